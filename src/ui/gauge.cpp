@@ -1,0 +1,48 @@
+#include "gauge.h"
+
+#include <QPainter>
+#include <algorithm>
+
+Gauge::Gauge(QWidget* parent) : QWidget(parent) {}
+
+int Gauge::progress() const
+{
+    return m_progress;
+}
+
+void Gauge::setProgress(int percent)
+{
+    percent = std::clamp(percent, 0, 100);
+    if (percent == m_progress)
+        return;
+    m_progress = percent;
+    update();
+}
+
+QSize Gauge::sizeHint() const
+{
+    return {100, fontMetrics().height() + 4};
+}
+
+void Gauge::paintEvent(QPaintEvent*)
+{
+    QPainter p(this);
+    const QRect inner = rect().adjusted(1, 1, -1, -1);
+    const int barWidth = inner.width() * m_progress / 100;
+    const QRect bar(inner.left(), inner.top(), barWidth, inner.height());
+    const QRect ground(inner.left() + barWidth, inner.top(), inner.width() - barWidth,
+                       inner.height());
+    const QString text = QString::number(m_progress) + QLatin1Char('%');
+
+    p.fillRect(ground, Qt::white);
+    p.fillRect(bar, Qt::black);
+    p.setClipRect(ground);
+    p.setPen(Qt::black);
+    p.drawText(inner, Qt::AlignCenter, text);
+    p.setClipRect(bar);
+    p.setPen(Qt::white);
+    p.drawText(inner, Qt::AlignCenter, text);
+    p.setClipping(false);
+    p.setPen(Qt::black);
+    p.drawRect(rect().adjusted(0, 0, -1, -1));
+}

@@ -1,0 +1,95 @@
+#pragma once
+// The lines of the result pane, kept compactly: a difference line is stored
+// as its values (offset, two bytes, representation bits: 16 bytes) and its
+// text is built on demand; other lines (header, rule) are kept as text and
+// referenced from their row. Rows live in fixed-size chunks, so appending
+// is O(1) and allocates only once per kChunkRows rows.
+//
+// Plain C++: no Qt. Lines are Windows-1251 byte strings.
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "reportlayout.h"
+
+class PaneLines {
+public:
+    static constexpr std::size_t kChunkShift = 16;
+    static constexpr std::size_t kChunkRows = std::size_t{1} << kChunkShift;
+
+    // Room that line() may need in its scratch buffer for a difference line.
+    using Scratch = char[kvirlon::ReportLayout::kMaxDiffLine];
+
+    void clear();
+    void addText(std::string_view line1251);
+    void addDiff(std::uint64_t offset, std::uint8_t b1, std::uint8_t b2,
+                 const kvirlon::Representations& rep)
+    {
+        if (m_tailFill == kChunkRows)
+            addChunk();
+        const unsigned bits = repBits(rep);
+        Entry& e = m_tail[m_tailFill++];
+        e.value = offset;
+        e.b1 = b1;
+        e.b2 = b2;
+        e.kind = static_cast<std::uint8_t>(bits);
+        if (offset > m_maxOffset[bits])
+            m_maxOffset[bits] = offset;
+        m_seenReps |= 1u << bits;
+        ++m_size;
+    }
+
+    std::size_t size() const { return m_size; }
+    bool empty() const { return m_size == 0; }
+
+    // The bytes of line `row` (< size()). A text line is returned from the
+    // store; a difference line is written into `scratch`. The view stays valid
+    // until the store or the scratch buffer changes.
+    std::string_view line(std::size_t row, Scratch& scratch) const;
+    std::size_t lineLength(std::size_t row) const;
+    // Length of the longest line held; cheap (no scan of the rows).
+    std::size_t longestLength() const;
+
+    // Bytes allocated by the store: chunks, chunk table and text lines.
+    std::size_t bytesUsed() const;
+
+private:
+    struct Entry {
+        std::uint64_t value;  // offset, or index into m_texts for a text line
+        std::uint8_t b1;
+        std::uint8_t b2;
+        std::uint8_t kind;    // kText, or the representation bits
+    };
+    static constexpr std::uint8_t kText = 0x80;
+
+    static unsigned repBits(const kvirlon::Representations& r)
+    {
+        return unsigned(r.ascii) | unsigned(r.hex) << 1 | unsigned(r.dec) << 2
+             | unsigned(r.bin) << 3;
+    }
+    static kvirlon::Representations repFromBits(unsigned bits);
+
+    const Entry& entry(std::size_t row) const
+    {
+        return m_chunks[row >> kChunkShift][row & (kChunkRows - 1)];
+    }
+    void addChunk();
+
+    std::vector<std::unique_ptr<Entry[]>> m_chunks;
+    Entry* m_tail = nullptr;
+    std::size_t m_tailFill = kChunkRows;  // rows used in the last chunk
+    std::size_t m_size = 0;
+
+    std::vector<std::string> m_texts;
+    std::size_t m_textBytes = 0;
+    std::size_t m_longestText = 0;
+
+    // Largest offset seen per representation set: the longest difference
+    // line of a set is the one with the most offset digits.
+    std::uint64_t m_maxOffset[16] = {};
+    unsigned m_seenReps = 0;
+};

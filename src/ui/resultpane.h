@@ -1,0 +1,114 @@
+#pragma once
+// The read-only result pane: a virtualised, non-wrapping view of report lines
+// (Windows-1251 bytes) in a fixed-pitch font, with vertical and horizontal
+// scroll bars, mouse and keyboard selection, and copying to the clipboard.
+//
+// Lines are stored compactly (see PaneLines) and only the visible rows are
+// drawn. Appending is cheap: scroll ranges and the repaint are brought up to
+// date by a short timer, not per line; while the view shows the last row it
+// follows the growing end. The vertical scroll bar counts rows (its value is
+// the first visible row), the horizontal one pixels.
+//
+// Keys: arrows, Home/End, PgUp/PgDn, Ctrl+Home/End move the caret (with Shift
+// they extend the selection); Ctrl+A selects all; Ctrl+C or Ctrl+Insert
+// copies. The context menu offers "Копировать" and "Выделить всё". Nothing
+// the user does changes the text.
+
+#include <QAbstractScrollArea>
+#include <QString>
+#include <QTimer>
+#include <compare>
+#include <cstdint>
+#include <string>
+
+#include "panelines.h"
+#include "reportlayout.h"
+
+class ResultPane : public QAbstractScrollArea {
+    Q_OBJECT
+
+public:
+    // How long appended lines may wait before scroll bars and view catch up.
+    static constexpr int kRefreshDelayMs = 40;
+
+    explicit ResultPane(QWidget* parent = nullptr);
+
+    // Removes every line and the selection.
+    void clear();
+    // Appends one line of Windows-1251 text (no line breaks in it).
+    void addLine(const std::string& line1251);
+    // Appends the difference line ReportLayout::diffLine(offset, b1, b2, rep),
+    // stored as its values.
+    void addDiff(std::uint64_t offset, std::uint8_t b1, std::uint8_t b2,
+                 const kvirlon::Representations& rep);
+
+    qsizetype lineCount() const;
+    // Line `row` (0 <= row < lineCount()) decoded for display.
+    QString lineText(qsizetype row) const;
+
+    bool hasSelection() const;
+    // The selected text; lines joined with "\n".
+    QString selectedText() const;
+    // Bytes held by the line store (for memory checks).
+    std::size_t storageBytes() const;
+
+    // Brings scroll ranges up to date with the lines appended so far now,
+    // instead of at the next refresh.
+    void refreshNow();
+
+    QSize sizeHint() const override;
+
+public slots:
+    void selectAll();
+    // Puts exactly the selected text on the clipboard; nothing when no selection.
+    void copy();
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    void scrollContentsBy(int dx, int dy) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void mouseDoubleClickEvent(QMouseEvent* event) override;
+    void contextMenuEvent(QContextMenuEvent* event) override;
+    void changeEvent(QEvent* event) override;
+    void focusInEvent(QFocusEvent* event) override;
+    void focusOutEvent(QFocusEvent* event) override;
+
+private:
+    // A place between characters: before column `col` of line `row`.
+    struct TextPos {
+        qsizetype row = 0;
+        qsizetype col = 0;
+        friend auto operator<=>(const TextPos&, const TextPos&) = default;
+    };
+
+    void scheduleRefresh();
+    void updateMetrics();
+    void updateScrollRanges();
+    QString decode(std::string_view bytes) const;
+    qsizetype lineLength(qsizetype row) const;
+    qsizetype visibleRows() const;
+    TextPos posAt(const QPoint& viewportPoint) const;
+    TextPos endPos() const;
+    void moveCaret(TextPos to, bool extend);
+    void ensureVisible(TextPos pos);
+    void autoScroll();
+
+    PaneLines m_lines;
+    QTimer m_refreshTimer;
+    bool m_refreshPending = false;
+    QTimer m_autoScrollTimer;
+    QPoint m_dragPoint;
+    bool m_dragging = false;
+
+    TextPos m_anchor;
+    TextPos m_caret;
+    qsizetype m_goalCol = 0;
+
+    int m_charWidth = 8;
+    int m_rowHeight = 14;
+    int m_ascent = 11;
+};
