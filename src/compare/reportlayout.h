@@ -44,6 +44,11 @@ public:
     static std::size_t writeDiffLine(char* out, std::uint64_t offset, std::uint8_t b1,
                                      std::uint8_t b2, const Representations& r);
 
+    // The same as writeDiffLine() followed by TextUtil::WinToDosStr on the
+    // written bytes (the line as a converted report file holds it).
+    static std::size_t writeDiffLine866(char* out, std::uint64_t offset, std::uint8_t b1,
+                                        std::uint8_t b2, const Representations& r);
+
     // Length in bytes of diffLine() for these arguments, without building it.
     static std::size_t diffLineLength(std::uint64_t offset, const Representations& r);
 

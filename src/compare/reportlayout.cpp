@@ -1,0 +1,188 @@
+#include "reportlayout.h"
+
+#include <cstring>
+
+#include "textutil.h"
+
+namespace kvirlon {
+
+namespace {
+
+constexpr std::size_t kAsciiW = 6, kHexW = 6, kDecW = 6, kBinW = 9;
+
+// The four cells of one byte, each with its trailing blank, in report order,
+// plus the ASCII cell as it reads after conversion to code page 866.
+struct ByteCells {
+    char ascii[kAsciiW];
+    char hex[kHexW];
+    char dec[kDecW];
+    char bin[kBinW];
+    char ascii866[kAsciiW];
+};
+
+struct CellTable {
+    ByteCells cell[256];
+    char twoDigits[200];
+};
+
+constexpr void fillAscii(char* c, unsigned char shown, bool control) {
+    for (std::size_t k = 0; k < kAsciiW; ++k) c[k] = ' ';
+    if (control) {
+        c[2] = '<'; c[3] = '?'; c[4] = '>';
+    } else {
+        c[4] = static_cast<char>(shown);
+    }
+}
+
+constexpr CellTable makeCellTable() {
+    CellTable t{};
+    constexpr char hexDigit[] = "0123456789ABCDEF";
+    for (unsigned b = 0; b < 256; ++b) {
+        ByteCells& c = t.cell[b];
+        const auto ub = static_cast<unsigned char>(b);
+        fillAscii(c.ascii, ub, b < 0x20);
+        fillAscii(c.ascii866, TextUtil::WinToDos(ub), b < 0x20);
+        for (std::size_t k = 0; k < kHexW; ++k) c.hex[k] = c.dec[k] = ' ';
+        c.hex[3] = hexDigit[b >> 4];
+        c.hex[4] = hexDigit[b & 15];
+        if (b >= 100) c.dec[2] = static_cast<char>('0' + b / 100);
+        if (b >= 10) c.dec[3] = static_cast<char>('0' + b / 10 % 10);
+        c.dec[4] = static_cast<char>('0' + b % 10);
+        for (int k = 0; k < 8; ++k) c.bin[k] = ((b >> (7 - k)) & 1) ? '1' : '0';
+        c.bin[8] = ' ';
+    }
+    for (int v = 0; v < 100; ++v) {
+        t.twoDigits[2 * v] = static_cast<char>('0' + v / 10);
+        t.twoDigits[2 * v + 1] = static_cast<char>('0' + v % 10);
+    }
+    return t;
+}
+
+constexpr CellTable kTable = makeCellTable();
+
+constexpr std::size_t kOffsetWidth = 6;
+
+// The offset column without its bar: decimal digits, blanks in front up to 6.
+inline char* writeOffset(char* p, std::uint64_t v) {
+    char digits[20];
+    char* const end = digits + sizeof digits;
+    char* s = end;
+    while (v >= 100) {
+        s -= 2;
+        std::memcpy(s, kTable.twoDigits + 2 * (v % 100), 2);
+        v /= 100;
+    }
+    if (v >= 10) {
+        s -= 2;
+        std::memcpy(s, kTable.twoDigits + 2 * v, 2);
+    } else {
+        *--s = static_cast<char>('0' + v);
+    }
+    const auto len = static_cast<std::size_t>(end - s);
+    if (len < kOffsetWidth) {
+        std::memset(p, ' ', kOffsetWidth - len);
+        p += kOffsetWidth - len;
+    }
+    std::memcpy(p, s, len);
+    return p + len;
+}
+
+template <bool Dos>
+inline char* writeCells(char* p, std::uint8_t b, const Representations& r) {
+    const ByteCells& c = kTable.cell[b];
+    if (!Dos && r.ascii && r.hex && r.dec && r.bin) {  // the usual case: one copy
+        std::memcpy(p, c.ascii, kAsciiW + kHexW + kDecW + kBinW);
+        return p + kAsciiW + kHexW + kDecW + kBinW;
+    }
+    if (r.ascii) { std::memcpy(p, Dos ? c.ascii866 : c.ascii, kAsciiW); p += kAsciiW; }
+    if (r.hex) { std::memcpy(p, c.hex, kHexW); p += kHexW; }
+    if (r.dec) { std::memcpy(p, c.dec, kDecW); p += kDecW; }
+    if (r.bin) { std::memcpy(p, c.bin, kBinW); p += kBinW; }
+    return p;
+}
+
+template <bool Dos>
+inline std::size_t writeLine(char* out, std::uint64_t offset, std::uint8_t b1, std::uint8_t b2,
+                             const Representations& r) {
+    char* p = writeOffset(out, offset);
+    *p++ = '|';
+    p = writeCells<Dos>(p, b1, r);
+    std::memcpy(p, "   |", 4);
+    p = writeCells<Dos>(p + 4, b2, r);
+    return static_cast<std::size_t>(p - out);
+}
+
+std::size_t cellsWidth(const Representations& r) {
+    return (r.ascii ? kAsciiW : 0) + (r.hex ? kHexW : 0) + (r.dec ? kDecW : 0) +
+           (r.bin ? kBinW : 0);
+}
+
+std::size_t decimalDigits(std::uint64_t v) {
+    std::size_t n = 1;
+    while (v >= 10) { v /= 10; ++n; }
+    return n;
+}
+
+}  // namespace
+
+std::string ReportLayout::headerLine(const Representations& r) {
+    std::string h = "N\xE1\xE0\xE9\xF2\xE0|";  // "Nбайта|" in code page 1251
+    if (r.ascii) h += "ASCII|";
+    if (r.hex) h += " HEX |";
+    if (r.dec) h += " DEC |";
+    if (r.bin) h += "   BIN  |";
+    h += " : |";
+    if (r.ascii) h += "ASCII|";
+    if (r.hex) h += " HEX |";
+    if (r.dec) h += " DEC |";
+    if (r.bin) h += "  BIN   |";
+    return h;
+}
+
+std::string ReportLayout::ruleLine(const std::string& header) {
+    std::string rule;
+    const std::size_t len = header.size();
+    TextUtil::RepeatChar(rule, '-',
+                         len > static_cast<std::size_t>(TextUtil::kMaxLength)
+                             ? TextUtil::kMaxLength
+                             : static_cast<std::int32_t>(len));
+    return rule;
+}
+
+std::string ReportLayout::diffLine(std::uint64_t offset, std::uint8_t b1, std::uint8_t b2,
+                                   const Representations& r) {
+    char buf[kMaxDiffLine];
+    return std::string(buf, writeDiffLine(buf, offset, b1, b2, r));
+}
+
+std::size_t ReportLayout::writeDiffLine(char* out, std::uint64_t offset, std::uint8_t b1,
+                                        std::uint8_t b2, const Representations& r) {
+    return writeLine<false>(out, offset, b1, b2, r);
+}
+
+std::size_t ReportLayout::writeDiffLine866(char* out, std::uint64_t offset, std::uint8_t b1,
+                                           std::uint8_t b2, const Representations& r) {
+    return writeLine<true>(out, offset, b1, b2, r);
+}
+
+std::size_t ReportLayout::diffLineLength(std::uint64_t offset, const Representations& r) {
+    const std::size_t digits = decimalDigits(offset);
+    return (digits < kOffsetWidth ? kOffsetWidth : digits) + 1 + 2 * cellsWidth(r) + 4;
+}
+
+std::string ReportLayout::ByteToBinStr(std::uint8_t b) {
+    const auto flags = WordToBits(b);
+    std::string s;
+    s.reserve(8);
+    for (int k = 7; k >= 0; --k) s += flags[static_cast<std::size_t>(k)] ? '1' : '0';
+    return s;
+}
+
+std::array<std::uint8_t, 16> ReportLayout::WordToBits(std::uint16_t value) {
+    std::array<std::uint8_t, 16> flags{};
+    for (std::size_t k = 0; k < flags.size(); ++k)
+        flags[k] = static_cast<std::uint8_t>((value >> k) & 1u);
+    return flags;
+}
+
+}  // namespace kvirlon
