@@ -1,0 +1,44 @@
+#pragma once
+// Recognises a running instance of the program for one user.
+//
+// The lock is an flock() on a file in a private folder of the user
+// (by default /tmp/kvirlon-<uid>/instance.lock). The kernel drops the lock
+// when its holder ends in any way, so a crashed instance never blocks the
+// next start. The folder is created with mode 0700; a folder that is not
+// ours (owner, mode, or a symbolic link planted in its place) is not used.
+// The lock file holds the process id of the current holder, for people
+// looking at it; nothing reads it.
+
+#include <string>
+
+namespace kvirlon {
+
+class InstanceLock {
+public:
+    // The lock file "instance.lock" in folder, which is created (0700) if
+    // missing. Nothing is touched before tryAcquire().
+    explicit InstanceLock(std::string folder = defaultFolder());
+    ~InstanceLock();  // releases the lock if held
+    InstanceLock(const InstanceLock&) = delete;
+    InstanceLock& operator=(const InstanceLock&) = delete;
+
+    // "/tmp/kvirlon-<uid>" for the effective user id of this process.
+    static std::string defaultFolder();
+
+    enum class Result {
+        Acquired,      // we are the only instance; held until release() or the end
+        HeldElsewhere, // another process (or another InstanceLock) holds it
+        Unavailable    // the folder or file cannot be used safely; no lock taken
+    };
+
+    // Takes the lock without waiting. Calling it again while held returns Acquired.
+    Result tryAcquire();
+    void release();
+    bool held() const { return fd_ >= 0; }
+
+private:
+    std::string folder_;
+    int fd_ = -1;
+};
+
+}  // namespace kvirlon

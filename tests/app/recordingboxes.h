@@ -1,0 +1,33 @@
+#pragma once
+// A stand-in for the program's message boxes: records what would have been
+// shown, in order, and returns at once (as if OK had been pressed). A hook
+// may act "while the box is open", as a user or the system could.
+
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+
+#include "messageboxes.h"
+
+class RecordingBoxes : public MessageBoxes {
+public:
+    QStringList events;  // "beep", "plain:<text>", "error:<text>", "report:<text>"
+    std::function<void(const QString& event)> whileShown;
+
+    void beep() override { events << QStringLiteral("beep"); }
+    void plainBox(const QString& text) override { record(QStringLiteral("plain:") + text); }
+    void errorBox(const QString& text) override { record(QStringLiteral("error:") + text); }
+    void errorReport(const QString& text) override
+    {
+        record(QStringLiteral("report:") + withFullStop(text));
+    }
+
+private:
+    void record(const QString& event)
+    {
+        events << event;
+        if (whileShown)
+            whileShown(event);
+    }
+};
