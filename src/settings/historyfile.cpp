@@ -1,0 +1,58 @@
+#include "historyfile.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <utility>
+
+#include "filedescriptor.h"
+
+namespace kvirlon {
+
+namespace {
+
+constexpr std::string_view kLineBreaks("\r\n\0", 3);
+
+}  // namespace
+
+HistoryFile::HistoryFile(std::string path) : path_(std::move(path)) {}
+
+bool HistoryFile::exists() const {
+    struct stat st {};
+    return ::stat(path_.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+}
+
+std::vector<std::string> HistoryFile::load() const {
+    FileDescriptor fd = FileDescriptor::open(path_, O_RDONLY);
+    if (!fd.valid()) throw SettingsError("Cannot open file " + path_);
+    std::string content;
+    if (!fd.readAll(content)) throw SettingsError("Stream read error");
+
+    const std::string_view text = std::string_view(content).substr(0, content.find('\0'));
+    std::vector<std::string> items;
+    std::size_t pos = 0;
+    while (pos < text.size()) {
+        const std::size_t end = text.find_first_of("\r\n", pos);
+        if (end == std::string_view::npos) {
+            items.emplace_back(text.substr(pos));
+            break;
+        }
+        items.emplace_back(text.substr(pos, end - pos));
+        pos = end + 1;
+        if (text[end] == '\r' && pos < text.size() && text[pos] == '\n') ++pos;
+    }
+    return items;
+}
+
+void HistoryFile::save(const std::vector<std::string>& items) const {
+    std::string content;
+    for (const std::string& item : items) {
+        content.append(item, 0, item.find_first_of(kLineBreaks));
+        content += "\r\n";
+    }
+    FileDescriptor fd = FileDescriptor::open(path_, O_WRONLY | O_CREAT | O_TRUNC, 0666);
+    if (!fd.valid()) throw SettingsError("Cannot create file " + path_);
+    const bool written = fd.writeAll(content);
+    if (!fd.close() || !written) throw SettingsError("Stream write error");
+}
+
+}  // namespace kvirlon

@@ -1,0 +1,77 @@
+#pragma once
+// A Windows profile (INI) file, read and written one key at a time, in the
+// manner of GetPrivateProfileString / WritePrivateProfileString. Names and
+// values are byte strings; no code page conversion happens here.
+//
+// What a line means when the file is read:
+//   - lines end in CR LF, LF or a lone CR;
+//   - blanks (space, tab, VT, FF) at both ends of a line do not count;
+//   - an empty line, and a line whose first character is ';', is skipped;
+//   - "[name]" starts the section `name`; blanks inside the brackets do not
+//     count and whatever follows the first ']' is ignored;
+//   - "key=value" inside a section is a key: the key ends at the first '=',
+//     blanks around the key and around the value do not count; a value
+//     wrapped in a matching pair of '"' or '\'' is taken without the pair,
+//     as the Windows profile functions do;
+//   - any other line (no '=', a '[' line without ']', a key before the
+//     first section) is ignored;
+//   - names are matched without regard to ASCII letter case; when a name
+//     occurs twice, the first section of that name and the first key of
+//     that name inside it count.
+//
+// Valid names: a section name is non-empty, holds no CR, LF, NUL or ']' and
+// has no blanks at its ends; a key name likewise, but holds no '=' (instead
+// of ']') and does not begin with '[' or ';'.
+//
+// A ProfileFile only holds the path; every call goes to the disk. Not safe
+// for concurrent writers (neither are the Windows profile functions).
+
+#include <string>
+#include <string_view>
+
+#include "settingserror.h"
+
+namespace kvirlon {
+
+class ProfileFile {
+public:
+    explicit ProfileFile(std::string path);
+
+    const std::string& path() const noexcept { return path_; }
+
+    // The value of `key` in `section`, or `defaultValue` when the file is
+    // missing or cannot be read, the section or the key is missing, or a
+    // name is not valid. Never fails.
+    std::string readString(std::string_view section, std::string_view key,
+                           std::string_view defaultValue) const;
+
+    // Writes `key`=`value` in `section` to the disk now:
+    //   - an existing key (first of its name) gets the new value on its own
+    //     line; the text before its '=' and its line end stay as they were;
+    //   - a missing key is added after the last non-blank line of its
+    //     section, a missing section at the end of the file, a missing file
+    //     is created; new lines end in CR LF (a last line without a line end
+    //     gets one before anything is added after it);
+    //   - every other line stays byte for byte as it was.
+    // The value is cut at its first CR, LF or NUL, so it can never add or
+    // change another line. A value with blanks at an end, or one wrapped in
+    // a matching pair of quotes, is written between '"' so that readString
+    // gives it back exactly. So readString returns what was written, up to
+    // the cut.
+    // The file is replaced in one step (a new file in the same folder,
+    // renamed over the old one, keeping its permissions); a failure leaves
+    // the old file whole. A write-protected file counts as unwritable. A
+    // symbolic link is followed and its target replaced.
+    // Throws SettingsError("Unable to write to " + path()) when the file
+    // cannot be read, written or replaced; std::invalid_argument (nothing
+    // written) when a name is not valid.
+    void writeString(std::string_view section, std::string_view key, std::string_view value);
+
+    static bool isValidSectionName(std::string_view name) noexcept;
+    static bool isValidKeyName(std::string_view name) noexcept;
+
+private:
+    std::string path_;
+};
+
+}  // namespace kvirlon

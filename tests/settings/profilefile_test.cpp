@@ -1,0 +1,259 @@
+#include "profilefile.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <sys/stat.h>
+
+#include "tempdir.h"
+
+namespace kvirlon {
+namespace {
+
+using test::readFile;
+using test::TempDir;
+using test::writeFile;
+
+constexpr const char* kDefault = "<default>";
+
+// ---- Reading -------------------------------------------------------------
+
+struct ReadRow {
+    const char* name;
+    std::string content;
+    const char* section;
+    const char* key;
+    std::string expected;
+};
+
+class ProfileRead : public ::testing::TestWithParam<ReadRow> {};
+
+TEST_P(ProfileRead, FindsTheValue) {
+    const ReadRow& row = GetParam();
+    TempDir dir;
+    writeFile(dir.file("t.ini"), row.content);
+    EXPECT_EQ(ProfileFile(dir.file("t.ini")).readString(row.section, row.key, kDefault), row.expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Rows, ProfileRead,
+    ::testing::Values(
+        ReadRow{"WindowsStyleCrLf",
+                "; written by hand\r\n\r\n[FILES]\r\nFile1=C:\\data\\a.bin\r\nFile2=b\r\n", "FILES", "File1",
+                "C:\\data\\a.bin"},
+        ReadRow{"LfLineEnds", "[ANY]\nYesASCII=0\nYesHEX=1\n", "ANY", "YesHEX", "1"},
+        ReadRow{"CrLineEnds", "[ANY]\rYesASCII=0\rYesHEX=1\r", "ANY", "YesHEX", "1"},
+        ReadRow{"LastLineWithoutLineEnd", "[ANY]\r\nYesBIN=0", "ANY", "YesBIN", "0"},
+        ReadRow{"BlanksAroundEqualsAndAtEnds", "  [FILES]  \r\n \t File1 \t=  /tmp/a  b \t \r\n", "FILES", "File1",
+                "/tmp/a  b"},
+        ReadRow{"BlanksInsideBracketsAndTextAfter", "[ ANY1 ] ; options\r\nYesDISP=0\r\n", "ANY1", "YesDISP", "0"},
+        ReadRow{"NamesIgnoreLetterCase", "[files]\r\nFILE1=x\r\n", "FILES", "File1", "x"},
+        ReadRow{"EmptyValueIsNotTheDefault", "[FILES]\r\nFile1=\r\n", "FILES", "File1", ""},
+        ReadRow{"ValueKeepsEqualsAndSemicolon", "[FILES]\r\nFile1=a=b;c\r\n", "FILES", "File1", "a=b;c"},
+        ReadRow{"DoubleQuotesStripped", "[FILES]\r\nFile1=\" padded \"\r\n", "FILES", "File1", " padded "},
+        ReadRow{"SingleQuotesStripped", "[FILES]\r\nFile1='x'\r\n", "FILES", "File1", "x"},
+        ReadRow{"UnpairedQuoteKept", "[FILES]\r\nFile1=\"x\r\n", "FILES", "File1", "\"x"},
+        ReadRow{"BytesKeptAsTheyAre", "[FILES]\r\nFile1=\xCF\xF3\xF2\x98\r\n", "FILES", "File1", "\xCF\xF3\xF2\x98"},
+        ReadRow{"CommentedKeyIsMissing", "[ANY]\r\n;YesASCII=0\r\n", "ANY", "YesASCII", kDefault},
+        ReadRow{"LineWithoutEqualsIsMissing", "[ANY]\r\nYesASCII\r\n", "ANY", "YesASCII", kDefault},
+        ReadRow{"KeyOfAnotherSection", "[ANY]\r\nFile1=x\r\n[FILES]\r\nFile2=y\r\n", "FILES", "File1", kDefault},
+        ReadRow{"SectionEndsAtNextHeader", "[FILES]\r\n[ANY]\r\nFile1=x\r\n", "FILES", "File1", kDefault},
+        ReadRow{"KeyBeforeAnySection", "File1=x\r\n[FILES]\r\n", "FILES", "File1", kDefault},
+        ReadRow{"HeaderWithoutBracketIsNoSection", "[FILES\r\nFile1=x\r\n", "FILES", "File1", kDefault},
+        ReadRow{"MissingSection", "[ANY]\r\nYesHEX=0\r\n", "ANY1", "YesHEX", kDefault},
+        ReadRow{"FirstOfRepeatedKeys", "[FILES]\r\nFile1=a\r\nfile1=b\r\n", "FILES", "File1", "a"},
+        ReadRow{"EmptyFile", "", "FILES", "File1", kDefault}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(ProfileReadUnavailable, GivesTheDefaultAndNeverFails) {
+    TempDir dir;
+    std::filesystem::create_directory(dir.file("folder.ini"));
+    EXPECT_EQ(ProfileFile(dir.file("missing.ini")).readString("FILES", "File1", kDefault), kDefault);
+    EXPECT_EQ(ProfileFile(dir.file("nodir/x.ini")).readString("FILES", "File1", kDefault), kDefault);
+    EXPECT_EQ(ProfileFile(dir.file("folder.ini")).readString("FILES", "File1", kDefault), kDefault);
+    writeFile(dir.file("t.ini"), "[A]\r\nk=v\r\n");
+    EXPECT_EQ(ProfileFile(dir.file("t.ini")).readString("A]", "k", kDefault), kDefault);
+}
+
+TEST(ProfileReadUnavailable, UnreadableFileGivesTheDefault) {
+    if (test::runningAsRoot()) GTEST_SKIP() << "root reads any file";
+    TempDir dir;
+    writeFile(dir.file("t.ini"), "[FILES]\r\nFile1=x\r\n");
+    ::chmod(dir.file("t.ini").c_str(), 0200);
+    EXPECT_EQ(ProfileFile(dir.file("t.ini")).readString("FILES", "File1", kDefault), kDefault);
+}
+
+// ---- Writing -------------------------------------------------------------
+
+TEST(ProfileWrite, CreatesTheFileWithSectionsInOrderAndCrLf) {
+    TempDir dir;
+    ProfileFile ini(dir.file("new.ini"));
+    ini.writeString("FILES", "File1", "a");
+    ini.writeString("FILES", "File2", "b");
+    ini.writeString("ANY", "YesASCII", "1");
+    ini.writeString("FILES", "FileRes", "c");
+    ini.writeString("ANY1", "YesDISP", "0");
+    EXPECT_EQ(readFile(dir.file("new.ini")),
+              "[FILES]\r\nFile1=a\r\nFile2=b\r\nFileRes=c\r\n[ANY]\r\nYesASCII=1\r\n[ANY1]\r\nYesDISP=0\r\n");
+}
+
+struct EditRow {
+    const char* name;
+    std::string before;
+    const char* section;
+    const char* key;
+    std::string value;
+    std::string after;
+};
+
+class ProfileEdit : public ::testing::TestWithParam<EditRow> {};
+
+TEST_P(ProfileEdit, ChangesOnlyItsOwnLine) {
+    const EditRow& row = GetParam();
+    TempDir dir;
+    writeFile(dir.file("t.ini"), row.before);
+    ProfileFile(dir.file("t.ini")).writeString(row.section, row.key, row.value);
+    EXPECT_EQ(readFile(dir.file("t.ini")), row.after);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Rows, ProfileEdit,
+    ::testing::Values(
+        EditRow{"ReplacesValueKeepingOtherLinesAndLineEnds", "; c\n\n[FILES]\nFile1=old\rFile2=x\n", "FILES",
+                "File1", "new", "; c\n\n[FILES]\nFile1=new\rFile2=x\n"},
+        EditRow{"ReplacesAfterEqualsKeepingKeySpelling", "[files]\r\n  file1 = old value \r\n", "FILES", "File1",
+                "new", "[files]\r\n  file1 =new\r\n"},
+        EditRow{"ReplacesOnlyTheFirstOfRepeatedKeys", "[A]\r\nk=1\r\nk=2\r\n", "A", "K", "3",
+                "[A]\r\nk=3\r\nk=2\r\n"},
+        EditRow{"ReplacesInLastLineWithoutLineEnd", "[A]\r\nk=1", "A", "k", "22", "[A]\r\nk=22"},
+        EditRow{"AppendsKeyAtEndOfSectionBeforeBlankLines",
+                "[FILES]\r\nFile1=a\r\n; note\r\n\r\n[ANY]\r\nYesHEX=1\r\n", "FILES", "File2", "b",
+                "[FILES]\r\nFile1=a\r\n; note\r\nFile2=b\r\n\r\n[ANY]\r\nYesHEX=1\r\n"},
+        EditRow{"AppendsKeyToEmptySection", "[FILES]\n[ANY]\n", "FILES", "File1", "x",
+                "[FILES]\nFile1=x\r\n[ANY]\n"},
+        EditRow{"AppendsKeyAfterLastLineWithoutLineEnd", "[FILES]\nFile1=a", "FILES", "File2", "b",
+                "[FILES]\nFile1=a\r\nFile2=b\r\n"},
+        EditRow{"AppendsSectionAtEndOfFile", "[FILES]\rFile1=a\r", "ANY", "YesHEX", "0",
+                "[FILES]\rFile1=a\r[ANY]\r\nYesHEX=0\r\n"},
+        EditRow{"AppendsSectionAfterLastLineWithoutLineEnd", "; only a comment", "ANY", "YesHEX", "0",
+                "; only a comment\r\n[ANY]\r\nYesHEX=0\r\n"},
+        EditRow{"WritesEmptyValue", "[FILES]\r\nFile1=x\r\n", "FILES", "File1", "", "[FILES]\r\nFile1=\r\n"},
+        EditRow{"QuotesValueWithBlanksAtEnds", "", "FILES", "File1", " a b ", "[FILES]\r\nFile1=\" a b \"\r\n"},
+        EditRow{"QuotesValueInQuotes", "", "FILES", "File1", "'q'", "[FILES]\r\nFile1=\"'q'\"\r\n"},
+        EditRow{"CutsValueAtLineBreak", "[ANY]\r\nYesASCII=1\r\n", "FILES", "File1", "a\r\n[ANY]\r\nYesASCII=0",
+                "[ANY]\r\nYesASCII=1\r\n[FILES]\r\nFile1=a\r\n"},
+        EditRow{"CutsValueAtBareCr", "", "FILES", "File1", "a\rb=c", "[FILES]\r\nFile1=a\r\n"},
+        EditRow{"CutsValueAtNul", "", "FILES", "File1", std::string("a\0b", 3), "[FILES]\r\nFile1=a\r\n"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+class ProfileRoundTrip : public ::testing::TestWithParam<std::string> {};
+
+TEST_P(ProfileRoundTrip, ReadsBackWhatWasWritten) {
+    TempDir dir;
+    ProfileFile ini(dir.file("t.ini"));
+    ini.writeString("FILES", "File1", "first");
+    ini.writeString("FILES", "File1", GetParam());
+    ini.writeString("FILES", "File2", "next");
+    EXPECT_EQ(ini.readString("FILES", "File1", kDefault), GetParam());
+    EXPECT_EQ(ini.readString("FILES", "File2", kDefault), "next");
+}
+
+INSTANTIATE_TEST_SUITE_P(Values, ProfileRoundTrip,
+                         ::testing::Values("", "/home/user/data.bin", "  both ends  ", "\tx", "\"q\"", "'", "\"",
+                                           "\"\"", "a=b", ";x", "[ANY]", "C:\\Program Files\\a b.exe",
+                                           "\xCF\xF3\xF2\x98\xFF", "\xE6\x97\xA5\xE6\x9C\xAC"));
+
+TEST(ProfileWrite, KeepsPermissionsAndFollowsLinks) {
+    TempDir dir;
+    writeFile(dir.file("real.ini"), "[A]\r\nk=1\r\n");
+    ::chmod(dir.file("real.ini").c_str(), 0640);
+    std::filesystem::create_symlink("real.ini", dir.file("link.ini"));
+    ProfileFile(dir.file("link.ini")).writeString("A", "k", "2");
+
+    EXPECT_TRUE(std::filesystem::is_symlink(dir.file("link.ini")));
+    EXPECT_EQ(readFile(dir.file("real.ini")), "[A]\r\nk=2\r\n");
+    struct stat st {};
+    ASSERT_EQ(::stat(dir.file("real.ini").c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0640u);
+    // Nothing else is left in the folder (no temporary file).
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()), {}), 2);
+}
+
+TEST(ProfileWrite, RefusesInvalidNamesWithoutTouchingTheFile) {
+    TempDir dir;
+    const std::string before = "[A]\r\nk=1\r\n";
+    writeFile(dir.file("t.ini"), before);
+    ProfileFile ini(dir.file("t.ini"));
+    for (const char* section : {"", "A]", "A\r\nB", " A", "A\t"})
+        EXPECT_THROW(ini.writeString(section, "k", "v"), std::invalid_argument) << section;
+    for (const char* key : {"", "k=1", "k\nj", "[k", ";k", "k "})
+        EXPECT_THROW(ini.writeString("A", key, "v"), std::invalid_argument) << key;
+    EXPECT_EQ(readFile(dir.file("t.ini")), before);
+}
+
+// ---- Write failures ------------------------------------------------------
+
+// Sets up a place where the file cannot be written; returns the file's path.
+struct FailRow {
+    const char* name;
+    bool needsNonRoot;
+    std::string (*prepare)(const TempDir& dir);
+};
+
+class ProfileWriteFailure : public ::testing::TestWithParam<FailRow> {};
+
+TEST_P(ProfileWriteFailure, ReportsThePathAndKeepsTheOldFile) {
+    const FailRow& row = GetParam();
+    if (row.needsNonRoot && test::runningAsRoot()) GTEST_SKIP() << "root may write here";
+    TempDir dir;
+    const std::string path = row.prepare(dir);
+    const bool existed = std::filesystem::exists(path);
+    const std::string before = existed && std::filesystem::is_regular_file(path) ? readFile(path) : "";
+    try {
+        ProfileFile(path).writeString("FILES", "File1", "x");
+        FAIL() << "no error";
+    } catch (const SettingsError& e) {
+        EXPECT_EQ(std::string(e.what()), "Unable to write to " + path);
+    }
+    EXPECT_EQ(std::filesystem::exists(path), existed);
+    if (existed && std::filesystem::is_regular_file(path)) {
+        EXPECT_EQ(readFile(path), before);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Rows, ProfileWriteFailure,
+    ::testing::Values(
+        FailRow{"FolderMissing", false, [](const TempDir& d) { return d.file("gone/lurven.ini"); }},
+        FailRow{"FolderIsAFile", false,
+                [](const TempDir& d) {
+                    writeFile(d.file("plain"), "x");
+                    return d.file("plain/lurven.ini");
+                }},
+        FailRow{"PathIsAFolder", false,
+                [](const TempDir& d) {
+                    std::filesystem::create_directory(d.file("lurven.ini"));
+                    return d.file("lurven.ini");
+                }},
+        FailRow{"LinkToNowhere", false,
+                [](const TempDir& d) {
+                    std::filesystem::create_symlink("gone/x.ini", d.file("lurven.ini"));
+                    return d.file("lurven.ini");
+                }},
+        FailRow{"FolderWriteProtected", true,
+                [](const TempDir& d) {
+                    std::filesystem::create_directory(d.file("ro"));
+                    writeFile(d.file("ro/lurven.ini"), "[FILES]\r\nFile1=old\r\n");
+                    ::chmod(d.file("ro").c_str(), 0500);
+                    return d.file("ro/lurven.ini");
+                }},
+        FailRow{"FileWriteProtected", true,
+                [](const TempDir& d) {
+                    writeFile(d.file("lurven.ini"), "[FILES]\r\nFile1=old\r\n");
+                    ::chmod(d.file("lurven.ini").c_str(), 0444);
+                    return d.file("lurven.ini");
+                }}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace
+}  // namespace kvirlon
