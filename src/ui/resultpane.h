@@ -108,7 +108,7 @@ private:
     TextPos m_caret;
     qsizetype m_goalCol = 0;
 
-    int m_charWidth = 8;
+    double m_charWidth = 8;
     int m_rowHeight = 14;
     int m_ascent = 11;
 };
