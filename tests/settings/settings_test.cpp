@@ -1,0 +1,395 @@
+#include "settings.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <sys/stat.h>
+
+#include "tempdir.h"
+
+namespace kvirlon {
+namespace {
+
+using test::readFile;
+using test::TempDir;
+using test::writeFile;
+using Items = std::vector<std::string>;
+
+Items numbered(const std::string& prefix, int count) {
+    Items items;
+    for (int i = 0; i < count; ++i) items.push_back(prefix + std::to_string(i));
+    return items;
+}
+
+std::string crlfLines(const Items& items) {
+    std::string text;
+    for (const std::string& item : items) text += item + "\r\n";
+    return text;
+}
+
+// A state unlike the defaults in every field, to see which fields a step set.
+SettingsState sentinel() {
+    SettingsState s;
+    s.file1 = s.file2 = s.fileRes = "untouched";
+    s.ascii = s.hex = s.dec = s.bin = s.disp = s.winCyr = false;
+    s.history1 = s.history2 = {"untouched"};
+    return s;
+}
+
+TEST(SettingsFirstStart, LoadGivesDefaultsAndSaveCreatesAllThreeFiles) {
+    TempDir dir;
+    SettingsState state;
+    LoadSettings(dir.path(), state);
+    EXPECT_EQ(state, SettingsState{});
+
+    SaveSettings(dir.path(), state);
+    EXPECT_EQ(readFile(dir.file("lurven.ini")),
+              "[FILES]\r\nFile1=\r\nFile2=\r\nFileRes=\r\n"
+              "[ANY]\r\nYesASCII=1\r\nYesHEX=1\r\nYesDEC=1\r\nYesBIN=1\r\n"
+              "[ANY1]\r\nYesDISP=1\r\nYesWINCyr=1\r\n");
+    EXPECT_EQ(readFile(dir.file("Files1.ini")), "");
+    EXPECT_EQ(readFile(dir.file("Files2.ini")), "");
+}
+
+TEST(SettingsRoundTrip, EveryFieldComesBack) {
+    TempDir dir;
+    SettingsState saved;
+    saved.file1 = "  /home/u/Привет.bin ";
+    saved.file2 = "/data/日本語 😀.bin";
+    saved.fileRes = "/tmp/report.txt";
+    saved.ascii = false;
+    saved.dec = false;
+    saved.disp = false;
+    saved.history1 = {"/home/u/Привет.bin", "", "/data/日本語.bin", "/home/u/Привет.bin"};
+    saved.history2 = {"/b"};
+    SettingsState copy = saved;
+    SaveSettings(dir.path(), copy);
+
+    SettingsState loaded;
+    LoadSettings(dir.path() + "/", loaded);
+    EXPECT_EQ(loaded, saved);
+    // 1251 on disk where 1251 can hold the text, UTF-8 where it cannot.
+    const std::string ini = readFile(dir.file("lurven.ini"));
+    EXPECT_NE(ini.find("File1=\"  /home/u/\xCF\xF0\xE8\xE2\xE5\xF2.bin \"\r\n"), std::string::npos) << ini;
+    EXPECT_NE(ini.find("File2=/data/日本語 😀.bin\r\n"), std::string::npos) << ini;
+    EXPECT_EQ(readFile(dir.file("Files1.ini")),
+              "/home/u/\xCF\xF0\xE8\xE2\xE5\xF2.bin\r\n\r\n/data/日本語.bin\r\n/home/u/\xCF\xF0\xE8\xE2\xE5\xF2.bin\r\n");
+}
+
+TEST(SettingsRoundTrip, SavingOverAnOlderFileReplacesEveryValue) {
+    TempDir dir;
+    SettingsState first;
+    first.file1 = "/old";
+    first.history1 = numbered("/old", 5);
+    SaveSettings(dir.path(), first);
+    SettingsState second;
+    second.file1 = "/new";
+    second.hex = false;
+    second.history1 = {"/new"};
+    SettingsState copy = second;
+    SaveSettings(dir.path(), copy);
+
+    SettingsState loaded;
+    LoadSettings(dir.path(), loaded);
+    EXPECT_EQ(loaded, second);
+}
+
+// A settings file written by hand, the way the Windows profile functions
+// and people write them, in three line end styles.
+class SettingsHandWritten : public ::testing::TestWithParam<const char*> {};
+
+TEST_P(SettingsHandWritten, Loads) {
+    std::string text =
+        "; Kvirlon settings\r\n"
+        "\r\n"
+        "[files]\r\n"
+        "file1 = C:\\Data\\\xCF\xF0\xE8\xE2\xE5\xF2.bin\r\n"
+        "FILE2=  /b  \r\n"
+        "\r\n"
+        "[ANY]\r\n"
+        "YesASCII = 0\r\n"
+        "YesHEX=\r\n"
+        "YesDEC=yes\r\n"
+        "; YesBIN=0\r\n"
+        "[Any1]\r\n"
+        "yesdisp=0\r\n"
+        "YesWINCyr=1";
+    std::string converted;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (text.compare(i, 2, "\r\n") == 0) {
+            converted += GetParam();
+            ++i;
+        } else {
+            converted += text[i];
+        }
+    }
+    TempDir dir;
+    writeFile(dir.file("lurven.ini"), converted);
+
+    SettingsState state;
+    LoadSettings(dir.path(), state);
+    SettingsState expected;
+    expected.file1 = "C:\\Data\\Привет.bin";
+    expected.file2 = "/b";
+    expected.ascii = false;  // 0
+    expected.disp = false;   // 0; HEX empty, DEC a word, BIN commented out: ticked
+    EXPECT_EQ(state, expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(LineEnds, SettingsHandWritten, ::testing::Values("\r\n", "\n", "\r"),
+                         [](const auto& info) {
+                             return std::string(info.param) == "\r\n" ? "CrLf"
+                                    : std::string(info.param) == "\n" ? "Lf"
+                                                                       : "Cr";
+                         });
+
+struct CheckRow {
+    const char* name;
+    std::string value;  // as it stands after '=' in the file
+    bool ticked;
+};
+
+class SettingsCheckValue : public ::testing::TestWithParam<CheckRow> {};
+
+TEST_P(SettingsCheckValue, IsAWholeNumberOrTheDefault) {
+    TempDir dir;
+    writeFile(dir.file("lurven.ini"), "[ANY]\r\nYesBIN=" + GetParam().value + "\r\n");
+    SettingsState state;
+    state.bin = !GetParam().ticked;
+    LoadSettings(dir.path(), state);
+    EXPECT_EQ(state.bin, GetParam().ticked);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Rows, SettingsCheckValue,
+    ::testing::Values(CheckRow{"Zero", "0", false}, CheckRow{"One", "1", true}, CheckRow{"Two", "2", true},
+                      CheckRow{"MinusOne", "-1", true}, CheckRow{"PlusTwo", "+2", true},
+                      CheckRow{"MinusZero", "-0", false}, CheckRow{"PlusZero", "+0", false},
+                      CheckRow{"LeadingZeros", "000", false}, CheckRow{"HugeZero", "000000000000000000000000", false},
+                      CheckRow{"HugeNumber", "99999999999999999999", true},
+                      CheckRow{"BlanksAroundZero", "  0\t", false},
+                      CheckRow{"ZeroInQuotedBlanks", "\" 0 \"", false}, CheckRow{"Empty", "", true},
+                      CheckRow{"Word", "yes", true}, CheckRow{"HexZero", "0x0", true},
+                      CheckRow{"Fraction", "0.0", true}, CheckRow{"TwoNumbers", "0 0", true},
+                      CheckRow{"DoubleSign", "--0", true}, CheckRow{"SignOnly", "-", true}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(SettingsLoad, AsciiOffWithWinCyrOnKeepsWinCyrTicked) {
+    TempDir dir;
+    writeFile(dir.file("lurven.ini"), "[ANY]\r\nYesASCII=0\r\n[ANY1]\r\nYesWINCyr=1\r\n");
+    SettingsState state;
+    LoadSettings(dir.path(), state);
+    EXPECT_FALSE(state.ascii);
+    EXPECT_TRUE(state.winCyr);
+    SaveSettings(dir.path(), state);
+    EXPECT_NE(readFile(dir.file("lurven.ini")).find("YesWINCyr=1\r\n"), std::string::npos);
+}
+
+TEST(SettingsLoad, HistoryFolderCountsAsMissing) {
+    TempDir dir;
+    std::filesystem::create_directory(dir.file("Files1.ini"));
+    writeFile(dir.file("Files2.ini"), "/b\r\n");
+    writeFile(dir.file("lurven.ini"), "[FILES]\r\nFile1=/a\r\n");
+    SettingsState state;
+    LoadSettings(dir.path(), state);
+    EXPECT_TRUE(state.history1.empty());
+    EXPECT_EQ(state.history2, Items{"/b"});
+    EXPECT_EQ(state.file1, "/a");
+}
+
+TEST(SettingsLoad, SeventyLineHistoryLoadsWholeAndTheNextSaveWritesFifty) {
+    TempDir dir;
+    const Items seventy = numbered("/f", 70);
+    writeFile(dir.file("Files1.ini"), crlfLines(seventy));
+    SettingsState state;
+    LoadSettings(dir.path(), state);
+    EXPECT_EQ(state.history1, seventy);
+
+    SaveSettings(dir.path(), state);
+    const Items fifty(seventy.begin(), seventy.begin() + 50);
+    EXPECT_EQ(state.history1, fifty);
+    EXPECT_EQ(readFile(dir.file("Files1.ini")), crlfLines(fifty));
+}
+
+// A history file that exists but cannot be opened ends the load there.
+struct LoadFailRow {
+    const char* name;
+    const char* unreadable;
+    bool history1Loaded;
+};
+
+class SettingsLoadFailure : public ::testing::TestWithParam<LoadFailRow> {};
+
+TEST_P(SettingsLoadFailure, LaterStepsDoNotRun) {
+    if (test::runningAsRoot()) GTEST_SKIP() << "root reads any file";
+    TempDir dir;
+    writeFile(dir.file("Files1.ini"), "/a1\r\n");
+    writeFile(dir.file("Files2.ini"), "/a2\r\n");
+    writeFile(dir.file("lurven.ini"), "[FILES]\r\nFile1=/f\r\n");
+    ::chmod(dir.file(GetParam().unreadable).c_str(), 0200);
+
+    SettingsState state = sentinel();
+    try {
+        LoadSettings(dir.path(), state);
+        FAIL() << "no error";
+    } catch (const SettingsError& e) {
+        EXPECT_EQ(std::string(e.what()), "Cannot open file " + dir.file(GetParam().unreadable));
+    }
+    SettingsState expected = sentinel();
+    if (GetParam().history1Loaded) expected.history1 = {"/a1"};
+    EXPECT_EQ(state, expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(Rows, SettingsLoadFailure,
+                         ::testing::Values(LoadFailRow{"Files1", "Files1.ini", false},
+                                           LoadFailRow{"Files2", "Files2.ini", true}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+struct CutRow {
+    int count1;
+    int count2;
+};
+
+class SettingsSaveCut : public ::testing::TestWithParam<CutRow> {};
+
+TEST_P(SettingsSaveCut, KeepsTheFirstFiftyInFileAndList) {
+    TempDir dir;
+    SettingsState state;
+    state.history1 = numbered("/one", GetParam().count1);
+    state.history2 = numbered("/two", GetParam().count2);
+    SaveSettings(dir.path(), state);
+
+    const Items expected1 = numbered("/one", std::min(GetParam().count1, 50));
+    const Items expected2 = numbered("/two", std::min(GetParam().count2, 50));
+    EXPECT_EQ(state.history1, expected1);
+    EXPECT_EQ(state.history2, expected2);
+    EXPECT_EQ(readFile(dir.file("Files1.ini")), crlfLines(expected1));
+    EXPECT_EQ(readFile(dir.file("Files2.ini")), crlfLines(expected2));
+}
+
+INSTANTIATE_TEST_SUITE_P(Counts, SettingsSaveCut,
+                         ::testing::Values(CutRow{50, 49}, CutRow{51, 50}, CutRow{120, 51}, CutRow{3, 120}),
+                         [](const auto& info) {
+                             return "Lists" + std::to_string(info.param.count1) + "And" +
+                                    std::to_string(info.param.count2);
+                         });
+
+TEST(SettingsSave, LineBreaksNeverReachAnotherKeyOrItem) {
+    TempDir dir;
+    SettingsState state;
+    state.file1 = "/a\r\n[ANY]\r\nYesASCII=0";
+    state.fileRes = "/r\nFileRes=/evil";
+    state.history1 = {"/x\r\n/y", "/z"};
+    SaveSettings(dir.path(), state);
+
+    SettingsState loaded;
+    LoadSettings(dir.path(), loaded);
+    EXPECT_EQ(loaded.file1, "/a");
+    EXPECT_EQ(loaded.fileRes, "/r");
+    EXPECT_TRUE(loaded.ascii);
+    EXPECT_EQ(loaded.history1, (Items{"/x", "/z"}));
+}
+
+// ---- Save failures -------------------------------------------------------
+
+struct SaveFailRow {
+    const char* name;
+    bool needsNonRoot;
+    // Prepares the folder; returns the folder to save to.
+    std::string (*prepare)(const TempDir& dir);
+    // The error text, with "<dir>" standing for the folder saved to.
+    const char* error;
+    bool settingsComplete;  // lurven.ini holds every key afterwards
+    bool listsCut;
+    bool files1Written;
+};
+
+class SettingsSaveFailure : public ::testing::TestWithParam<SaveFailRow> {};
+
+TEST_P(SettingsSaveFailure, EndsTheSaveAtTheFailingStep) {
+    const SaveFailRow& row = GetParam();
+    if (row.needsNonRoot && test::runningAsRoot()) GTEST_SKIP() << "root may write here";
+    if (std::string(row.error) == "Stream write error" && !std::filesystem::exists("/dev/full"))
+        GTEST_SKIP() << "no /dev/full";
+    TempDir temp;
+    const std::string dir = row.prepare(temp);
+
+    SettingsState state;
+    state.file1 = "/f1";
+    state.bin = false;
+    state.history1 = numbered("/one", 120);
+    state.history2 = numbered("/two", 51);
+    try {
+        SaveSettings(dir, state);
+        FAIL() << "no error";
+    } catch (const SettingsError& e) {
+        std::string expected = row.error;
+        if (const auto at = expected.find("<dir>"); at != std::string::npos) expected.replace(at, 5, dir);
+        EXPECT_EQ(std::string(e.what()), expected);
+    }
+
+    EXPECT_EQ(state.history1.size(), row.listsCut ? 50u : 120u);
+    EXPECT_EQ(state.history2.size(), row.listsCut ? 50u : 51u);
+    if (row.settingsComplete) {
+        SettingsState loaded;
+        LoadSettings(temp.path(), loaded);  // lurven.ini only: the history files are not regular files
+        EXPECT_EQ(loaded.file1, "/f1");
+        EXPECT_FALSE(loaded.bin);
+    }
+    if (row.files1Written) {
+        EXPECT_EQ(readFile(dir + "/Files1.ini"), crlfLines(numbered("/one", 50)));
+    }
+    EXPECT_FALSE(std::filesystem::is_regular_file(dir + "/Files2.ini"));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Rows, SettingsSaveFailure,
+    ::testing::Values(
+        SaveFailRow{"FolderMissing", false, [](const TempDir& d) { return d.file("gone"); },
+                    "Unable to write to <dir>/lurven.ini", false, false, false},
+        SaveFailRow{"FolderIsAFile", false,
+                    [](const TempDir& d) {
+                        writeFile(d.file("plain"), "x");
+                        return d.file("plain");
+                    },
+                    "Unable to write to <dir>/lurven.ini", false, false, false},
+        SaveFailRow{"FolderWriteProtected", true,
+                    [](const TempDir& d) {
+                        ::chmod(d.path().c_str(), 0500);
+                        return d.path();
+                    },
+                    "Unable to write to <dir>/lurven.ini", false, false, false},
+        SaveFailRow{"SettingsFileWriteProtected", true,
+                    [](const TempDir& d) {
+                        writeFile(d.file("lurven.ini"), "");
+                        ::chmod(d.file("lurven.ini").c_str(), 0444);
+                        return d.path();
+                    },
+                    "Unable to write to <dir>/lurven.ini", false, false, false},
+        SaveFailRow{"Files1IsAFolder", false,
+                    [](const TempDir& d) {
+                        std::filesystem::create_directory(d.file("Files1.ini"));
+                        return d.path();
+                    },
+                    "Cannot create file <dir>/Files1.ini", true, true, false},
+        SaveFailRow{"Files2IsAFolder", false,
+                    [](const TempDir& d) {
+                        std::filesystem::create_directory(d.file("Files2.ini"));
+                        return d.path();
+                    },
+                    "Cannot create file <dir>/Files2.ini", true, true, true},
+        SaveFailRow{"Files1OnAFullDisk", false,
+                    [](const TempDir& d) {
+                        std::filesystem::create_symlink("/dev/full", d.file("Files1.ini"));
+                        return d.path();
+                    },
+                    "Stream write error", true, true, false}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(SettingsPath, JoinsWithOneSlash) {
+    EXPECT_EQ(settingsPath("/opt/kvirlon", "lurven.ini"), "/opt/kvirlon/lurven.ini");
+    EXPECT_EQ(settingsPath("/opt/kvirlon/", "lurven.ini"), "/opt/kvirlon/lurven.ini");
+}
+
+}  // namespace
+}  // namespace kvirlon
