@@ -1,0 +1,65 @@
+#pragma once
+// The report text file of a comparison run, written through one large
+// buffer. Lines are given without their line end; each gets CR LF.
+// Bytes reach the file when the buffer fills and at close().
+//
+// Every failure throws IoError. closeQuietly() and the destructor write out
+// what is buffered as far as they can and close, ignoring any failure.
+
+#include <cstddef>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "fileid.h"
+
+namespace kvirlon {
+
+class ReportFile {
+public:
+    explicit ReportFile(std::size_t bufferSize = std::size_t(1) << 20);
+    ~ReportFile();
+    ReportFile(const ReportFile&) = delete;
+    ReportFile& operator=(const ReportFile&) = delete;
+
+    // Creates the file at path, or empties an existing one. If path leads to
+    // one of the inputs (same name, symbolic or hard link), throws IoError 32
+    // and leaves that file untouched: the check is made on the opened file
+    // before anything is cut.
+    void create(const std::string& path, const std::vector<FileId>& inputs);
+
+    // Writes to a descriptor the caller has opened (standard output, say)
+    // instead of a file of its own; close() flushes but leaves it open.
+    // Throws IoError 32 when it is one of the inputs.
+    void attach(int fd, const std::vector<FileId>& inputs);
+
+    // Appends one line and CR LF.
+    void writeLine(std::string_view line);
+
+    // Room for at least n bytes at the end of the buffer, flushing first if
+    // needed (n at most the buffer size); commit() then takes the bytes.
+    char* space(std::size_t n) {
+        if (capacity_ - used_ < n) flush();
+        return buffer_.get() + used_;
+    }
+    void commit(std::size_t n) { used_ += n; }
+
+    // Writes out the buffer, then closes the file. Throws IoError.
+    void close();
+    void closeQuietly() noexcept;
+    bool isOpen() const { return fd_ >= 0; }
+
+private:
+    void flush();
+    void writeAll(const char* data, std::size_t count);
+    void checkNotAnInput(const std::vector<FileId>& inputs);
+
+    std::unique_ptr<char[]> buffer_;
+    std::size_t capacity_;
+    std::size_t used_ = 0;
+    int fd_ = -1;
+    bool ownsFd_ = false;
+};
+
+}  // namespace kvirlon

@@ -1,0 +1,74 @@
+#pragma once
+// A stand-in for the main window: records every call a run makes and lets a
+// test act inside the run's message pumps (as the window's handlers would).
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "comparehost.h"
+#include "reportlayout.h"
+
+namespace kvirlon::test {
+
+class FakeHost : public CompareHost {
+public:
+    std::string file1, file2, result;
+    RunPaths stored;
+    RunOptions opts;
+    bool isPaused = false;
+    bool stop = false;
+
+    // Called inside processMessages() / waitForMessages(), with the 1-based
+    // number of that call.
+    std::function<void(FakeHost&, int)> onPump;
+    std::function<void(FakeHost&, int)> onWait;
+
+    std::vector<std::string> pane;    // lines as the pane holds them (1251)
+    std::vector<int> gauge;           // every progress value set
+    std::vector<std::string> events;  // "clear", "show", "anim+", "anim-", "error:..", "done:.."
+    std::vector<std::string> errors;
+    int pumps = 0;
+    int waits = 0;
+    int notices = 0;
+
+    std::string file1Text() const override { return file1; }
+    std::string file2Text() const override { return file2; }
+    std::string resultText() const override { return result; }
+    RunPaths& paths() override { return stored; }
+    RunOptions options() const override { return opts; }
+
+    void paneClear() override {
+        pane.clear();
+        events.push_back("clear");
+    }
+    void paneAddLine(const std::string& line) override { pane.push_back(line); }
+    void paneAddDiff(std::uint64_t offset, std::uint8_t b1, std::uint8_t b2,
+                     const Representations& rep) override {
+        pane.push_back(ReportLayout::diffLine(offset, b1, b2, rep));
+    }
+    void gaugeShow() override { events.push_back("show"); }
+    void gaugeSetProgress(int percent) override { gauge.push_back(percent); }
+    void animationStart() override { events.push_back("anim+"); }
+    void animationStopAndHide() override { events.push_back("anim-"); }
+    void errorBox(const std::string& text) override {
+        errors.push_back(text);
+        events.push_back("error");
+    }
+    void doneNotice(const std::string& text) override {
+        ++notices;
+        events.push_back("done:" + text);
+    }
+    void processMessages() override {
+        ++pumps;
+        if (onPump) onPump(*this, pumps);
+    }
+    void waitForMessages() override {
+        ++waits;
+        if (onWait) onWait(*this, waits);
+    }
+    bool paused() const override { return isPaused; }
+    bool stopRequested() const override { return stop; }
+};
+
+}  // namespace kvirlon::test
