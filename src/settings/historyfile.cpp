@@ -5,14 +5,9 @@
 #include <utility>
 
 #include "filedescriptor.h"
+#include "firstline.h"
 
 namespace kvirlon {
-
-namespace {
-
-constexpr std::string_view kLineBreaks("\r\n\0", 3);
-
-}  // namespace
 
 HistoryFile::HistoryFile(std::string path) : path_(std::move(path)) {}
 
@@ -46,7 +41,7 @@ std::vector<std::string> HistoryFile::load() const {
 void HistoryFile::save(const std::vector<std::string>& items) const {
     std::string content;
     for (const std::string& item : items) {
-        content.append(item, 0, item.find_first_of(kLineBreaks));
+        content += firstLine(item);
         content += "\r\n";
     }
     FileDescriptor fd = FileDescriptor::open(path_, O_WRONLY | O_CREAT | O_TRUNC, 0666);

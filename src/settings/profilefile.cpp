@@ -11,12 +11,11 @@
 #include <vector>
 
 #include "filedescriptor.h"
+#include "firstline.h"
 
 namespace kvirlon {
 
 namespace {
-
-constexpr std::string_view kLineBreaks("\r\n\0", 3);
 
 bool isBlank(char c) {
     return c == ' ' || c == '\t' || c == '\v' || c == '\f';
@@ -139,7 +138,7 @@ KeyPlace findKey(const std::string& text, const std::vector<Line>& lines,
 // The value as it goes on disk: cut at the first line break or NUL, and put
 // between quotes when the reader would otherwise lose blanks or quotes.
 std::string storedValue(std::string_view value) {
-    value = value.substr(0, value.find_first_of(kLineBreaks));
+    value = firstLine(value);
     if (!value.empty() && (isBlank(value.front()) || isBlank(value.back()) || isQuotedPair(value)))
         return '"' + std::string(value) + '"';
     return std::string(value);
@@ -203,7 +202,7 @@ bool resolveTarget(const std::string& path, std::string& target) {
 }
 
 bool isValidName(std::string_view name, std::string_view forbidden) {
-    return !name.empty() && name.find_first_of(kLineBreaks) == std::string_view::npos &&
+    return !name.empty() && firstLine(name).size() == name.size() &&
            name.find_first_of(forbidden) == std::string_view::npos && !isBlank(name.front()) &&
            !isBlank(name.back());
 }

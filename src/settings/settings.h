@@ -9,6 +9,7 @@
 // a text that 1251 cannot hold (see StoredText). A text or item containing a
 // line break is stored cut at its first CR, LF or NUL.
 
+#include <cstddef>
 #include <string>
 #include <vector>
 

@@ -1,12 +1,13 @@
 #include "storedtext.h"
 
 #include "cp1251.h"
+#include "firstline.h"
 
 namespace kvirlon {
 
 std::string StoredText::toStored(std::string_view utf8) {
     // Cut first, so that the code page is chosen for what is really stored.
-    utf8 = utf8.substr(0, utf8.find_first_of(std::string_view("\r\n\0", 3)));
+    utf8 = firstLine(utf8);
     std::string bytes1251;
     if (Cp1251::fromUtf8(utf8, bytes1251)) return bytes1251;
     return std::string(utf8);

@@ -19,6 +19,7 @@ using Items = std::vector<std::string>;
 
 struct LoadRow {
     const char* name;
+    friend void PrintTo(const LoadRow& row, std::ostream* os) { *os << row.name; }
     std::string content;
     Items items;
 };
@@ -105,6 +106,7 @@ TEST(HistoryExists, OnlyForRegularFiles) {
 
 struct SaveRow {
     const char* name;
+    friend void PrintTo(const SaveRow& row, std::ostream* os) { *os << row.name; }
     Items items;
     std::string content;
 };
@@ -139,6 +141,7 @@ TEST(HistorySave, CreatesAMissingFileAndLoadsBackTheSameItems) {
 
 struct SaveFailRow {
     const char* name;
+    friend void PrintTo(const SaveFailRow& row, std::ostream* os) { *os << row.name; }
     std::string (*prepare)(const TempDir& dir);  // returns the path to save to
     Items items;
     bool namesPath;  // "Cannot create file <path>", else "Stream write error"

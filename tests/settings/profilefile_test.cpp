@@ -20,6 +20,7 @@ constexpr const char* kDefault = "<default>";
 
 struct ReadRow {
     const char* name;
+    friend void PrintTo(const ReadRow& row, std::ostream* os) { *os << row.name; }
     std::string content;
     const char* section;
     const char* key;
@@ -99,6 +100,7 @@ TEST(ProfileWrite, CreatesTheFileWithSectionsInOrderAndCrLf) {
 
 struct EditRow {
     const char* name;
+    friend void PrintTo(const EditRow& row, std::ostream* os) { *os << row.name; }
     std::string before;
     const char* section;
     const char* key;
@@ -196,6 +198,7 @@ TEST(ProfileWrite, RefusesInvalidNamesWithoutTouchingTheFile) {
 // Sets up a place where the file cannot be written; returns the file's path.
 struct FailRow {
     const char* name;
+    friend void PrintTo(const FailRow& row, std::ostream* os) { *os << row.name; }
     bool needsNonRoot;
     std::string (*prepare)(const TempDir& dir);
 };

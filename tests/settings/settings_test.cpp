@@ -145,6 +145,7 @@ INSTANTIATE_TEST_SUITE_P(LineEnds, SettingsHandWritten, ::testing::Values("\r\n"
 
 struct CheckRow {
     const char* name;
+    friend void PrintTo(const CheckRow& row, std::ostream* os) { *os << row.name; }
     std::string value;  // as it stands after '=' in the file
     bool ticked;
 };
@@ -214,6 +215,7 @@ TEST(SettingsLoad, SeventyLineHistoryLoadsWholeAndTheNextSaveWritesFifty) {
 // A history file that exists but cannot be opened ends the load there.
 struct LoadFailRow {
     const char* name;
+    friend void PrintTo(const LoadFailRow& row, std::ostream* os) { *os << row.name; }
     const char* unreadable;
     bool history1Loaded;
 };
@@ -248,6 +250,7 @@ INSTANTIATE_TEST_SUITE_P(Rows, SettingsLoadFailure,
 struct CutRow {
     int count1;
     int count2;
+    friend void PrintTo(const CutRow& row, std::ostream* os) { *os << row.count1 << " and " << row.count2; }
 };
 
 class SettingsSaveCut : public ::testing::TestWithParam<CutRow> {};
@@ -294,6 +297,7 @@ TEST(SettingsSave, LineBreaksNeverReachAnotherKeyOrItem) {
 
 struct SaveFailRow {
     const char* name;
+    friend void PrintTo(const SaveFailRow& row, std::ostream* os) { *os << row.name; }
     bool needsNonRoot;
     // Prepares the folder; returns the folder to save to.
     std::string (*prepare)(const TempDir& dir);

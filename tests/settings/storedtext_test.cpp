@@ -7,6 +7,7 @@ namespace {
 
 struct TextRow {
     const char* name;
+    friend void PrintTo(const TextRow& row, std::ostream* os) { *os << row.name; }
     std::string utf8;
     std::string stored;  // the bytes on disk
 };
