@@ -19,8 +19,6 @@
 
 namespace {
 
-constexpr int kMargin = 2;  // blank pixels left of the text
-
 // The Unicode character of every 1251 byte, looked up once.
 const std::array<QChar, 256>& cp1251Chars()
 {
@@ -224,7 +222,7 @@ void ResultPane::updateScrollRanges()
 
     const int contentWidth =
         static_cast<int>(std::ceil(static_cast<double>(m_lines.longestLength()) * m_charWidth))
-        + 2 * kMargin + 2;
+        + 2 * kTextMargin + 2;
     QScrollBar* h = horizontalScrollBar();
     h->setRange(0, std::max(0, contentWidth - viewport()->width()));
     h->setPageStep(viewport()->width());
@@ -247,7 +245,7 @@ ResultPane::TextPos ResultPane::posAt(const QPoint& p) const
         static_cast<qsizetype>(std::floor(static_cast<double>(p.y()) / m_rowHeight));
     const qsizetype row =
         std::clamp<qsizetype>(verticalScrollBar()->value() + rowInView, 0, lineCount() - 1);
-    const double x = p.x() + horizontalScrollBar()->value() - kMargin;
+    const double x = p.x() + horizontalScrollBar()->value() - kTextMargin;
     const auto col = static_cast<qsizetype>(std::lround(std::max(0.0, x) / m_charWidth));
     return {row, std::min(col, lineLength(row))};
 }
@@ -263,7 +261,7 @@ void ResultPane::ensureVisible(TextPos pos)
 
     QScrollBar* h = horizontalScrollBar();
     const int x = static_cast<int>(std::lround(pos.col * m_charWidth));
-    const int room = viewport()->width() - 2 * kMargin - static_cast<int>(m_charWidth);
+    const int room = viewport()->width() - 2 * kTextMargin - static_cast<int>(m_charWidth);
     if (x < h->value())
         h->setValue(x);
     else if (x > h->value() + room)
@@ -463,7 +461,7 @@ void ResultPane::paintEvent(QPaintEvent*)
     const qsizetype first = verticalScrollBar()->value();
     const qsizetype rows =
         std::min<qsizetype>(viewport()->height() / m_rowHeight + 1, lineCount() - first);
-    const double x0 = kMargin - horizontalScrollBar()->value();
+    const double x0 = kTextMargin - horizontalScrollBar()->value();
     const TextPos selFrom = std::min(m_anchor, m_caret);
     const TextPos selTo = std::max(m_anchor, m_caret);
 

@@ -30,6 +30,8 @@ class ResultPane : public QAbstractScrollArea {
 public:
     // How long appended lines may wait before scroll bars and view catch up.
     static constexpr int kRefreshDelayMs = 40;
+    // Blank pixels left of column 0; column c starts c character widths further.
+    static constexpr int kTextMargin = 2;
 
     explicit ResultPane(QWidget* parent = nullptr);
 
