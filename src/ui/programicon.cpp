@@ -1,0 +1,13 @@
+#include "programicon.h"
+
+#include "pixelart.h"
+
+QPixmap programIconPixmap()
+{
+    return QPixmap(pixelart::applesXpm);
+}
+
+QIcon programIcon()
+{
+    return QIcon(programIconPixmap());
+}

@@ -1,0 +1,54 @@
+#include "taboutbox.h"
+
+#include <QKeyEvent>
+
+#include "programicon.h"
+#include "windowplacement.h"
+
+namespace {
+
+// A one-line label as wide as its text, at its height from the form.
+void fitWidthToText(QLabel* label)
+{
+    label->resize(label->sizeHint().width(), label->height());
+}
+
+}  // namespace
+
+TAboutBox::TAboutBox(QWidget* parent) : QDialog(parent)
+{
+    setupUi(this);
+    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                   Qt::WindowCloseButtonHint);
+    setFixedSize(kClientWidth, kClientHeight);
+    useButtonFaceColour(*this);
+    setModal(true);
+
+    ProgramIcon->setPixmap(programIconPixmap());
+    for (QLabel* label : {ProductName, Version, Copyright})
+        fitWidthToText(label);
+    Panel1->setFocusPolicy(Qt::NoFocus);
+}
+
+int TAboutBox::ShowModal()
+{
+    return exec() == QDialog::Accepted ? mrOk : mrCancel;
+}
+
+void TAboutBox::setVisible(bool visible)
+{
+    if (visible && !m_placed && isWindow()) {
+        m_placed = true;
+        centreOnScreen(*this);
+    }
+    QDialog::setVisible(visible);
+}
+
+void TAboutBox::keyPressEvent(QKeyEvent* event)
+{
+    if (event->matches(QKeySequence::Cancel)) {
+        event->accept();
+        return;
+    }
+    QDialog::keyPressEvent(event);
+}

@@ -1,0 +1,86 @@
+#include "tform1.h"
+
+#include "pixelart.h"
+#include "programicon.h"
+#include "windowplacement.h"
+
+namespace {
+
+// Dialog filters in Qt's "description (patterns)" form. "*" matches every
+// name, with or without a dot; the bracket patterns match an extension in any
+// letter case, on this platform's case-sensitive file systems too. The
+// patterns themselves are hidden: the filter box lists the descriptions only.
+const QStringList kOpenFilters = {
+    QStringLiteral("Все файлы (*)"),
+    QStringLiteral("EXE-модули (*.[eE][xX][eE])"),
+    QStringLiteral("COM-модули (*.[cC][oO][mM])"),
+    QStringLiteral("DLL-модули (*.[dD][lL][lL])"),
+};
+const QStringList kSaveFilters = {
+    QStringLiteral("Текстовые файлы (*.[tT][xX][tT])"),
+    QStringLiteral("Все файлы (*)"),
+};
+
+QFileDialog* makeFileDialog(QWidget* parent, const char* objectName, const QString& title,
+                            QFileDialog::AcceptMode mode, const QStringList& filters)
+{
+    auto* dialog = new QFileDialog(parent, title);
+    dialog->setObjectName(QString::fromLatin1(objectName));
+    dialog->setAcceptMode(mode);
+    dialog->setOption(QFileDialog::HideNameFilterDetails);
+    dialog->setNameFilters(filters);
+    dialog->selectNameFilter(filters.first());
+    dialog->setSizeGripEnabled(true);
+    return dialog;
+}
+
+}  // namespace
+
+TForm1::TForm1(QWidget* parent)
+    : QWidget(parent),
+      OD1(makeFileDialog(this, "OD1", QStringLiteral("Открыть файл для сравнения"),
+                         QFileDialog::AcceptOpen, kOpenFilters)),
+      SD1(makeFileDialog(this, "SD1", QStringLiteral("Сохранить результат в ТЕКСТОВЫЙ файл"),
+                         QFileDialog::AcceptSave, kSaveFilters)),
+      Timer1(new QTimer(this))
+{
+    setupUi(this);
+    setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                   Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
+                   Qt::WindowCloseButtonHint);
+    setFixedSize(kClientWidth, kClientHeight);
+    useButtonFaceColour(*this);
+    setWindowIcon(programIcon());
+    setUpGlyphs();
+
+    OD1->setFileMode(QFileDialog::ExistingFile);
+    SD1->setFileMode(QFileDialog::AnyFile);
+    SD1->setDefaultSuffix(QStringLiteral("TXT"));
+
+    Timer1->setObjectName(QStringLiteral("Timer1"));
+    Timer1->setInterval(500);
+}
+
+void TForm1::setUpGlyphs()
+{
+    const Glyph sheet(pixelart::sheetXpm);
+    BitBtn1->setGlyph(sheet);
+    BitBtn2->setGlyph(sheet);
+    BitBtn3->setGlyph(sheet);
+    BitBtn4->setGlyph(Glyph(pixelart::filmXpm));
+    SB_Clear->setGlyph(Glyph(pixelart::brushXpm));
+    SpeedButton1->setGlyph(Glyph(pixelart::questionXpm));
+    SB_Exit->setGlyph(Glyph(pixelart::prohibitionXpm));
+    SB_99Play->setGlyph(Glyph(pixelart::playXpm));
+    SB_99Pause->setGlyph(Glyph(pixelart::pauseXpm));
+    SBPauseResume->setGlyph(SB_99Pause->glyph());
+}
+
+void TForm1::setVisible(bool visible)
+{
+    if (visible && !m_placed && isWindow()) {
+        m_placed = true;
+        centreOnScreen(*this);
+    }
+    QWidget::setVisible(visible);
+}
