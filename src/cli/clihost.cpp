@@ -1,0 +1,69 @@
+#include "clihost.h"
+
+#include <cerrno>
+#include <unistd.h>
+
+namespace kvirlon {
+
+namespace {
+
+volatile std::sig_atomic_t gInterrupted = 0;
+
+extern "C" void onInterrupt(int) { gInterrupted = 1; }
+
+constexpr int kBarWidth = 40;
+
+}  // namespace
+
+CliHost::CliHost(const CliArguments& args, int errFd, bool showProgress)
+    : args_(args), errFd_(errFd), showProgress_(showProgress) {}
+
+void CliHost::installInterruptHandler() {
+    struct sigaction sa {};
+    sa.sa_handler = onInterrupt;
+    sigemptyset(&sa.sa_mask);
+    sa.sa_flags = SA_RESTART | SA_RESETHAND;
+    sigaction(SIGINT, &sa, nullptr);
+}
+
+bool CliHost::interrupted() { return gInterrupted != 0; }
+
+void CliHost::writeErr(const std::string& text) {
+    std::size_t done = 0;
+    while (done < text.size()) {
+        const ssize_t n = ::write(errFd_, text.data() + done, text.size() - done);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return;  // nowhere left to complain to
+        done += static_cast<std::size_t>(n);
+    }
+}
+
+void CliHost::message(const std::string& text) {
+    clearBar();
+    writeErr("kvirlon-cli: " + text + "\n");
+}
+
+void CliHost::errorBox(const std::string& textUtf8) {
+    hadErrorBox_ = true;
+    message(textUtf8);
+}
+
+void CliHost::gaugeSetProgress(int percent) {
+    if (!showProgress_ || percent == lastPercent_ || percent >= 100) return;
+    lastPercent_ = percent;
+    const int filled = percent * kBarWidth / 100;
+    std::string bar = "\r[";
+    bar.append(static_cast<std::size_t>(filled), '#');
+    bar.append(static_cast<std::size_t>(kBarWidth - filled), '.');
+    bar += "] " + std::to_string(percent) + "%";
+    writeErr(bar);
+    barShown_ = true;
+}
+
+void CliHost::clearBar() {
+    if (!barShown_) return;
+    writeErr("\r\033[K");
+    barShown_ = false;
+}
+
+}  // namespace kvirlon

@@ -1,0 +1,66 @@
+#pragma once
+// The command-line front end's side of a comparison run: paths and options
+// from the command line, messages on standard error, a progress bar when
+// standard error is a terminal, Ctrl+C as the abort button. There is no
+// pane and no pause.
+
+#include <csignal>
+#include <string>
+
+#include "cliarguments.h"
+#include "comparehost.h"
+
+namespace kvirlon {
+
+class CliHost : public CompareHost {
+public:
+    // errFd receives the messages; showProgress turns the bar on.
+    CliHost(const CliArguments& args, int errFd, bool showProgress);
+
+    // Makes SIGINT (Ctrl+C) request the abort; a second Ctrl+C ends the
+    // program at once.
+    static void installInterruptHandler();
+    static bool interrupted();
+
+    // Writes "kvirlon-cli: <text>\n" to the message descriptor, clearing the
+    // progress bar first.
+    void message(const std::string& text);
+    bool hadErrorBox() const { return hadErrorBox_; }
+
+    std::string file1Text() const override { return args_.file1; }
+    std::string file2Text() const override { return args_.file2; }
+    std::string resultText() const override { return args_.report; }
+    RunPaths& paths() override { return paths_; }
+    RunOptions options() const override { return args_.options; }
+
+    void paneClear() override {}
+    void paneAddLine(const std::string&) override {}
+    void paneAddDiff(std::uint64_t, std::uint8_t, std::uint8_t, const Representations&) override {}
+
+    void gaugeShow() override {}
+    void gaugeSetProgress(int percent) override;
+    void animationStart() override {}
+    void animationStopAndHide() override { clearBar(); }
+
+    void errorBox(const std::string& textUtf8) override;
+    void doneNotice(const std::string&) override {}
+
+    void processMessages() override {}
+    void waitForMessages() override {}
+    bool paused() const override { return false; }
+    bool stopRequested() const override { return interrupted(); }
+
+private:
+    void writeErr(const std::string& text);
+    void clearBar();
+
+    CliArguments args_;
+    RunPaths paths_;
+    int errFd_;
+    bool showProgress_;
+    bool barShown_ = false;
+    int lastPercent_ = -1;
+    bool hadErrorBox_ = false;
+};
+
+}  // namespace kvirlon
