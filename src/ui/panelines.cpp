@@ -1,13 +1,19 @@
 #include "panelines.h"
 
 #include <algorithm>
+#include <cstdlib>
+#include <new>
+
+#if defined(__linux__)
+#include <sys/mman.h>
+#endif
 
 static_assert(sizeof(PaneLines::Scratch) >= kvirlon::ReportLayout::kMaxDiffLine);
 
 void PaneLines::clear()
 {
     // Swap with empties so that the memory is really given back.
-    std::vector<std::unique_ptr<Entry[]>>().swap(m_chunks);
+    decltype(m_chunks)().swap(m_chunks);
     std::vector<std::string>().swap(m_texts);
     m_tail = nullptr;
     m_tailFill = kChunkRows;
@@ -18,10 +24,26 @@ void PaneLines::clear()
     m_seenReps = 0;
 }
 
+void PaneLines::FreeChunk::operator()(Entry* chunk) const
+{
+    std::free(chunk);
+}
+
+// Chunks are aligned to their size and, on Linux, offered to the kernel for
+// huge pages: filling tens of millions of rows then costs a few page faults
+// per chunk instead of one per 4 KiB.
 void PaneLines::addChunk()
 {
     static_assert(sizeof(Entry) == 16, "a difference line must stay 16 bytes");
-    m_chunks.push_back(std::make_unique_for_overwrite<Entry[]>(kChunkRows));
+    constexpr std::size_t bytes = kChunkRows * sizeof(Entry);
+    m_chunks.reserve(m_chunks.size() + 1);
+    void* memory = std::aligned_alloc(bytes, bytes);
+    if (!memory)
+        throw std::bad_alloc();
+#if defined(MADV_HUGEPAGE)
+    madvise(memory, bytes, MADV_HUGEPAGE);
+#endif
+    m_chunks.emplace_back(static_cast<Entry*>(memory));
     m_tail = m_chunks.back().get();
     m_tailFill = 0;
 }

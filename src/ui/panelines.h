@@ -18,7 +18,7 @@
 
 class PaneLines {
 public:
-    static constexpr std::size_t kChunkShift = 16;
+    static constexpr std::size_t kChunkShift = 17;  // 2 MiB chunks
     static constexpr std::size_t kChunkRows = std::size_t{1} << kChunkShift;
 
     // Room that line() may need in its scratch buffer for a difference line.
@@ -79,7 +79,10 @@ private:
     }
     void addChunk();
 
-    std::vector<std::unique_ptr<Entry[]>> m_chunks;
+    struct FreeChunk {
+        void operator()(Entry* chunk) const;
+    };
+    std::vector<std::unique_ptr<Entry[], FreeChunk>> m_chunks;
     Entry* m_tail = nullptr;
     std::size_t m_tailFill = kChunkRows;  // rows used in the last chunk
     std::size_t m_size = 0;
