@@ -1,0 +1,566 @@
+// The main window as created: frame, places and sizes of every control,
+// captions and hints, initial states, keyboard order, bevels, glyphs, the
+// file dialogs and the timer.
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QFontInfo>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QRegularExpression>
+#include <QScreen>
+#include <QTemporaryDir>
+#include <QTest>
+#include <gtest/gtest.h>
+#include <memory>
+
+#include "pixelart.h"
+#include "programicon.h"
+#include "tform1.h"
+
+namespace {
+
+// One window for the checks that only read it.
+class MainWindowTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() { shared = std::make_unique<TForm1>(); }
+    static void TearDownTestSuite() { shared.reset(); }
+
+    static QWidget* control(const char* name)
+    {
+        auto* w = shared->findChild<QWidget*>(QString::fromLatin1(name));
+        EXPECT_NE(w, nullptr) << "no control " << name;
+        return w;
+    }
+
+    static std::unique_ptr<TForm1> shared;
+};
+std::unique_ptr<TForm1> MainWindowTest::shared;
+
+// ---- places and sizes ----
+
+struct Place {
+    const char* name;
+    const char* parent;
+    int x, y, width, height;
+};
+
+void PrintTo(const Place& p, std::ostream* os)
+{
+    *os << p.name;
+}
+
+class MainWindowPlaces : public MainWindowTest, public ::testing::WithParamInterface<Place> {};
+
+TEST_P(MainWindowPlaces, ControlStandsInItsContainerAtItsPlace)
+{
+    const Place& p = GetParam();
+    QWidget* w = control(p.name);
+    ASSERT_NE(w, nullptr);
+    ASSERT_NE(w->parentWidget(), nullptr);
+    EXPECT_EQ(w->parentWidget()->objectName(), QString::fromLatin1(p.parent));
+    EXPECT_EQ(w->geometry(), QRect(p.x, p.y, p.width, p.height));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Layout, MainWindowPlaces,
+    ::testing::Values(
+        Place{"Panel1", "Form1", 0, 0, 656, 17},
+        Place{"Gauge1", "Panel1", 2, 2, 652, 13},
+        Place{"Panel2", "Form1", 0, 448, 656, 21},
+        Place{"Label14", "Panel2", 2, 2, 652, 17},
+        Place{"Panel3", "Form1", 0, 17, 656, 431},
+        Place{"GroupBox1", "Panel3", 2, 2, 652, 175},
+        Place{"Panel5", "Panel3", 2, 177, 652, 252},
+        Place{"GroupBox3", "Panel5", 2, 2, 648, 248},
+        Place{"Memo1", "GroupBox3", 2, 15, 644, 231},
+        Place{"BitBtn1", "GroupBox1", 16, 14, 97, 25},
+        Place{"ComboBox1", "GroupBox1", 120, 16, 377, 21},
+        Place{"BitBtn2", "GroupBox1", 16, 54, 97, 25},
+        Place{"ComboBox2", "GroupBox1", 120, 56, 377, 21},
+        Place{"BitBtn3", "GroupBox1", 16, 94, 97, 25},
+        Place{"Edit1", "GroupBox1", 120, 96, 377, 21},
+        Place{"GroupBox2", "GroupBox1", 512, 10, 129, 111},
+        Place{"BitBtn4", "GroupBox1", 176, 136, 97, 25},
+        Place{"CheckBox5", "GroupBox1", 336, 124, 217, 17},
+        Place{"CheckBox6", "GroupBox1", 336, 148, 217, 17},
+        Place{"SB_Clear", "GroupBox1", 296, 136, 23, 22},
+        Place{"SBPauseResume", "GroupBox1", 138, 122, 23, 22},
+        Place{"SB_Exit", "GroupBox1", 138, 147, 23, 22},
+        Place{"SpeedButton1", "GroupBox1", 616, 144, 23, 22},
+        Place{"SB_99Play", "GroupBox1", 8, 120, 23, 22},
+        Place{"SB_99Pause", "GroupBox1", 8, 145, 23, 22},
+        Place{"Animate1", "GroupBox1", 32, 120, 48, 50},
+        Place{"CheckBox1", "GroupBox2", 16, 16, 89, 17},
+        Place{"CheckBox2", "GroupBox2", 16, 40, 89, 17},
+        Place{"CheckBox3", "GroupBox2", 16, 64, 89, 17},
+        Place{"CheckBox4", "GroupBox2", 16, 88, 97, 17}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// ---- captions and hints ----
+
+struct Texts {
+    const char* name;
+    const char* caption;  // button, check box and label text, group box title; "" for fields
+    const char* hint;     // tooltip; "" for none
+};
+
+void PrintTo(const Texts& t, std::ostream* os)
+{
+    *os << t.name;
+}
+
+QString captionOf(const QWidget* w)
+{
+    if (auto* b = qobject_cast<const QAbstractButton*>(w))
+        return b->text();
+    if (auto* g = qobject_cast<const QGroupBox*>(w))
+        return g->title();
+    if (auto* l = qobject_cast<const QLabel*>(w))
+        return l->text();
+    if (auto* c = qobject_cast<const QComboBox*>(w))
+        return c->currentText();
+    if (auto* e = qobject_cast<const QLineEdit*>(w))
+        return e->text();
+    return {};
+}
+
+class MainWindowTexts : public MainWindowTest, public ::testing::WithParamInterface<Texts> {};
+
+TEST_P(MainWindowTexts, CaptionAndHintAreExact)
+{
+    const Texts& t = GetParam();
+    QWidget* w = control(t.name);
+    ASSERT_NE(w, nullptr);
+    EXPECT_EQ(captionOf(w), QString::fromUtf8(t.caption));
+    EXPECT_EQ(w->toolTip(), QString::fromUtf8(t.hint));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Captions, MainWindowTexts,
+    ::testing::Values(
+        Texts{"BitBtn1", "Файл N 1", "Выбор файла N1"},
+        Texts{"ComboBox1", "", "Этот файл будет сравниваться побайтово с файлом N 2"},
+        Texts{"BitBtn2", "Файл N 2", "Выбор файла N2"},
+        Texts{"ComboBox2", "", "Этот файл будет сравниваться побайтово с файлом N 1"},
+        Texts{"BitBtn3", "Результат", "Выбор ТЕКСТОВОГО файла (результат)"},
+        Texts{"Edit1", "", "В этот ТЕКСТОВЫЙ файл будет направлен результат сравнения"},
+        Texts{"BitBtn4", "Сравнить", "Вперед !  Туши фонарь - сливай воду !"},
+        Texts{"CheckBox1", "ASCII",
+              "Если ЭТО включено, то байт будет представлен в ASCII-символах"},
+        Texts{"CheckBox2", "HEX", "Если ЭТО включено, то байт будет представлен в HEX-формате"},
+        Texts{"CheckBox3", "DEC", "Если ЭТО включено, то байт будет представлен в DEC-формате"},
+        Texts{"CheckBox4", "BIN", "Если ЭТО включено, то байт будет представлен в BIN-формате"},
+        Texts{"CheckBox5", "Результат дублировать на экране",
+              "Если результат будет большим (больше 32 Кб), то эта опция будет работать НЕ "
+              "корректно. Нужно ее откючать (некогда было этим заниматься)"},
+        Texts{"CheckBox6", "WIN-кириллица (или DOS-кириллица)",
+              "Если ВКЛЮЧЕНО, то WIN-формат (актуально только для ASCII и ТЕКСТ.Файла)"},
+        Texts{"SB_Clear", "", "Очистить \"Результат\""},
+        Texts{"SBPauseResume", "", "Pause / Resume"},
+        Texts{"SB_Exit", "", "Прервать процесс"},
+        Texts{"SpeedButton1", "", ""},
+        Texts{"SB_99Play", "", ""},
+        Texts{"SB_99Pause", "", ""},
+        Texts{"GroupBox1", "Настройка :  ", ""},
+        Texts{"GroupBox2", "Дополнительно : ", ""},
+        Texts{"GroupBox3", "Результат :  ", ""},
+        Texts{"Label14", "", ""},
+        Texts{"Gauge1", "", ""},
+        Texts{"Animate1", "", ""},
+        Texts{"Memo1", "", ""}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// ---- states when the window opens ----
+
+enum class Tick { None, Ticked, Unticked };
+
+struct State {
+    const char* name;
+    bool shown;
+    bool enabled;
+    Tick tick;
+};
+
+void PrintTo(const State& s, std::ostream* os)
+{
+    *os << s.name;
+}
+
+class MainWindowStates : public MainWindowTest, public ::testing::WithParamInterface<State> {};
+
+TEST_P(MainWindowStates, ControlOpensInItsState)
+{
+    const State& s = GetParam();
+    QWidget* w = control(s.name);
+    ASSERT_NE(w, nullptr);
+    EXPECT_EQ(w->isVisibleTo(shared.get()), s.shown);
+    EXPECT_EQ(w->isEnabled(), s.enabled);
+    if (s.tick != Tick::None) {
+        auto* box = qobject_cast<QCheckBox*>(w);
+        ASSERT_NE(box, nullptr);
+        EXPECT_EQ(box->isChecked(), s.tick == Tick::Ticked);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Opening, MainWindowStates,
+    ::testing::Values(
+        State{"Gauge1", false, true, Tick::None},
+        State{"Label14", true, true, Tick::None},
+        State{"GroupBox3", true, true, Tick::None},
+        State{"Memo1", true, true, Tick::None},
+        State{"BitBtn1", true, true, Tick::None},
+        State{"BitBtn2", true, true, Tick::None},
+        State{"BitBtn3", true, true, Tick::None},
+        State{"BitBtn4", true, true, Tick::None},
+        State{"ComboBox1", true, true, Tick::None},
+        State{"ComboBox2", true, true, Tick::None},
+        State{"Edit1", true, true, Tick::None},
+        State{"GroupBox2", true, true, Tick::None},
+        State{"CheckBox1", true, true, Tick::Ticked},
+        State{"CheckBox2", true, true, Tick::Ticked},
+        State{"CheckBox3", true, true, Tick::Ticked},
+        State{"CheckBox4", true, true, Tick::Ticked},
+        State{"CheckBox5", true, true, Tick::Ticked},
+        State{"CheckBox6", true, true, Tick::Ticked},
+        State{"SB_Clear", true, true, Tick::None},
+        State{"SBPauseResume", false, true, Tick::None},
+        State{"SB_Exit", false, true, Tick::None},
+        State{"SpeedButton1", true, true, Tick::None},
+        State{"SB_99Play", false, true, Tick::None},
+        State{"SB_99Pause", false, true, Tick::None},
+        State{"Animate1", false, true, Tick::None}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(MainWindowTest, FieldsOpenEmptyAndProgressAtZero)
+{
+    for (QComboBox* box : {shared->ComboBox1, shared->ComboBox2}) {
+        EXPECT_TRUE(box->isEditable());
+        EXPECT_EQ(box->count(), 0);
+        EXPECT_TRUE(box->currentText().isEmpty());
+    }
+    EXPECT_TRUE(shared->Edit1->text().isEmpty());
+    EXPECT_FALSE(shared->Edit1->isReadOnly());
+    EXPECT_EQ(shared->Memo1->lineCount(), 0);
+    EXPECT_EQ(shared->Gauge1->progress(), 0);
+    EXPECT_FALSE(shared->Animate1->active());
+    EXPECT_EQ(shared->Animate1->currentFrame(), 0);
+}
+
+TEST(MainWindowFields, TypingInAPathFieldAddsNoListItemAndNoLengthLimit)
+{
+    TForm1 form;
+    form.ComboBox1->lineEdit()->setText(QStringLiteral("/tmp/a.bin"));
+    QTest::keyClick(form.ComboBox1->lineEdit(), Qt::Key_Return);
+    EXPECT_EQ(form.ComboBox1->count(), 0);
+    EXPECT_EQ(form.ComboBox1->currentText(), QStringLiteral("/tmp/a.bin"));
+
+    const QString longPath = QStringLiteral("/") + QString(40000, QLatin1Char('x'));
+    form.Edit1->setText(longPath);
+    EXPECT_EQ(form.Edit1->text(), longPath);
+}
+
+// ---- frame, colours, fonts ----
+
+TEST_F(MainWindowTest, FrameIsFixedAtTheClientSizeWithoutMaximise)
+{
+    EXPECT_EQ(shared->objectName(), QStringLiteral("Form1"));
+    EXPECT_EQ(shared->size(), QSize(656, 469));
+    EXPECT_EQ(shared->minimumSize(), QSize(656, 469));
+    EXPECT_EQ(shared->maximumSize(), QSize(656, 469));
+    const Qt::WindowFlags flags = shared->windowFlags();
+    EXPECT_TRUE(flags.testFlag(Qt::Window));
+    EXPECT_TRUE(flags.testFlag(Qt::WindowMinimizeButtonHint));
+    EXPECT_TRUE(flags.testFlag(Qt::WindowCloseButtonHint));
+    EXPECT_TRUE(flags.testFlag(Qt::WindowSystemMenuHint));
+    EXPECT_FALSE(flags.testFlag(Qt::WindowMaximizeButtonHint));
+    EXPECT_FALSE(flags.testFlag(Qt::WindowContextHelpButtonHint));
+    EXPECT_EQ(shared->windowTitle(), QStringLiteral("Побайтное сравнение файлов"));
+}
+
+TEST_F(MainWindowTest, WindowCarriesTheProgramIcon)
+{
+    const QImage shown = shared->windowIcon().pixmap(QSize(32, 32), 1.0).toImage().convertToFormat(
+        QImage::Format_ARGB32);
+    EXPECT_EQ(shown, programIconPixmap().toImage().convertToFormat(QImage::Format_ARGB32));
+}
+
+TEST_F(MainWindowTest, ButtonFaceColourSmallSansFontGreyStatusLine)
+{
+    const QPalette pal = shared->palette();
+    EXPECT_EQ(pal.color(QPalette::Window), pal.color(QPalette::Button));
+    EXPECT_EQ(shared->GroupBox1->palette().color(QPalette::Window), pal.color(QPalette::Button));
+    EXPECT_EQ(QFontInfo(shared->font()).family(), QStringLiteral("Liberation Sans"));
+    EXPECT_EQ(shared->font().pointSize(), 8);
+    EXPECT_EQ(shared->CheckBox5->font(), shared->font());
+    EXPECT_EQ(shared->Label14->palette().color(QPalette::WindowText), QColor(128, 128, 128));
+}
+
+TEST(MainWindowPlacement, CentredOnFirstShowThenLeftWhereItWas)
+{
+    TForm1 form;
+    form.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
+    const QRect screen = form.screen()->availableGeometry();
+    EXPECT_LE((form.geometry().center() - screen.center()).manhattanLength(), 1);
+    form.move(10, 20);
+    form.hide();
+    form.show();
+    EXPECT_EQ(form.pos(), QPoint(10, 20));
+}
+
+// ---- bevels ----
+
+struct Bevels {
+    const char* name;
+    bool outerRaised;
+    bool innerRaised;
+};
+
+void PrintTo(const Bevels& b, std::ostream* os)
+{
+    *os << b.name;
+}
+
+class PanelBevels : public MainWindowTest, public ::testing::WithParamInterface<Bevels> {};
+
+TEST_P(PanelBevels, OuterAndInnerOnePixelBevels)
+{
+    QWidget* panel = control(GetParam().name);
+    ASSERT_NE(panel, nullptr);
+    const QImage image = panel->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    const QRgb light = panel->palette().color(QPalette::Light).rgb();
+    const QRgb dark = panel->palette().color(QPalette::Dark).rgb();
+    const int r = image.width() - 1;
+    const int b = image.height() - 1;
+    const QRgb outerTop = GetParam().outerRaised ? light : dark;
+    const QRgb outerBottom = GetParam().outerRaised ? dark : light;
+    const QRgb innerTop = GetParam().innerRaised ? light : dark;
+    const QRgb innerBottom = GetParam().innerRaised ? dark : light;
+    // Middles of the four lines of each bevel, then the corners where they meet.
+    EXPECT_EQ(image.pixel(r / 2, 0), outerTop);
+    EXPECT_EQ(image.pixel(0, b / 2), outerTop);
+    EXPECT_EQ(image.pixel(r / 2, b), outerBottom);
+    EXPECT_EQ(image.pixel(r, b / 2), outerBottom);
+    EXPECT_EQ(image.pixel(r / 2, 1), innerTop);
+    EXPECT_EQ(image.pixel(1, b / 2), innerTop);
+    EXPECT_EQ(image.pixel(r / 2, b - 1), innerBottom);
+    EXPECT_EQ(image.pixel(r - 1, b / 2), innerBottom);
+    EXPECT_EQ(image.pixel(0, 0), outerTop);
+    EXPECT_EQ(image.pixel(r, b), outerBottom);
+    EXPECT_EQ(image.pixel(r, 0), outerBottom);
+}
+
+INSTANTIATE_TEST_SUITE_P(Panels, PanelBevels,
+                         ::testing::Values(Bevels{"Panel1", true, false},
+                                           Bevels{"Panel2", true, false},
+                                           Bevels{"Panel3", true, false},
+                                           Bevels{"Panel5", false, false}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// ---- keyboard ----
+
+TEST(MainWindowKeyboard, TabWalksTheControlsInTheirOrder)
+{
+    const QStringList order = {
+        "Memo1",     "ComboBox1", "BitBtn1",   "ComboBox2", "BitBtn2",
+        "CheckBox1", "CheckBox2", "CheckBox3", "CheckBox4", "Edit1",
+        "BitBtn3",   "BitBtn4",   "CheckBox5", "CheckBox6", "Memo1"};
+    // The named control the focus is in (a combo box's line edit counts as the box).
+    const auto focused = [&]() -> QString {
+        for (QWidget* w = QApplication::focusWidget(); w; w = w->parentWidget())
+            if (order.contains(w->objectName()))
+                return w->objectName();
+        return QStringLiteral("(none)");
+    };
+    TForm1 form;
+    form.show();
+    form.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&form));
+    form.Memo1->setFocus(Qt::OtherFocusReason);
+    QStringList walked = {focused()};
+    for (int i = 1; i < order.size(); ++i) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        walked << focused();
+    }
+    EXPECT_EQ(walked, order);
+}
+
+TEST_F(MainWindowTest, SpeedButtonsAnimationAndPanelsTakeNoFocus)
+{
+    for (const char* name : {"SB_Clear", "SBPauseResume", "SB_Exit", "SpeedButton1", "SB_99Play",
+                             "SB_99Pause", "Animate1", "Gauge1", "Label14", "Panel1", "Panel2",
+                             "Panel3", "Panel5", "GroupBox1", "GroupBox2", "GroupBox3"}) {
+        QWidget* w = control(name);
+        ASSERT_NE(w, nullptr);
+        EXPECT_FALSE(w->focusPolicy() & Qt::TabFocus) << name;
+    }
+}
+
+// ---- glyphs ----
+
+struct ButtonPicture {
+    const char* name;
+    const char* const* xpm;
+};
+
+void PrintTo(const ButtonPicture& b, std::ostream* os)
+{
+    *os << b.name;
+}
+
+class MainWindowGlyphs : public MainWindowTest,
+                         public ::testing::WithParamInterface<ButtonPicture> {};
+
+TEST_P(MainWindowGlyphs, ButtonCarriesItsPicture)
+{
+    QWidget* w = control(GetParam().name);
+    ASSERT_NE(w, nullptr);
+    Glyph glyph;
+    if (auto* b = qobject_cast<BitBtn*>(w))
+        glyph = b->glyph();
+    else if (auto* s = qobject_cast<SpeedButton*>(w))
+        glyph = s->glyph();
+    ASSERT_FALSE(glyph.isNull());
+    EXPECT_EQ(glyph, Glyph(GetParam().xpm));
+    const QImage disabled = static_cast<QAbstractButton*>(w)
+                                ->icon()
+                                .pixmap(QSize(16, 16), 1.0, QIcon::Disabled)
+                                .toImage()
+                                .convertToFormat(QImage::Format_ARGB32);
+    EXPECT_EQ(disabled, glyph.disabledImage());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Buttons, MainWindowGlyphs,
+    ::testing::Values(ButtonPicture{"BitBtn1", pixelart::sheetXpm},
+                      ButtonPicture{"BitBtn2", pixelart::sheetXpm},
+                      ButtonPicture{"BitBtn3", pixelart::sheetXpm},
+                      ButtonPicture{"BitBtn4", pixelart::filmXpm},
+                      ButtonPicture{"SB_Clear", pixelart::brushXpm},
+                      ButtonPicture{"SpeedButton1", pixelart::questionXpm},
+                      ButtonPicture{"SB_Exit", pixelart::prohibitionXpm},
+                      ButtonPicture{"SB_99Play", pixelart::playXpm},
+                      ButtonPicture{"SB_99Pause", pixelart::pauseXpm},
+                      ButtonPicture{"SBPauseResume", pixelart::pauseXpm}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// ---- dialogs and timer ----
+
+// The descriptions of a dialog's filters, without their patterns.
+QStringList descriptions(const QFileDialog* dialog)
+{
+    QStringList out;
+    for (const QString& filter : dialog->nameFilters())
+        out << filter.section(QLatin1Char('('), 0, 0).trimmed();
+    return out;
+}
+
+TEST_F(MainWindowTest, OpenDialogTitleFiltersAndOptions)
+{
+    QFileDialog* od = shared->OD1;
+    EXPECT_EQ(od->objectName(), QStringLiteral("OD1"));
+    EXPECT_EQ(od->windowTitle(), QStringLiteral("Открыть файл для сравнения"));
+    EXPECT_EQ(od->acceptMode(), QFileDialog::AcceptOpen);
+    EXPECT_EQ(od->fileMode(), QFileDialog::ExistingFile);
+    EXPECT_EQ(descriptions(od),
+              QStringList({"Все файлы", "EXE-модули", "COM-модули", "DLL-модули"}));
+    // The filter box lists descriptions only; the first one is selected.
+    EXPECT_EQ(od->selectedNameFilter().toStdString(), "Все файлы");
+    EXPECT_TRUE(od->defaultSuffix().isEmpty());
+    EXPECT_TRUE(od->isSizeGripEnabled());
+    EXPECT_FALSE(od->testOption(QFileDialog::ReadOnly));
+}
+
+TEST_F(MainWindowTest, SaveDialogTitleFiltersSuffixAndOverwriteQuestion)
+{
+    QFileDialog* sd = shared->SD1;
+    EXPECT_EQ(sd->objectName(), QStringLiteral("SD1"));
+    EXPECT_EQ(sd->windowTitle(), QStringLiteral("Сохранить результат в ТЕКСТОВЫЙ файл"));
+    EXPECT_EQ(sd->acceptMode(), QFileDialog::AcceptSave);
+    EXPECT_EQ(descriptions(sd), QStringList({"Текстовые файлы", "Все файлы"}));
+    EXPECT_EQ(sd->selectedNameFilter().toStdString(), "Текстовые файлы");
+    EXPECT_EQ(sd->defaultSuffix(), QStringLiteral("TXT"));
+    EXPECT_FALSE(sd->testOption(QFileDialog::DontConfirmOverwrite));
+    EXPECT_TRUE(sd->isSizeGripEnabled());
+}
+
+TEST(MainWindowDialogs, SaveDialogAddsTxtToANameWithoutExtension)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    TForm1 form;
+    form.SD1->setDirectory(dir.path());
+    form.SD1->selectFile(QStringLiteral("report"));
+    ASSERT_EQ(form.SD1->selectedFiles().size(), 1);
+    EXPECT_EQ(form.SD1->selectedFiles().first(), dir.filePath(QStringLiteral("report.TXT")));
+}
+
+struct FilterCase {
+    const char* row;
+    bool saveDialog;
+    int filter;
+    const char* fileName;
+    bool matches;
+};
+
+void PrintTo(const FilterCase& f, std::ostream* os)
+{
+    *os << f.row;
+}
+
+class DialogFilters : public MainWindowTest, public ::testing::WithParamInterface<FilterCase> {};
+
+// Matches the name against the filter's wildcard patterns the way the file
+// dialog lists files. The match itself is case-sensitive, as on this
+// platform's file systems: the patterns have to cover the letter cases.
+TEST_P(DialogFilters, NameMatchesFilterPatterns)
+{
+    const FilterCase& c = GetParam();
+    const QFileDialog* dialog = c.saveDialog ? shared->SD1 : shared->OD1;
+    const QString filter = dialog->nameFilters().value(c.filter);
+    const QRegularExpression form(QStringLiteral("^.*\\(([^()]*)\\)$"));
+    const QRegularExpressionMatch parts = form.match(filter);
+    ASSERT_TRUE(parts.hasMatch()) << filter.toStdString();
+    bool matched = false;
+    for (const QString& pattern : parts.captured(1).split(QLatin1Char(' '), Qt::SkipEmptyParts))
+        matched |= QRegularExpression::fromWildcard(pattern, Qt::CaseSensitive)
+                       .match(QString::fromLatin1(c.fileName))
+                       .hasMatch();
+    EXPECT_EQ(matched, c.matches) << filter.toStdString() << " / " << c.fileName;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Patterns, DialogFilters,
+    ::testing::Values(FilterCase{"AllFilesNameWithoutDot", false, 0, "README", true},
+                      FilterCase{"AllFilesSeveralDots", false, 0, "a.tar.gz", true},
+                      FilterCase{"AllFilesLeadingDot", false, 0, ".profile", true},
+                      FilterCase{"ExeUpper", false, 1, "PROG.EXE", true},
+                      FilterCase{"ExeLowerExtension", false, 1, "PROG.exe", true},
+                      FilterCase{"ExeMixed", false, 1, "prog.Exe", true},
+                      FilterCase{"ExeOtherExtension", false, 1, "prog.com", false},
+                      FilterCase{"ExeOnlyInTheMiddle", false, 1, "prog.exe.txt", false},
+                      FilterCase{"ExeWithoutDot", false, 1, "exe", false},
+                      FilterCase{"ComMixed", false, 2, "cmd.CoM", true},
+                      FilterCase{"ComOtherExtension", false, 2, "cmd.dll", false},
+                      FilterCase{"DllLower", false, 3, "lib.dll", true},
+                      FilterCase{"DllUpper", false, 3, "LIB.DLL", true},
+                      FilterCase{"DllOtherExtension", false, 3, "lib.exe", false},
+                      FilterCase{"SaveTextUpper", true, 0, "RESULT.TXT", true},
+                      FilterCase{"SaveTextLower", true, 0, "result.txt", true},
+                      FilterCase{"SaveTextNoExtension", true, 0, "result", false},
+                      FilterCase{"SaveAllFilesNoExtension", true, 1, "result", true}),
+    [](const auto& info) { return std::string(info.param.row); });
+
+TEST_F(MainWindowTest, TimerTicksEveryHalfSecondButIsNotRunning)
+{
+    EXPECT_EQ(shared->Timer1->objectName(), QStringLiteral("Timer1"));
+    EXPECT_EQ(shared->Timer1->interval(), 500);
+    EXPECT_FALSE(shared->Timer1->isActive());
+    EXPECT_FALSE(shared->Timer1->isSingleShot());
+    EXPECT_EQ(shared->Timer1->parent(), shared.get());
+}
+
+}  // namespace
