@@ -10,14 +10,15 @@ namespace {
 
 constexpr std::size_t kAsciiW = 6, kHexW = 6, kDecW = 6, kBinW = 9;
 
-// The four cells of one byte, each with its trailing blank, in report order,
-// plus the ASCII cell as it reads after conversion to code page 866.
+// The four cells of one byte, each with its trailing blank, in report order:
+// ASCII, HEX, DEC, BIN. The second set has the ASCII cell as it reads after
+// conversion to code page 866 (the other cells hold no letters to convert).
+constexpr std::size_t kHexAt = kAsciiW, kDecAt = kHexAt + kHexW, kBinAt = kDecAt + kDecW;
+constexpr std::size_t kAllW = kBinAt + kBinW;
+
 struct ByteCells {
-    char ascii[kAsciiW];
-    char hex[kHexW];
-    char dec[kDecW];
-    char bin[kBinW];
-    char ascii866[kAsciiW];
+    char cells[kAllW];
+    char cells866[kAllW];
 };
 
 struct CellTable {
@@ -38,18 +39,19 @@ constexpr CellTable makeCellTable() {
     CellTable t{};
     constexpr char hexDigit[] = "0123456789ABCDEF";
     for (unsigned b = 0; b < 256; ++b) {
-        ByteCells& c = t.cell[b];
+        char* c = t.cell[b].cells;
         const auto ub = static_cast<unsigned char>(b);
-        fillAscii(c.ascii, ub, b < 0x20);
-        fillAscii(c.ascii866, TextUtil::WinToDos(ub), b < 0x20);
-        for (std::size_t k = 0; k < kHexW; ++k) c.hex[k] = c.dec[k] = ' ';
-        c.hex[3] = hexDigit[b >> 4];
-        c.hex[4] = hexDigit[b & 15];
-        if (b >= 100) c.dec[2] = static_cast<char>('0' + b / 100);
-        if (b >= 10) c.dec[3] = static_cast<char>('0' + b / 10 % 10);
-        c.dec[4] = static_cast<char>('0' + b % 10);
-        for (int k = 0; k < 8; ++k) c.bin[k] = ((b >> (7 - k)) & 1) ? '1' : '0';
-        c.bin[8] = ' ';
+        for (std::size_t k = 0; k < kAllW; ++k) c[k] = ' ';
+        fillAscii(c, ub, b < 0x20);
+        c[kHexAt + 3] = hexDigit[b >> 4];
+        c[kHexAt + 4] = hexDigit[b & 15];
+        if (b >= 100) c[kDecAt + 2] = static_cast<char>('0' + b / 100);
+        if (b >= 10) c[kDecAt + 3] = static_cast<char>('0' + b / 10 % 10);
+        c[kDecAt + 4] = static_cast<char>('0' + b % 10);
+        for (std::size_t k = 0; k < 8; ++k) c[kBinAt + k] = ((b >> (7 - k)) & 1) ? '1' : '0';
+        char* d = t.cell[b].cells866;
+        for (std::size_t k = 0; k < kAllW; ++k) d[k] = c[k];
+        fillAscii(d, TextUtil::WinToDos(ub), b < 0x20);
     }
     for (int v = 0; v < 100; ++v) {
         t.twoDigits[2 * v] = static_cast<char>('0' + v / 10);
@@ -89,15 +91,15 @@ inline char* writeOffset(char* p, std::uint64_t v) {
 
 template <bool Dos>
 inline char* writeCells(char* p, std::uint8_t b, const Representations& r) {
-    const ByteCells& c = kTable.cell[b];
-    if (!Dos && r.ascii && r.hex && r.dec && r.bin) {  // the usual case: one copy
-        std::memcpy(p, c.ascii, kAsciiW + kHexW + kDecW + kBinW);
-        return p + kAsciiW + kHexW + kDecW + kBinW;
+    const char* c = Dos ? kTable.cell[b].cells866 : kTable.cell[b].cells;
+    if (r.ascii && r.hex && r.dec && r.bin) {  // the usual case: one copy
+        std::memcpy(p, c, kAllW);
+        return p + kAllW;
     }
-    if (r.ascii) { std::memcpy(p, Dos ? c.ascii866 : c.ascii, kAsciiW); p += kAsciiW; }
-    if (r.hex) { std::memcpy(p, c.hex, kHexW); p += kHexW; }
-    if (r.dec) { std::memcpy(p, c.dec, kDecW); p += kDecW; }
-    if (r.bin) { std::memcpy(p, c.bin, kBinW); p += kBinW; }
+    if (r.ascii) { std::memcpy(p, c, kAsciiW); p += kAsciiW; }
+    if (r.hex) { std::memcpy(p, c + kHexAt, kHexW); p += kHexW; }
+    if (r.dec) { std::memcpy(p, c + kDecAt, kDecW); p += kDecW; }
+    if (r.bin) { std::memcpy(p, c + kBinAt, kBinW); p += kBinW; }
     return p;
 }
 

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "casename.h"
+
 #include <fcntl.h>
 #include <pty.h>
 #include <signal.h>
@@ -23,6 +25,8 @@ extern char** environ;
 
 namespace kvirlon {
 namespace {
+
+using test::PrintTo;
 
 using test::TempDir;
 

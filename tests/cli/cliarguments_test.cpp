@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "casename.h"
+
 #include <string>
 #include <vector>
 
@@ -9,6 +11,8 @@
 
 namespace kvirlon {
 namespace {
+
+using test::PrintTo;
 
 struct ParseCase {
     const char* name;

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "casename.h"
+
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -19,6 +21,8 @@
 
 namespace kvirlon {
 namespace {
+
+using test::PrintTo;
 
 using test::FakeHost;
 using test::TempDir;

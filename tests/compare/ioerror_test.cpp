@@ -2,11 +2,15 @@
 
 #include <gtest/gtest.h>
 
+#include "casename.h"
+
 #include <cerrno>
 #include <string>
 
 namespace kvirlon {
 namespace {
+
+using test::PrintTo;
 
 struct ErrnoCase {
     const char* name;

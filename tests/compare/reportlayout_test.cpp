@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "casename.h"
+
 #include <cstdio>
 #include <string>
 
@@ -9,6 +11,8 @@
 
 namespace kvirlon {
 namespace {
+
+using test::PrintTo;
 
 constexpr Representations kAll{true, true, true, true};
 constexpr Representations kNone{false, false, false, false};

@@ -2,10 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include "casename.h"
+
 #include <string>
 
 namespace kvirlon {
 namespace {
+
+using test::PrintTo;
 
 struct CharCase {
     const char* name;

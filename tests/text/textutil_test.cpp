@@ -2,12 +2,16 @@
 
 #include <gtest/gtest.h>
 
+#include "casename.h"
+
 #include <cstdint>
 #include <functional>
 #include <string>
 
 namespace kvirlon {
 namespace {
+
+using test::PrintTo;
 
 struct TrimCase {
     const char* name;
