@@ -1,8 +1,10 @@
 #pragma once
-// The lines of the result pane, kept compactly: a difference line is stored
-// as its values (offset, two bytes, representation bits: 16 bytes) and its
-// text is built on demand; other lines (header, rule) are kept as text and
-// referenced from their row. Rows live in fixed-size chunks, so appending
+// The lines of the result pane, kept compactly. A difference line is stored
+// as its values and its text is built on demand: 8 bytes a row, the offset
+// kept as a 32-bit distance from its chunk's base offset (a report's offsets
+// rise, so they fit); an offset that does not fit is kept whole in a side
+// table (16 bytes for that row). Other lines (header, rule) are kept as text
+// and referenced from their row. Rows live in fixed-size chunks, so appending
 // is O(1) and allocates only once per kChunkRows rows.
 //
 // Plain C++: no Qt. Lines are Windows-1251 byte strings.
@@ -18,8 +20,8 @@
 
 class PaneLines {
 public:
-    static constexpr std::size_t kChunkShift = 17;  // 2 MiB chunks
-    static constexpr std::size_t kChunkRows = std::size_t{1} << kChunkShift;
+    static constexpr std::size_t kChunkShift = 18;
+    static constexpr std::size_t kChunkRows = std::size_t{1} << kChunkShift;  // 2 MiB a chunk
 
     // Room that line() may need in its scratch buffer for a difference line.
     using Scratch = char[kvirlon::ReportLayout::kMaxDiffLine];
@@ -30,13 +32,19 @@ public:
                  const kvirlon::Representations& rep)
     {
         if (m_tailFill == kChunkRows)
-            addChunk();
+            addChunk(offset);
         const unsigned bits = repBits(rep);
         Entry& e = m_tail[m_tailFill++];
-        e.value = offset;
+        const std::uint64_t distance = offset - m_tailBase;  // wraps when offset < base
+        if (distance <= UINT32_MAX) {
+            e.value = static_cast<std::uint32_t>(distance);
+            e.kind = static_cast<std::uint8_t>(bits);
+        } else {
+            e.value = addWide(offset);
+            e.kind = static_cast<std::uint8_t>(bits | kWide);
+        }
         e.b1 = b1;
         e.b2 = b2;
-        e.kind = static_cast<std::uint8_t>(bits);
         if (offset > m_maxOffset[bits])
             m_maxOffset[bits] = offset;
         m_seenReps |= 1u << bits;
@@ -54,17 +62,18 @@ public:
     // Length of the longest line held; cheap (no scan of the rows).
     std::size_t longestLength() const;
 
-    // Bytes allocated by the store: chunks, chunk table and text lines.
+    // Bytes allocated by the store: chunks, chunk tables, side tables and text.
     std::size_t bytesUsed() const;
 
 private:
     struct Entry {
-        std::uint64_t value;  // offset, or index into m_texts for a text line
+        std::uint32_t value;  // distance from the chunk's base, or an index (kText, kWide)
         std::uint8_t b1;
         std::uint8_t b2;
-        std::uint8_t kind;    // kText, or the representation bits
+        std::uint8_t kind;    // the representation bits, with kWide or kText
     };
-    static constexpr std::uint8_t kText = 0x80;
+    static constexpr std::uint8_t kWide = 0x40;  // value indexes m_wide
+    static constexpr std::uint8_t kText = 0x80;  // value indexes m_texts
 
     static unsigned repBits(const kvirlon::Representations& r)
     {
@@ -77,16 +86,21 @@ private:
     {
         return m_chunks[row >> kChunkShift][row & (kChunkRows - 1)];
     }
-    void addChunk();
+    std::uint64_t offsetOf(std::size_t row, const Entry& e) const;
+    void addChunk(std::uint64_t base);
+    std::uint32_t addWide(std::uint64_t offset);
 
     struct FreeChunk {
         void operator()(Entry* chunk) const;
     };
     std::vector<std::unique_ptr<Entry[], FreeChunk>> m_chunks;
+    std::vector<std::uint64_t> m_bases;  // base offset of each chunk
     Entry* m_tail = nullptr;
+    std::uint64_t m_tailBase = 0;
     std::size_t m_tailFill = kChunkRows;  // rows used in the last chunk
     std::size_t m_size = 0;
 
+    std::vector<std::uint64_t> m_wide;
     std::vector<std::string> m_texts;
     std::size_t m_textBytes = 0;
     std::size_t m_longestText = 0;

@@ -119,7 +119,7 @@ struct MixedRow {
 
 MixedRow mixedRow(std::size_t i)
 {
-    if (i % 1000 == 3)
+    if (i % 1000 == 3 || i % PaneLines::kChunkRows == 0)
         return {true, toCp1251("строка ") + std::to_string(i)};
     const Representations rep{(i & 1) != 0, (i & 2) != 0, (i & 4) != 0, (i & 8) != 0};
     return {false, ReportLayout::diffLine(i * 977, static_cast<std::uint8_t>(i),
@@ -141,12 +141,28 @@ TEST(PaneStorage, MixedLinesAcrossChunksKeepTheirOrderAndText)
     }
     ASSERT_EQ(pane.lineCount(), static_cast<qsizetype>(n));
     const std::size_t k = PaneLines::kChunkRows;
-    std::vector<std::size_t> rows{0, 1, 3, k - 1, k, k + 1, 2 * k - 1, 2 * k, n - 1};
+    std::vector<std::size_t> rows{0, 1, 3, k - 1, k, k + 1, k + 2, 2 * k - 1, 2 * k, 2 * k + 1, n - 1};
     for (std::size_t r = 0; r < n; r += 997)
         rows.push_back(r);
     for (const std::size_t r : rows)
         EXPECT_EQ(pane.lineText(static_cast<qsizetype>(r)), fromCp1251(mixedRow(r).line))
             << "row " << r;
+}
+
+TEST(PaneStorage, OffsetsOutOfOrderOrFarApartKeepTheirValue)
+{
+    const std::vector<std::uint64_t> offsets{5,         3,  0,          std::uint64_t{1} << 40,
+                                             7,         6,  UINT64_MAX, 4'294'967'295,
+                                             8'589'934'592, 0};
+    ResultPane pane;
+    pane.addLine("head");
+    for (std::size_t i = 0; i < offsets.size(); ++i)
+        pane.addDiff(offsets[i], static_cast<std::uint8_t>(i), 0xEE, i % 2 ? kAll : kDecBin);
+    for (std::size_t i = 0; i < offsets.size(); ++i)
+        EXPECT_EQ(pane.lineText(static_cast<qsizetype>(i + 1)),
+                  fromCp1251(ReportLayout::diffLine(offsets[i], static_cast<std::uint8_t>(i), 0xEE,
+                                                    i % 2 ? kAll : kDecBin)))
+            << "offset " << offsets[i];
 }
 
 TEST(PaneStorage, DifferenceLinesTakeAtMost32BytesEachAndClearGivesMemoryBack)
@@ -157,7 +173,7 @@ TEST(PaneStorage, DifferenceLinesTakeAtMost32BytesEachAndClearGivesMemoryBack)
     for (std::size_t i = 0; i < n; ++i)
         pane.addDiff(i, static_cast<std::uint8_t>(i), 0, kAll);
     EXPECT_LE(pane.storageBytes(), 32 * n);
-    EXPECT_GE(pane.storageBytes(), 16 * n) << "the accessor must count the rows it holds";
+    EXPECT_GE(pane.storageBytes(), 8 * n) << "the accessor must count the rows it holds";
 
     pane.clear();
     EXPECT_EQ(pane.lineCount(), 0);
