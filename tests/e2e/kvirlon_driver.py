@@ -1,0 +1,465 @@
+"""Drives the real Kvirlon window program on a private X display, as a person would.
+
+Used by the end-to-end suite (kvirlon_e2e.py) and by tools/screenshot. It needs
+Xvfb, xdotool, xwininfo and ImageMagick's `import`; no window manager is started,
+so the windows stand where the program puts them and have no frames.
+
+Everything is waited for by condition with generous limits (the machines it
+runs on are slow and shared); fixed sleeps are only the poll interval.
+"""
+
+import contextlib
+import ctypes
+import ctypes.util
+import fcntl
+import os
+import re
+import select
+import shutil
+import signal
+import subprocess
+import tempfile
+import time
+
+# Time limits in seconds. Generous: CI shares a slow machine with other work.
+START_LIMIT = 60.0
+BOX_LIMIT = 60.0
+POLL = 0.05
+
+MAIN_TITLE = "Побайтное сравнение файлов"
+
+
+class DriverError(AssertionError):
+    """A condition that the driver waited for did not come true in time."""
+
+
+def wait_for(predicate, limit, what, poll=POLL):
+    """Calls predicate until it gives a true value, which is returned; raises
+    DriverError naming `what` when `limit` seconds pass first."""
+    deadline = time.monotonic() + limit
+    while True:
+        value = predicate()
+        if value:
+            return value
+        if time.monotonic() > deadline:
+            raise DriverError(f"timed out after {limit:.0f} s waiting for {what}")
+        time.sleep(poll)
+
+
+# ---------------------------------------------------------------------------
+# Layout of the main window (client coordinates, pixels). The controls of
+# the settings group lie in GroupBox1, whose client origin is (2, 19) in the
+# window: Panel3 starts at y 17 and GroupBox1 at (2, 2) inside it. The four
+# representation boxes lie in GroupBox2 at (512, 10) inside GroupBox1.
+# ---------------------------------------------------------------------------
+
+GROUP1 = (2, 19)
+GROUP2 = (GROUP1[0] + 512, GROUP1[1] + 10)
+
+
+def _in(origin, left, top, width, height):
+    return (origin[0] + left, origin[1] + top, width, height)
+
+
+RECTS = {
+    "ComboBox1": _in(GROUP1, 120, 16, 377, 21),
+    "ComboBox2": _in(GROUP1, 120, 56, 377, 21),
+    "Edit1": _in(GROUP1, 120, 96, 377, 21),
+    "BitBtn4": _in(GROUP1, 176, 136, 97, 25),
+    "CheckBox5": _in(GROUP1, 336, 124, 217, 17),
+    "CheckBox6": _in(GROUP1, 336, 148, 217, 17),
+    "SB_Clear": _in(GROUP1, 296, 136, 23, 22),
+    "SBPauseResume": _in(GROUP1, 138, 122, 23, 22),
+    "SB_Exit": _in(GROUP1, 138, 147, 23, 22),
+    "SpeedButton1": _in(GROUP1, 616, 144, 23, 22),
+    "CheckBox1": _in(GROUP2, 16, 16, 89, 17),
+    "CheckBox2": _in(GROUP2, 16, 40, 89, 17),
+    "CheckBox3": _in(GROUP2, 16, 64, 89, 17),
+    "CheckBox4": _in(GROUP2, 16, 88, 97, 17),
+    # The result pane's text area (Memo1 in GroupBox3 in Panel5), less its
+    # frame and scroll bars.
+    "Memo1": (2 + 2 + 2 + 2 + 4, 17 + 177 + 2 + 15 + 4, 644 - 8 - 20, 231 - 8 - 20),
+}
+
+CHECK_BOXES = ["CheckBox1", "CheckBox2", "CheckBox3", "CheckBox4", "CheckBox5", "CheckBox6"]
+
+
+def centre(name):
+    left, top, width, height = RECTS[name]
+    return left + width // 2, top + height // 2
+
+
+def check_indicator(name):
+    """The square tick box at the left of a check box, vertically centred."""
+    left, top, _, height = RECTS[name]
+    size = 13
+    return left, top + (height - size) // 2, size, size
+
+
+# ---------------------------------------------------------------------------
+# The X display
+# ---------------------------------------------------------------------------
+
+
+class Display:
+    """A private Xvfb server on a free display number (chosen by Xvfb itself)."""
+
+    def __init__(self, width=1024, height=768):
+        read_end, write_end = os.pipe()
+        self._proc = subprocess.Popen(
+            ["Xvfb", "-displayfd", str(write_end), "-screen", "0", f"{width}x{height}x24",
+             "-nolisten", "tcp", "-noreset"],
+            pass_fds=[write_end], stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
+            start_new_session=True)
+        os.close(write_end)
+        try:
+            number = b""
+            deadline = time.monotonic() + START_LIMIT
+            while not number.endswith(b"\n"):
+                remaining = deadline - time.monotonic()
+                if remaining <= 0 or not select.select([read_end], [], [], remaining)[0]:
+                    raise DriverError("Xvfb did not report a display number")
+                chunk = os.read(read_end, 16)
+                if not chunk:
+                    raise DriverError("Xvfb ended before it reported a display number")
+                number += chunk
+        except BaseException:
+            self.close()
+            raise
+        finally:
+            os.close(read_end)
+        self.name = ":" + number.decode().strip()
+        self.runtime_dir = tempfile.mkdtemp(prefix="kvirlon-xdg-")
+        os.chmod(self.runtime_dir, 0o700)
+
+    def env(self):
+        """An environment for programs on this display (never offscreen)."""
+        env = dict(os.environ)
+        env["DISPLAY"] = self.name
+        env["QT_QPA_PLATFORM"] = "xcb"
+        env["XDG_RUNTIME_DIR"] = self.runtime_dir
+        env.pop("WAYLAND_DISPLAY", None)
+        env.pop("XAUTHORITY", None)
+        return env
+
+    def run(self, *args, timeout=60, check=True, text=True):
+        """Runs an X client (xdotool, xwininfo, import) on this display."""
+        return subprocess.run(list(args), env=self.env(), capture_output=True, text=text,
+                              timeout=timeout, check=check)
+
+    def close(self):
+        if self._proc.poll() is None:
+            self._proc.terminate()
+            try:
+                self._proc.wait(10)
+            except subprocess.TimeoutExpired:
+                self._proc.kill()
+                self._proc.wait()
+        if getattr(self, "runtime_dir", None):
+            shutil.rmtree(self.runtime_dir, ignore_errors=True)
+
+    def __enter__(self):
+        return self
+
+    def __exit__(self, *exc):
+        self.close()
+
+    # -- windows --------------------------------------------------------
+
+    def visible_windows(self, pid):
+        """[(window id, title)] of the mapped windows of process pid."""
+        result = self.run("xdotool", "search", "--onlyvisible", "--pid", str(pid), check=False)
+        windows = []
+        for line in result.stdout.split():
+            name = self.run("xdotool", "getwindowname", line, check=False)
+            if name.returncode == 0:
+                windows.append((int(line), name.stdout.rstrip("\n")))
+        return windows
+
+    def geometry(self, window):
+        """(x, y, width, height) of a window on the screen."""
+        out = self.run("xwininfo", "-id", str(window)).stdout
+        def field(label):
+            return int(re.search(rf"{label}:\s+(-?\d+)", out).group(1))
+        return (field("Absolute upper-left X"), field("Absolute upper-left Y"),
+                field("Width"), field("Height"))
+
+    def focus(self, window):
+        self.run("xdotool", "windowfocus", "--sync", str(window), check=False)
+
+    def click(self, window, x, y):
+        """A left click at (x, y) in the window's client coordinates."""
+        self.run("xdotool", "mousemove", "--window", str(window), str(x), str(y),
+                 "click", "1")
+
+    def key(self, *keys):
+        self.run("xdotool", "key", "--clearmodifiers", *keys)
+
+    def type_text(self, text):
+        self.run("xdotool", "type", "--delay", "8", text)
+
+    def close_request(self, window):
+        """Asks the window to close as a window manager's close button does
+        (a WM_DELETE_WINDOW message); the program decides what follows."""
+        _send_delete_window(self.name, window)
+
+    def capture(self, window):
+        """The window's picture as an Image."""
+        data = self.run("import", "-window", str(window), "-depth", "8", "ppm:-",
+                        text=False).stdout
+        return Image.from_ppm(data)
+
+    def save_png(self, window, path):
+        self.run("import", "-window", str(window), "png:" + path)
+
+
+def _send_delete_window(display_name, window):
+    x11 = ctypes.CDLL(ctypes.util.find_library("X11") or "libX11.so.6")
+    x11.XOpenDisplay.restype = ctypes.c_void_p
+    x11.XOpenDisplay.argtypes = [ctypes.c_char_p]
+    x11.XInternAtom.restype = ctypes.c_ulong
+    x11.XInternAtom.argtypes = [ctypes.c_void_p, ctypes.c_char_p, ctypes.c_int]
+
+    class ClientMessage(ctypes.Structure):
+        _fields_ = [("type", ctypes.c_int), ("serial", ctypes.c_ulong),
+                    ("send_event", ctypes.c_int), ("display", ctypes.c_void_p),
+                    ("window", ctypes.c_ulong), ("message_type", ctypes.c_ulong),
+                    ("format", ctypes.c_int), ("data", ctypes.c_long * 5)]
+
+    class XEvent(ctypes.Union):
+        _fields_ = [("xclient", ClientMessage), ("pad", ctypes.c_long * 24)]
+
+    x11.XSendEvent.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_int, ctypes.c_long,
+                               ctypes.POINTER(XEvent)]
+    x11.XFlush.argtypes = [ctypes.c_void_p]
+    x11.XCloseDisplay.argtypes = [ctypes.c_void_p]
+    display = x11.XOpenDisplay(display_name.encode())
+    if not display:
+        raise DriverError(f"cannot open display {display_name}")
+    try:
+        event = XEvent()
+        event.xclient.type = 33  # ClientMessage
+        event.xclient.window = window
+        event.xclient.message_type = x11.XInternAtom(display, b"WM_PROTOCOLS", 0)
+        event.xclient.format = 32
+        event.xclient.data[0] = x11.XInternAtom(display, b"WM_DELETE_WINDOW", 0)
+        event.xclient.data[1] = 0  # CurrentTime
+        if not x11.XSendEvent(display, window, 0, 0, ctypes.byref(event)):
+            raise DriverError("XSendEvent refused the close request")
+        x11.XFlush(display)
+    finally:
+        x11.XCloseDisplay(display)
+
+
+class Image:
+    """An RGB picture read from PPM (P6) bytes."""
+
+    def __init__(self, width, height, pixels):
+        self.width, self.height, self._pixels = width, height, pixels
+
+    @classmethod
+    def from_ppm(cls, data):
+        fields, pos = [], 0
+        while len(fields) < 4:
+            while data[pos:pos + 1].isspace():
+                pos += 1
+            if data[pos:pos + 1] == b"#":
+                pos = data.index(b"\n", pos)
+                continue
+            end = pos
+            while not data[end:end + 1].isspace():
+                end += 1
+            fields.append(data[pos:end])
+            pos = end
+        if fields[0] != b"P6" or int(fields[3]) != 255:
+            raise DriverError("unexpected picture format from import")
+        width, height = int(fields[1]), int(fields[2])
+        return cls(width, height, data[pos + 1:pos + 1 + width * height * 3])
+
+    def pixel(self, x, y):
+        i = (y * self.width + x) * 3
+        return tuple(self._pixels[i:i + 3])
+
+    def count(self, rect, test):
+        left, top, width, height = rect
+        return sum(1 for y in range(top, top + height) for x in range(left, left + width)
+                   if test(self.pixel(x, y)))
+
+    def dark_pixels(self, rect):
+        return self.count(rect, lambda p: sum(p) < 3 * 96)
+
+    def colours(self, rect):
+        left, top, width, height = rect
+        return {self.pixel(x, y) for y in range(top, top + height)
+                for x in range(left, left + width)}
+
+
+# ---------------------------------------------------------------------------
+# The program
+# ---------------------------------------------------------------------------
+
+
+def instance_lock_path():
+    """Where the program keeps its per-user single-instance lock."""
+    return f"/tmp/kvirlon-{os.geteuid()}/instance.lock"
+
+
+def instance_lock_free():
+    """True unless some process holds the per-user instance lock."""
+    path = instance_lock_path()
+    try:
+        fd = os.open(path, os.O_RDONLY | os.O_NOFOLLOW | os.O_CLOEXEC)
+    except OSError:
+        return True
+    try:
+        fcntl.flock(fd, fcntl.LOCK_EX | fcntl.LOCK_NB)
+        fcntl.flock(fd, fcntl.LOCK_UN)
+        return True
+    except BlockingIOError:
+        return False
+    finally:
+        os.close(fd)
+
+
+class Program:
+    """One start of the program, from its own copy in `folder` (its settings
+    files land there), with `folder`'s parent as working directory."""
+
+    def __init__(self, display, program_file, folder):
+        self.display = display
+        self.folder = folder
+        os.makedirs(folder, exist_ok=True)
+        self.exe = os.path.join(folder, "kvirlon")
+        if not os.path.exists(self.exe):
+            shutil.copy2(program_file, self.exe)
+        self.output = open(os.path.join(os.path.dirname(folder) or ".",
+                                        os.path.basename(folder) + ".out"), "wb")
+        self.proc = subprocess.Popen([self.exe], cwd=os.path.dirname(folder) or ".",
+                                     env=display.env(), stdin=subprocess.DEVNULL,
+                                     stdout=self.output, stderr=subprocess.STDOUT,
+                                     start_new_session=True)
+        self.pid = self.proc.pid
+
+    # -- life -------------------------------------------------------------
+
+    def running(self):
+        return self.proc.poll() is None
+
+    def wait_exit(self, limit=START_LIMIT):
+        try:
+            return self.proc.wait(limit)
+        except subprocess.TimeoutExpired:
+            raise DriverError(f"the program (pid {self.pid}) did not end within {limit:.0f} s")
+
+    def kill(self):
+        """Ends the program and anything it started, if still running."""
+        if self.proc.poll() is None:
+            with contextlib.suppress(ProcessLookupError):
+                os.killpg(self.pid, signal.SIGKILL)
+            self.proc.wait()
+        self.output.close()
+
+    def log(self):
+        self.output.flush()
+        with open(self.output.name, "rb") as f:
+            return f.read().decode("utf-8", "replace")
+
+    def cpu_seconds(self):
+        """User plus system CPU time used so far."""
+        with open(f"/proc/{self.pid}/stat") as f:
+            fields = f.read().rsplit(")", 1)[1].split()
+        return (int(fields[11]) + int(fields[12])) / os.sysconf("SC_CLK_TCK")
+
+    def wait_idle(self, seconds=1.0, max_cpu=0.15, limit=BOX_LIMIT):
+        """Waits until the program has used at most max_cpu seconds of CPU in
+        a stretch of `seconds` (it waits for events instead of working)."""
+        def idle():
+            before = self.cpu_seconds()
+            time.sleep(seconds)
+            return self.cpu_seconds() - before <= max_cpu
+        wait_for(idle, limit, "the program to go idle", poll=0)
+
+    # -- windows ----------------------------------------------------------
+
+    def windows(self):
+        return self.display.visible_windows(self.pid)
+
+    def main_window(self, limit=START_LIMIT):
+        def find():
+            if not self.running():
+                raise DriverError(f"the program ended with code {self.proc.returncode}"
+                                  f" before its window showed:\n{self.log()}")
+            return next((w for w, title in self.windows() if title == MAIN_TITLE), None)
+        self.window = wait_for(find, limit, "the main window")
+        return self.window
+
+    def boxes(self):
+        """Visible windows other than the main window: message boxes."""
+        return [(w, t) for w, t in self.windows() if t != MAIN_TITLE]
+
+    def wait_box(self, title=None, limit=BOX_LIMIT):
+        """The first message box (of the given title) to show; (id, title)."""
+        def find():
+            for w, t in self.boxes():
+                if title is None or t == title:
+                    return (w, t)
+            if not self.running():
+                raise DriverError(f"the program ended while a box was awaited:\n{self.log()}")
+            return None
+        return wait_for(find, limit, f"a box titled {title!r}" if title else "a box")
+
+    def dismiss(self, box):
+        """Presses Enter on the box and waits until it has gone."""
+        def gone():
+            if all(w != box for w, _ in self.windows()):
+                return True
+            self.display.focus(box)
+            self.display.key("Return")
+            return False
+        wait_for(gone, BOX_LIMIT, "the box to close", poll=0.5)
+
+    # -- controls of the main window --------------------------------------
+
+    def click(self, control):
+        self.display.click(self.window, *centre(control))
+
+    def click_check_box(self, name):
+        left, top, size, _ = check_indicator(name)
+        self.display.click(self.window, left + size // 2, top + size // 2)
+
+    def fill(self, control, text):
+        """Clicks into a text field, selects what it holds and types text."""
+        self.click(control)
+        self.display.key("ctrl+a")
+        self.display.key("BackSpace")
+        if text:
+            self.display.type_text(text)
+
+    def picture(self):
+        return self.display.capture(self.window)
+
+    def ticks(self):
+        """The six check boxes as seen on screen: True for a tick."""
+        picture = self.picture()
+        return [picture.dark_pixels(_inner(check_indicator(n))) > 0 for n in CHECK_BOXES]
+
+    def field_is_empty(self, control, picture=None):
+        picture = picture or self.picture()
+        left, top, width, height = RECTS[control]
+        # The text area: inside the sunken frame, left of a combo box's arrow.
+        text_area = (left + 3, top + 3, width - 6 - (18 if control.startswith("Combo") else 0),
+                     height - 6)
+        # Nothing dark but, at most, the text cursor (one thin upright line).
+        left, top, width, height = text_area
+        columns = {x for x in range(left, left + width) for y in range(top, top + height)
+                   if sum(picture.pixel(x, y)) < 3 * 96}
+        return len(columns) <= 2
+
+
+def _inner(rect):
+    left, top, width, height = rect
+    return left + 3, top + 3, width - 6, height - 6
+
+
+def settings_files(folder):
+    return {name: os.path.join(folder, name) for name in ("lurven.ini", "Files1.ini", "Files2.ini")}

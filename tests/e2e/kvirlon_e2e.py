@@ -1,0 +1,361 @@
+"""End-to-end checks of the real Kvirlon window program, driven with xdotool
+on a private Xvfb display from a fresh temporary folder holding a copy of the
+program (so its settings files land there).
+
+Usage: kvirlon_e2e.py --program PATH/kvirlon [unittest arguments, e.g. a test name]
+
+The program allows one instance per user, so the scenarios run one after the
+other, and each waits until no other instance of this user holds the lock.
+"""
+
+import argparse
+import os
+import shutil
+import sys
+import tempfile
+import time
+import unittest
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import kvirlon_driver as kd  # noqa: E402
+
+PROGRAM = None  # set from the command line
+
+DONE_TITLE = "Kvirlon"
+ERROR_TITLE = "Error"
+LOCK_LIMIT = 300.0
+
+
+# ---------------------------------------------------------------------------
+# The expected report, built here from the layout rules (not by the program's
+# code): header line, rule line, a line per differing offset, rule line.
+# ---------------------------------------------------------------------------
+
+ALL = (True, True, True, True)  # ASCII, HEX, DEC, BIN
+
+
+def header_line(rep=ALL):
+    ascii_, hex_, dec, bin_ = rep
+    left = "Nбайта|" + ("ASCII|" if ascii_ else "") + (" HEX |" if hex_ else "") \
+        + (" DEC |" if dec else "") + ("   BIN  |" if bin_ else "")
+    right = ("ASCII|" if ascii_ else "") + (" HEX |" if hex_ else "") \
+        + (" DEC |" if dec else "") + ("  BIN   |" if bin_ else "")
+    return (left + " : |" + right).encode("cp1251")
+
+
+def byte_cells(b, rep):
+    ascii_, hex_, dec, bin_ = rep
+    out = b""
+    if ascii_:
+        out += (b"<?>" if b < 0x20 else bytes([b])).rjust(5) + b" "
+    if hex_:
+        out += (b"%02X" % b).rjust(5) + b" "
+    if dec:
+        out += (b"%3d" % b).rjust(5) + b" "
+    if bin_:
+        out += format(b, "08b").encode() + b" "
+    return out
+
+
+def diff_line(offset, b1, b2, rep=ALL):
+    return str(offset).encode().rjust(6) + b"|" + byte_cells(b1, rep) + b"   |" \
+        + byte_cells(b2, rep)
+
+
+def to_866(line):
+    """The DOS Cyrillic form of a Windows-1251 line: only the letters
+    0xC0..0xFF change; every other byte stays as it is."""
+    return b"".join(bytes([c]).decode("cp1251").encode("cp866") if c >= 0xC0 else bytes([c])
+                    for c in line)
+
+
+def report(diffs, rep=ALL, dos=True):
+    """The report file's bytes for the (offset, b1, b2) differences."""
+    convert = to_866 if dos and rep[0] else (lambda line: line)
+    header = header_line(rep)
+    rule = b"-" * len(header)
+    lines = [convert(header), rule] + [convert(diff_line(*d, rep)) for d in diffs] + [rule]
+    return b"".join(line + b"\r\n" for line in lines)
+
+
+def read_ini(path):
+    """[(section, [(key, value)])] of a settings file, in file order; every
+    line must end in CR LF."""
+    with open(path, "rb") as f:
+        data = f.read()
+    assert data.endswith(b"\r\n"), f"{path} does not end in CR LF"
+    sections = []
+    for line in data[:-2].split(b"\r\n"):
+        assert b"\n" not in line and b"\r" not in line, f"bare line end in {path}"
+        if not line.strip():
+            continue
+        if line.startswith(b"["):
+            sections.append((line.strip()[1:-1].decode(), []))
+        else:
+            key, _, value = line.partition(b"=")
+            sections[-1][1].append((key.strip().decode(), value.decode("cp1251")))
+    return sections
+
+
+# ---------------------------------------------------------------------------
+# Scenarios
+# ---------------------------------------------------------------------------
+
+
+class Scenario(unittest.TestCase):
+    maxDiff = None
+
+    def setUp(self):
+        self.tmp = tempfile.mkdtemp(prefix="kvirlon-e2e-")
+        self.addCleanup(shutil.rmtree, self.tmp, ignore_errors=True)
+        kd.wait_for(kd.instance_lock_free, LOCK_LIMIT,
+                    "another Kvirlon of this user to end (the program allows one per user)",
+                    poll=1.0)
+        self.display = kd.Display()
+        self.addCleanup(self.display.close)
+
+    def start(self, folder="app"):
+        """Starts the program from its copy in tmp/folder; ended at cleanup."""
+        program = kd.Program(self.display, PROGRAM, os.path.join(self.tmp, folder))
+        self.addCleanup(program.kill)
+        return program
+
+    def path(self, name):
+        return os.path.join(self.tmp, name)
+
+    def write(self, name, data):
+        with open(self.path(name), "wb") as f:
+            f.write(data)
+        return self.path(name)
+
+    def assert_no_box_for(self, program, seconds):
+        """No message box shows during `seconds` (polled all the time)."""
+        deadline = time.monotonic() + seconds
+        while time.monotonic() < deadline:
+            self.assertEqual(program.boxes(), [], "a message box showed")
+            time.sleep(0.2)
+
+    def close_and_wait(self, program):
+        program.display.close_request(program.window)
+        self.assertEqual(program.wait_exit(), 0, program.log())
+
+
+class FirstStartAndCompare(Scenario):
+    def test_compare_three_differing_bytes_through_the_window(self):
+        program = self.start()
+        program.main_window()
+        for name in kd.settings_files(program.folder).values():
+            self.assertFalse(os.path.exists(name), f"{name} before the first close")
+
+        picture = program.picture()
+        for field in ("ComboBox1", "ComboBox2", "Edit1"):
+            self.assertTrue(program.field_is_empty(field, picture), f"{field} is not empty")
+        self.assertEqual(program.ticks(), [True] * 6)
+
+        # Offsets 0, 4 and 7 differ: a control byte, a Cyrillic letter
+        # (converted to code page 866 in the file) and DEL against 0xFF.
+        # File N 2 is longer; its last bytes lie beyond the common length.
+        one = self.write("one.bin", b"Abcd\xe9fg\x7f")
+        two = self.write("two.bin", b"\x0abcd fg\xff-tail")
+        result = self.path("result.txt")
+
+        program.fill("ComboBox1", "  " + one + " ")  # the run trims the blanks
+        program.fill("ComboBox2", two)
+        program.fill("Edit1", result)
+        program.click("BitBtn4")
+
+        box, _ = program.wait_box(DONE_TITLE)
+        program.dismiss(box)
+
+        with open(result, "rb") as f:
+            self.assertEqual(f.read(), report([(0, 0x41, 0x0A), (4, 0xE9, 0x20),
+                                               (7, 0x7F, 0xFF)]))
+        self.assertTrue(program.running())
+
+
+class FailedCheck(Scenario):
+    def test_empty_paths_show_the_error_box_and_the_window_goes_on(self):
+        program = self.start()
+        program.main_window()
+        result = self.path("result.txt")
+
+        # Nothing given: file N 1 is missing.
+        program.click("BitBtn4")
+        box, _ = program.wait_box(ERROR_TITLE)
+        program.dismiss(box)
+        self.assert_no_box_for(program, 1.5)
+
+        # The button is usable again; now file N 2 is only blanks.
+        program.fill("ComboBox1", self.write("one.bin", b"abc"))
+        program.fill("ComboBox2", "   ")
+        program.fill("Edit1", result)
+        program.click("BitBtn4")
+        box, _ = program.wait_box(ERROR_TITLE)
+        program.dismiss(box)
+        self.assert_no_box_for(program, 1.5)
+
+        self.assertFalse(os.path.exists(result), "a failed check created the report")
+        self.assertTrue(program.running())
+
+
+def red_pixels(picture, control):
+    """Pixels of the abort button's red prohibition ring (none when hidden)."""
+    return picture.count(kd.RECTS[control], lambda p: p[0] > 160 and p[1] < 90 and p[2] < 90)
+
+
+class BigRunPauseAbortResume(Scenario):
+    SIZE = 512 << 20
+    STEP = (1 << 20) + 1  # every STEP-th byte differs: a sparse pair, cheap on disk
+
+    def make_pair(self):
+        one, two = self.path("big1.bin"), self.path("big2.bin")
+        with open(one, "wb") as f:
+            f.truncate(self.SIZE)
+        with open(two, "wb") as f:
+            f.truncate(self.SIZE)
+            for offset in range(self.STEP - 1, self.SIZE, self.STEP):
+                f.seek(offset)
+                f.write(b"\x5a")
+        return one, two
+
+    def test_abort_while_held_ends_the_run_on_resume_without_notice(self):
+        one, two = self.make_pair()
+        result = self.path("big.txt")
+        program = self.start()
+        window = program.main_window()
+        program.fill("ComboBox1", one)
+        program.fill("ComboBox2", two)
+        program.fill("Edit1", result)
+        program.click_check_box("CheckBox5")  # pane off
+        kd.wait_for(lambda: program.ticks()[4] is False, kd.BOX_LIMIT, "CheckBox5 unticked")
+
+        # Compare and, in the same breath, pause: the pause click waits in the
+        # queue until the run first lets events through, which it does long
+        # before 512 MiB are compared.
+        start = kd.centre("BitBtn4")
+        pause = kd.centre("SBPauseResume")
+        self.display.run("xdotool", "mousemove", "--window", str(window), *map(str, start),
+                         "click", "1", "mousemove", "--window", str(window),
+                         *map(str, pause), "click", "1")
+
+        kd.wait_for(lambda: os.path.exists(result), kd.BOX_LIMIT, "the report file")
+        program.wait_idle()  # held: waiting for events, not comparing
+        self.assertEqual(program.boxes(), [], "the run ended instead of pausing")
+        self.assertGreater(red_pixels(program.picture(), "SB_Exit"), 0,
+                           "the abort button is not shown during the run")
+
+        program.click("SB_Exit")  # abort while held: nothing happens yet
+        program.wait_idle()
+        self.assertEqual(program.boxes(), [])
+        rule = b"-" * len(header_line())
+        with open(result, "rb") as f:
+            self.assertLess(f.read().count(rule + b"\r\n"), 2, "closed while held")
+
+        program.click("SBPauseResume")  # resume: the run ends at once
+        def closed():
+            with open(result, "rb") as f:
+                data = f.read()
+            return data if data.endswith(b"\r\n" + rule + b"\r\n") else None
+        data = kd.wait_for(closed, kd.BOX_LIMIT, "the closing rule line")
+        self.assert_no_box_for(program, 3.0)
+        kd.wait_for(lambda: red_pixels(program.picture(), "SB_Exit") == 0, kd.BOX_LIMIT,
+                    "the abort button to hide after the run")
+
+        lines = data[:-2].split(b"\r\n")
+        self.assertEqual(lines[0], to_866(header_line()))
+        self.assertEqual(lines[1], rule)
+        self.assertEqual(lines[-1], rule)
+        offsets = [int(line.split(b"|")[0]) for line in lines[2:-1]]
+        for offset, line in zip(offsets, lines[2:-1]):
+            self.assertEqual(offset % self.STEP, self.STEP - 1)
+            self.assertEqual(line, diff_line(offset, 0x00, 0x5A))
+        self.assertEqual(offsets, sorted(offsets))
+        self.assertLess(len(offsets), self.SIZE // self.STEP, "the whole pair was compared")
+        self.assertTrue(program.running())
+
+
+class CloseAndRestore(Scenario):
+    def test_close_saves_what_is_on_screen_and_the_next_start_restores_it(self):
+        one, two = self.path("first file.bin"), self.path("second.bin")
+        result = "  " + self.path("report.txt")  # kept with its blanks
+        program = self.start()
+        program.main_window()
+        program.fill("ComboBox1", one)
+        program.fill("ComboBox2", two)
+        program.fill("Edit1", result)
+        program.click_check_box("CheckBox2")  # HEX off
+        program.click_check_box("CheckBox5")  # pane off
+        kd.wait_for(lambda: program.ticks() == [True, False, True, True, False, True],
+                    kd.BOX_LIMIT, "HEX and the pane unticked")
+        self.close_and_wait(program)
+
+        files = kd.settings_files(program.folder)
+        sections = read_ini(files["lurven.ini"])
+        self.assertEqual([name for name, _ in sections], ["FILES", "ANY", "ANY1"])
+        values = dict(sections[0][1])
+        self.assertEqual(list(values), ["File1", "File2", "FileRes"])
+        self.assertEqual(values["File1"], one)
+        self.assertEqual(values["File2"], two)
+        self.assertIn(result, values["FileRes"])
+        self.assertEqual(sections[1][1], [("YesASCII", "1"), ("YesHEX", "0"), ("YesDEC", "1"),
+                                          ("YesBIN", "1")])
+        self.assertEqual(sections[2][1], [("YesDISP", "0"), ("YesWINCyr", "1")])
+        for history in ("Files1.ini", "Files2.ini"):
+            self.assertEqual(os.path.getsize(files[history]), 0, history)
+
+        # Histories as a user's earlier picks left them, then a second start.
+        with open(files["Files1.ini"], "wb") as f:
+            f.write(b"/tmp/a.bin\r\n/tmp/b.bin\r\n")
+        with open(files["Files2.ini"], "wb") as f:
+            f.write(b"/tmp/c.bin\r\n\r\n/tmp/c.bin\r\n")
+        saved = {name: open(path, "rb").read() for name, path in files.items()}
+
+        again = self.start()
+        again.main_window()
+        picture = again.picture()
+        self.assertEqual(again.ticks(), [True, False, True, True, False, True])
+        self.assertFalse(again.field_is_empty("ComboBox1", picture))
+        self.assertFalse(again.field_is_empty("Edit1", picture))
+        white = picture.count(kd.RECTS["Memo1"], lambda p: p == (255, 255, 255))
+        self.assertEqual(white, 0, "the result pane shows although its box is unticked")
+        self.close_and_wait(again)
+
+        # Loaded and saved again without a change: every byte as before.
+        for name, path in files.items():
+            with open(path, "rb") as f:
+                self.assertEqual(f.read(), saved[name], name)
+
+
+class SecondStartRefused(Scenario):
+    def test_second_start_shows_its_box_and_ends_with_code_0(self):
+        first = self.start("first")
+        first.main_window()
+
+        second = self.start("second")
+        box, title = second.wait_box()
+        self.assertNotEqual(title, kd.MAIN_TITLE)
+        self.assertEqual(len(second.windows()), 1, "the second start opened more than its box")
+        second.dismiss(box)
+        self.assertEqual(second.wait_exit(), 0, second.log())
+        for name in kd.settings_files(second.folder).values():
+            self.assertFalse(os.path.exists(name), f"the refused start wrote {name}")
+
+        # The first instance goes on as before and ends normally.
+        self.assertTrue(first.running())
+        self.assertIn(first.window, [w for w, _ in first.windows()])
+        self.close_and_wait(first)
+        for name in kd.settings_files(first.folder).values():
+            self.assertTrue(os.path.exists(name), name)
+
+
+def main():
+    global PROGRAM
+    parser = argparse.ArgumentParser()
+    parser.add_argument("--program", required=True)
+    args, rest = parser.parse_known_args()
+    PROGRAM = os.path.abspath(args.program)
+    unittest.main(argv=[sys.argv[0], "-v"] + rest)
+
+
+if __name__ == "__main__":
+    main()
