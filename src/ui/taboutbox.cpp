@@ -24,7 +24,10 @@ TAboutBox::TAboutBox(QWidget* parent) : QDialog(parent)
     useButtonFaceColour(*this);
     setModal(true);
 
-    ProgramIcon->setPixmap(programIconPixmap());
+    // Stretched to the whole image area, proportions not kept, pixels kept
+    // sharp (each icon pixel becomes a block, not a blur).
+    ProgramIcon->setPixmap(programIconPixmap().scaled(ProgramIcon->size(), Qt::IgnoreAspectRatio,
+                                                      Qt::FastTransformation));
     for (QLabel* label : {ProductName, Version, Copyright})
         fitWidthToText(label);
     Panel1->setFocusPolicy(Qt::NoFocus);
