@@ -21,15 +21,6 @@ constexpr int kSame = 0, kDifferent = 1, kTrouble = 2, kInterrupted = 130;
 
 std::string bytes(std::uint64_t n) { return std::to_string(n) + (n == 1 ? " byte" : " bytes"); }
 
-void writeOut(int fd, const std::string& text) {
-    std::size_t done = 0;
-    while (done < text.size()) {
-        const ssize_t n = ::write(fd, text.data() + done, text.size() - done);
-        if (n <= 0) return;
-        done += static_cast<std::size_t>(n);
-    }
-}
-
 // What the report leaves out: the tail of the longer file, as cmp says it.
 void reportLengths(CliHost& host, const CompareSummary& s) {
     if (s.size1 == s.size2) return;
@@ -54,15 +45,15 @@ int CliApp::run(const std::vector<std::string>& args) {
     CliArguments parsed;
     std::string error;
     if (!CliArguments::parse(args, parsed, error)) {
-        writeOut(2, "kvirlon-cli: " + error + "\nTry 'kvirlon-cli --help' for more information.\n");
+        CliHost::writeAll(2, "kvirlon-cli: " + error + "\nTry 'kvirlon-cli --help' for more information.\n");
         return kTrouble;
     }
     if (parsed.action == CliArguments::Action::Help) {
-        writeOut(1, CliArguments::helpText());
+        CliHost::writeAll(1, CliArguments::helpText());
         return kSame;
     }
     if (parsed.action == CliArguments::Action::Version) {
-        writeOut(1, std::string("kvirlon-cli (Kvirlon) ") + KVIRLON_VERSION + "\n");
+        CliHost::writeAll(1, std::string("kvirlon-cli (Kvirlon) ") + KVIRLON_VERSION + "\n");
         return kSame;
     }
 

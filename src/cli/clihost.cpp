@@ -28,23 +28,22 @@ void CliHost::installInterruptHandler() {
 
 bool CliHost::interrupted() { return gInterrupted != 0; }
 
-void CliHost::writeErr(const std::string& text) {
+void CliHost::writeAll(int fd, const std::string& text) {
     std::size_t done = 0;
     while (done < text.size()) {
-        const ssize_t n = ::write(errFd_, text.data() + done, text.size() - done);
+        const ssize_t n = ::write(fd, text.data() + done, text.size() - done);
         if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) return;  // nowhere left to complain to
+        if (n <= 0) return;
         done += static_cast<std::size_t>(n);
     }
 }
 
 void CliHost::message(const std::string& text) {
     clearBar();
-    writeErr("kvirlon-cli: " + text + "\n");
+    writeAll(errFd_, "kvirlon-cli: " + text + "\n");
 }
 
 void CliHost::errorBox(const std::string& textUtf8) {
-    hadErrorBox_ = true;
     message(textUtf8);
 }
 
@@ -56,13 +55,13 @@ void CliHost::gaugeSetProgress(int percent) {
     bar.append(static_cast<std::size_t>(filled), '#');
     bar.append(static_cast<std::size_t>(kBarWidth - filled), '.');
     bar += "] " + std::to_string(percent) + "%";
-    writeErr(bar);
+    writeAll(errFd_, bar);
     barShown_ = true;
 }
 
 void CliHost::clearBar() {
     if (!barShown_) return;
-    writeErr("\r\033[K");
+    writeAll(errFd_, "\r\033[K");
     barShown_ = false;
 }
 

@@ -25,7 +25,10 @@ public:
     // Writes "kvirlon-cli: <text>\n" to the message descriptor, clearing the
     // progress bar first.
     void message(const std::string& text);
-    bool hadErrorBox() const { return hadErrorBox_; }
+
+    // Writes all of text to fd, as far as fd takes it (errors are dropped:
+    // there is nowhere left to report them).
+    static void writeAll(int fd, const std::string& text);
 
     std::string file1Text() const override { return args_.file1; }
     std::string file2Text() const override { return args_.file2; }
@@ -51,7 +54,6 @@ public:
     bool stopRequested() const override { return interrupted(); }
 
 private:
-    void writeErr(const std::string& text);
     void clearBar();
 
     CliArguments args_;
@@ -60,7 +62,6 @@ private:
     bool showProgress_;
     bool barShown_ = false;
     int lastPercent_ = -1;
-    bool hadErrorBox_ = false;
 };
 
 }  // namespace kvirlon
