@@ -83,18 +83,36 @@ double buildLinesOnly(std::uint64_t n)
     return s;
 }
 
-// A run that lets events through after every `every` lines, with or without the pane.
+// A run that lets events through after every `every` lines, or (every == 0)
+// at the first sixth line after 20 ms, with or without the pane.
 double appendWithEvents(ResultPane* pane, std::uint64_t n, std::uint64_t every)
 {
     const auto start = Clock::now();
+    auto lastPump = start;
     for (std::uint64_t i = 0; i < n; ++i) {
         if (pane)
             pane->addDiff(i, byte1(i), byte2(i), kAll);
-        if (i % every == every - 1)
+        if (i % 6 != 5)
+            continue;
+        if (every ? i % every == every - 1
+                  : Clock::now() - lastPump >= std::chrono::milliseconds(20)) {
             QCoreApplication::processEvents();
+            lastPump = Clock::now();
+        }
     }
     QCoreApplication::processEvents();
     return secondsSince(start);
+}
+
+constexpr int kRepeats = 3;
+
+// Best of kRepeats runs of f, in seconds.
+double best(const std::function<double()>& f)
+{
+    double b = f();
+    for (int i = 1; i < kRepeats; ++i)
+        b = std::min(b, f());
+    return b;
 }
 
 double timed(const std::function<void()>& f)
@@ -110,41 +128,55 @@ void measureSize(ResultPane& pane, std::uint64_t n)
     QCoreApplication::processEvents();
     const long long rssBefore = rssBytes();
     fillHeader(pane);
-    const double append = appendPlain(pane, n);
+    const double first = appendPlain(pane, n);
     const long long rssAfter = rssBytes();
-    const double build = buildLinesOnly(n);
-    std::printf("%11llu lines: append %.3f s = %.2f ns/line (%.0f M lines/s); "
-                "building the line text alone %.2f ns/line\n",
-                static_cast<unsigned long long>(n), append, append * 1e9 / n, n / append / 1e6,
-                build * 1e9 / n);
-    std::printf("%17s store %.2f bytes/line, RSS growth %.2f bytes/line (%.1f MB), "
-                "%.1f MB in huge pages\n", "",
-                double(pane.storageBytes()) / n, double(rssAfter - rssBefore) / n,
-                (rssAfter - rssBefore) / 1e6, hugePageBytes() / 1e6);
+    const long long huge = hugePageBytes();
+    const double store = double(pane.storageBytes()) / n;
+    const double refill = best([&] {
+        pane.clear();
+        fillHeader(pane);
+        return appendPlain(pane, n);
+    });
+    const double build = best([&] { return buildLinesOnly(n); });
 
     QScrollBar* v = pane.verticalScrollBar();
-    const double refresh = timed([&] { pane.refreshNow(); });
-    const double toEnd = timed([&] {
-        v->setValue(v->maximum());
-        pane.viewport()->repaint();
-    });
-    const double toStart = timed([&] {
+    const double refresh = best([&] { return timed([&] { pane.refreshNow(); }); });
+    const double toEnd = best([&] {
         v->setValue(0);
-        pane.viewport()->repaint();
+        return timed([&] {
+            v->setValue(v->maximum());
+            pane.viewport()->repaint();
+        });
     });
-    const double selectAll = timed([&] {
-        pane.selectAll();
-        pane.viewport()->repaint();
+    const double toStart = best([&] {
+        v->setValue(v->maximum());
+        return timed([&] {
+            v->setValue(0);
+            pane.viewport()->repaint();
+        });
+    });
+    const double selectAll = best([&] {
+        return timed([&] {
+            pane.selectAll();
+            pane.viewport()->repaint();
+        });
     });
     QString text;
     const double selectedText = timed([&] { text = pane.selectedText(); });
-    std::printf("%17s refresh %.3f ms, scroll to end + paint %.3f ms, back + paint %.3f ms, "
+
+    std::printf("%llu lines (+3 text lines)\n", static_cast<unsigned long long>(n));
+    std::printf("  append into fresh memory %.2f ns/line; refill (memory reused) %.2f ns/line"
+                " = %.0f M lines/s\n",
+                first * 1e9 / n, refill * 1e9 / n, n / refill / 1e6);
+    std::printf("  for comparison, building each line's text: %.2f ns/line\n", build * 1e9 / n);
+    std::printf("  memory: store %.2f bytes/line; RSS growth %.2f bytes/line (%.1f MB), "
+                "%.1f MB of it in huge pages\n",
+                store, double(rssAfter - rssBefore) / n, (rssAfter - rssBefore) / 1e6, huge / 1e6);
+    std::printf("  scroll ranges %.3f ms; scroll to end + paint %.3f ms; back + paint %.3f ms; "
                 "select all + paint %.3f ms\n",
-                "", refresh * 1e3, toEnd * 1e3, toStart * 1e3, selectAll * 1e3);
-    std::printf("%17s selected text (%lld chars) built in %.3f s\n", "",
+                refresh * 1e3, toEnd * 1e3, toStart * 1e3, selectAll * 1e3);
+    std::printf("  selected text of everything (%lld chars) built in %.3f s\n",
                 static_cast<long long>(text.size()), selectedText);
-    text.clear();
-    text.squeeze();
 }
 
 }  // namespace
@@ -161,23 +193,26 @@ int main(int argc, char** argv)
     pane.show();
     QCoreApplication::processEvents();
 
-    std::puts("== append, memory, scrolling and selection ==");
+    std::puts("== append, memory, scrolling and selection (times: best of 3) ==");
     for (std::uint64_t n : {std::uint64_t{1'000'000}, std::uint64_t{10'000'000}})
         if (n <= maxLines)
             measureSize(pane, n);
     pane.clear();
 
-    std::puts("== a run letting events through (pane shown, following the end) ==");
+    std::puts("== a run letting events through, pane shown and following the end ==");
     const std::uint64_t n = std::min<std::uint64_t>(maxLines, 1'000'000);
-    for (std::uint64_t every : {std::uint64_t{6}, std::uint64_t{4096}}) {
-        const double off = appendWithEvents(nullptr, n, every);
-        pane.clear();
-        fillHeader(pane);
-        const double on = appendWithEvents(&pane, n, every);
-        std::printf("%llu lines, events every %llu lines: without pane %.3f s, with pane %.3f s "
-                    "(+%.2f ns/line)\n",
-                    static_cast<unsigned long long>(n), static_cast<unsigned long long>(every),
-                    off, on, (on - off) * 1e9 / n);
+    for (std::uint64_t every : {std::uint64_t{6}, std::uint64_t{0}}) {
+        const double off = best([&] { return appendWithEvents(nullptr, n, every); });
+        const double on = best([&] {
+            pane.clear();
+            fillHeader(pane);
+            return appendWithEvents(&pane, n, every);
+        });
+        std::printf("%llu lines, events %s: without pane %.3f s, with pane %.3f s "
+                    "(%+.2f ns/line)\n",
+                    static_cast<unsigned long long>(n),
+                    every ? "after every 6th line" : "every 20 ms", off, on,
+                    (on - off) * 1e9 / n);
     }
 
     std::puts("== copy to the clipboard ==");
