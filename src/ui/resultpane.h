@@ -7,7 +7,9 @@
 // drawn. Appending is cheap: scroll ranges and the repaint are brought up to
 // date by a short timer, not per line; while the view shows the last row it
 // follows the growing end. The vertical scroll bar counts rows (its value is
-// the first visible row), the horizontal one pixels.
+// the first visible row; rows past INT_MAX are beyond its reach), the
+// horizontal one pixels. Bytes are shown as their Windows-1251 characters
+// (Cp1251; 0x98, which has none, as U+FFFD).
 //
 // Keys: arrows, Home/End, PgUp/PgDn, Ctrl+Home/End move the caret (with Shift
 // they extend the selection); Ctrl+A selects all; Ctrl+C or Ctrl+Insert
@@ -45,7 +47,7 @@ public:
                  const kvirlon::Representations& rep);
 
     qsizetype lineCount() const;
-    // Line `row` (0 <= row < lineCount()) decoded for display.
+    // Line `row` decoded for display; an empty string when row is out of range.
     QString lineText(qsizetype row) const;
 
     bool hasSelection() const;
