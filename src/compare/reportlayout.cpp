@@ -1,5 +1,6 @@
 #include "reportlayout.h"
 
+#include <bit>
 #include <cstring>
 
 #include "textutil.h"
@@ -64,29 +65,40 @@ constexpr CellTable kTable = makeCellTable();
 
 constexpr std::size_t kOffsetWidth = 6;
 
-// The offset column without its bar: decimal digits, blanks in front up to 6.
+
+constexpr std::uint64_t kPow10[20] = {
+    1ull, 10ull, 100ull, 1000ull, 10000ull, 100000ull, 1000000ull, 10000000ull,
+    100000000ull, 1000000000ull, 10000000000ull, 100000000000ull, 1000000000000ull,
+    10000000000000ull, 100000000000000ull, 1000000000000000ull, 10000000000000000ull,
+    100000000000000000ull, 1000000000000000000ull, 10000000000000000000ull};
+
+// Number of decimal digits of v (1 for 0).
+inline std::size_t decimalDigits(std::uint64_t v) {
+    const std::uint64_t u = v | 1;
+    const auto t = static_cast<std::size_t>((std::bit_width(u) * 1233) >> 12);
+    return t + 1 - (u < kPow10[t] ? 1 : 0);
+}
+
+// The offset column without its bar: decimal digits, blanks in front up to
+// 6. Only fixed-size copies, so that nothing here becomes a library call;
+// out must have room for 8 bytes even when the column is shorter.
 inline char* writeOffset(char* p, std::uint64_t v) {
-    char digits[20];
-    char* const end = digits + sizeof digits;
-    char* s = end;
+    const std::size_t digits = decimalDigits(v);
+    const std::size_t width = digits < kOffsetWidth ? kOffsetWidth : digits;
+    std::memcpy(p, "        ", 8);
+    char* q = p + width;
     while (v >= 100) {
-        s -= 2;
-        std::memcpy(s, kTable.twoDigits + 2 * (v % 100), 2);
+        q -= 2;
+        std::memcpy(q, kTable.twoDigits + 2 * (v % 100), 2);
         v /= 100;
     }
     if (v >= 10) {
-        s -= 2;
-        std::memcpy(s, kTable.twoDigits + 2 * v, 2);
+        q -= 2;
+        std::memcpy(q, kTable.twoDigits + 2 * v, 2);
     } else {
-        *--s = static_cast<char>('0' + v);
+        *--q = static_cast<char>('0' + v);
     }
-    const auto len = static_cast<std::size_t>(end - s);
-    if (len < kOffsetWidth) {
-        std::memset(p, ' ', kOffsetWidth - len);
-        p += kOffsetWidth - len;
-    }
-    std::memcpy(p, s, len);
-    return p + len;
+    return p + width;
 }
 
 template <bool Dos>
@@ -117,12 +129,6 @@ inline std::size_t writeLine(char* out, std::uint64_t offset, std::uint8_t b1, s
 std::size_t cellsWidth(const Representations& r) {
     return (r.ascii ? kAsciiW : 0) + (r.hex ? kHexW : 0) + (r.dec ? kDecW : 0) +
            (r.bin ? kBinW : 0);
-}
-
-std::size_t decimalDigits(std::uint64_t v) {
-    std::size_t n = 1;
-    while (v >= 10) { v /= 10; ++n; }
-    return n;
 }
 
 }  // namespace

@@ -134,6 +134,19 @@ TEST(DiffLineTest, EveryByteAndOptionSetFollowsTheCellRules) {
     }
 }
 
+TEST(DiffLineTest, OffsetColumnAtEveryPowerOfTen) {
+    for (std::uint64_t p = 1, k = 0; k < 20; ++k, p *= 10) {
+        for (const std::uint64_t offset : {p - 1, p}) {
+            std::string column = std::to_string(offset);
+            TextUtil::PadWithChar(column, ' ', 6, false);
+            const std::string expected = column + "|   |";
+            const Representations none{false, false, false, false};
+            EXPECT_EQ(ReportLayout::diffLine(offset, 1, 2, none), expected) << offset;
+            EXPECT_EQ(ReportLayout::diffLineLength(offset, none), expected.size()) << offset;
+        }
+    }
+}
+
 TEST(HeaderLineTest, ConvertedHeaderKeepsCyrillicTitleIn866) {
     std::string header = ReportLayout::headerLine(kAll);
     EXPECT_EQ(header.substr(0, 7), "\x4E\xE1\xE0\xE9\xF2\xE0\x7C");
