@@ -308,7 +308,10 @@ class CloseAndRestore(Scenario):
             f.write(b"/tmp/a.bin\r\n/tmp/b.bin\r\n")
         with open(files["Files2.ini"], "wb") as f:
             f.write(b"/tmp/c.bin\r\n\r\n/tmp/c.bin\r\n")
-        saved = {name: open(path, "rb").read() for name, path in files.items()}
+        saved = {}
+        for name, path in files.items():
+            with open(path, "rb") as f:
+                saved[name] = f.read()
 
         again = self.start()
         again.main_window()

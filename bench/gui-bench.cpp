@@ -1,0 +1,228 @@
+// One comparison run through the main window, measured: the real TForm1 with
+// its settings in a temporary folder, on the offscreen platform (unless
+// QT_QPA_PLATFORM says otherwise). The fields are filled, BitBtn4 is clicked
+// as a user would, and the done notice closes by itself.
+//
+// Usage: kvirlon_gui_bench [--pane on|off] [--hold SECONDS] FILE1 FILE2 REPORT
+//
+// Prints one line of key=value figures:
+//   run_s        wall time of the click on BitBtn4 (the whole run), less the
+//                time held when --hold is given
+//   max_gap_ms   the longest stretch without a turn of the event loop during
+//                the run (a 1 ms timer records the time between its ticks;
+//                it is stopped while held)
+//   gaps_over_20ms  how many of those stretches were longer than 20 ms
+//   held_s, held_cpu_ms  with --hold: the run is paused through
+//                SBPauseResume 0.2 s after it started, for SECONDS, and the
+//                process's CPU time (user + system) in that time is reported
+//   base_rss_kib the resident memory just before the click
+//   peak_rss_kib the peak resident memory of the process
+//   pane_lines   lines in the result pane after the run
+//   notices      done notices shown (1 for a run that went to its end)
+//   errors       error boxes and error reports shown (0 expected)
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QTemporaryDir>
+#include <QTimer>
+
+#include <sys/resource.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <string>
+
+#include "messageboxes.h"
+#include "tform1.h"
+
+namespace {
+
+// Boxes that close themselves: the notice is counted, the sound is silent.
+class CountingBoxes : public MessageBoxes {
+public:
+    int notices = 0;
+    int errors = 0;
+    void beep() override {}
+    void plainBox(const QString&) override { ++notices; }
+    void errorBox(const QString& text) override { report("error box", text); }
+    void errorReport(const QString& text) override { report("error report", text); }
+
+private:
+    void report(const char* kind, const QString& text)
+    {
+        ++errors;
+        std::fprintf(stderr, "%s: %s\n", kind, text.toUtf8().constData());
+    }
+};
+
+// Longest time between two ticks of a 1 ms timer while it runs.
+class GapMeter {
+public:
+    GapMeter()
+    {
+        timer_.setTimerType(Qt::PreciseTimer);
+        timer_.setInterval(1);
+        QObject::connect(&timer_, &QTimer::timeout, [this] { tick(); });
+    }
+    void start()
+    {
+        clock_.start();
+        last_ = 0;
+        timer_.start();
+    }
+    void stop()
+    {
+        tick();
+        timer_.stop();
+    }
+    double maxGapMs() const { return maxNs_ / 1e6; }
+    int gapsOver20ms() const { return over20_; }
+
+private:
+    void tick()
+    {
+        const qint64 now = clock_.nsecsElapsed();
+        const qint64 gap = now - last_;
+        maxNs_ = std::max(maxNs_, gap);
+        if (gap > 20'000'000)
+            ++over20_;
+        last_ = now;
+    }
+    QTimer timer_;
+    QElapsedTimer clock_;
+    qint64 last_ = 0;
+    qint64 maxNs_ = 0;
+    int over20_ = 0;
+};
+
+double cpuSeconds()
+{
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_utime.tv_sec + usage.ru_stime.tv_sec +
+           (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
+}
+
+long peakRssKib()
+{
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_maxrss;
+}
+
+long currentRssKib()
+{
+    std::ifstream status("/proc/self/status");
+    std::string key;
+    while (status >> key) {
+        if (key == "VmRSS:") {
+            long kib = 0;
+            status >> kib;
+            return kib;
+        }
+    }
+    return -1;
+}
+
+int usage(const char* self)
+{
+    std::fprintf(stderr, "usage: %s [--pane on|off] [--hold SECONDS] FILE1 FILE2 REPORT\n", self);
+    return 2;
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    bool pane = true;
+    double holdSeconds = 0;
+    std::string paths[3];
+    int given = 0;
+    for (int i = 1; i < argc; ++i) {
+        const std::string arg = argv[i];
+        if (arg == "--pane" && i + 1 < argc) {
+            const std::string value = argv[++i];
+            if (value != "on" && value != "off")
+                return usage(argv[0]);
+            pane = value == "on";
+        } else if (arg == "--hold" && i + 1 < argc) {
+            holdSeconds = std::atof(argv[++i]);
+        } else if (given < 3) {
+            paths[given++] = arg;
+        } else {
+            return usage(argv[0]);
+        }
+    }
+    if (given != 3)
+        return usage(argv[0]);
+
+    setenv("QT_QPA_PLATFORM", "offscreen", 0);
+    QApplication app(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("Kvirlon"));
+    QApplication::setStyle(QStringLiteral("Windows"));
+
+    QTemporaryDir settingsDir;
+    CountingBoxes boxes;
+    FormSetup setup;
+    setup.settingsFolder = settingsDir.path().toStdString() + "/";
+    setup.boxes = &boxes;
+    TForm1 form(setup);
+    form.show();
+
+    form.ComboBox1->setEditText(QString::fromStdString(paths[0]));
+    form.ComboBox2->setEditText(QString::fromStdString(paths[1]));
+    form.Edit1->setText(QString::fromStdString(paths[2]));
+    form.CheckBox5->setChecked(pane);
+
+    GapMeter gaps;
+    QElapsedTimer wall;
+    double runSeconds = 0;
+    double heldSeconds = -1;
+    double heldCpuMs = -1;
+    long baseRss = 0;
+
+    // Pause shortly after the start, resume after holdSeconds. The pause
+    // takes effect when the run next lets events through.
+    bool running = false;
+    if (holdSeconds > 0) {
+        QTimer::singleShot(200, &form, [&] {
+            if (!running)
+                return;
+            gaps.stop();
+            form.SBPauseResume->click();
+            QElapsedTimer held;
+            held.start();
+            const double cpuBefore = cpuSeconds();
+            QTimer::singleShot(int(holdSeconds * 1000), &form, [&, held, cpuBefore] {
+                heldCpuMs = (cpuSeconds() - cpuBefore) * 1000;
+                heldSeconds = held.nsecsElapsed() / 1e9;
+                gaps.start();
+                form.SBPauseResume->click();
+            });
+        });
+    }
+
+    QTimer::singleShot(0, &form, [&] {
+        baseRss = currentRssKib();
+        wall.start();
+        gaps.start();
+        running = true;
+        form.BitBtn4->click();  // returns when the run is over
+        running = false;
+        gaps.stop();
+        runSeconds = wall.nsecsElapsed() / 1e9;
+        QCoreApplication::quit();
+    });
+    app.exec();
+
+    if (heldSeconds > 0)
+        runSeconds -= heldSeconds;
+    std::printf("run_s=%.3f max_gap_ms=%.1f gaps_over_20ms=%d held_s=%.2f held_cpu_ms=%.1f "
+                "base_rss_kib=%ld peak_rss_kib=%ld pane_lines=%lld notices=%d errors=%d\n",
+                runSeconds, gaps.maxGapMs(), gaps.gapsOver20ms(), heldSeconds, heldCpuMs,
+                baseRss, peakRssKib(), static_cast<long long>(form.Memo1->lineCount()),
+                boxes.notices, boxes.errors);
+    return boxes.errors == 0 ? 0 : 1;
+}
