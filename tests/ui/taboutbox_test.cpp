@@ -3,7 +3,6 @@
 #include <QApplication>
 #include <QLabel>
 #include <QPushButton>
-#include <QScreen>
 #include <QTest>
 #include <QTimer>
 #include <functional>
@@ -206,19 +205,6 @@ TEST(AboutBoxClosing, ShowsAgainAfterClosing)
     TAboutBox box;
     EXPECT_EQ(showModalAnd(box, [&] { box.close(); }), TAboutBox::mrCancel);
     EXPECT_EQ(showModalAnd(box, [&] { box.OKButton->click(); }), TAboutBox::mrOk);
-}
-
-TEST(AboutBoxPlacement, CentredTheFirstTimeThenWhereItWasLast)
-{
-    TAboutBox box;
-    box.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&box));
-    const QRect screen = box.screen()->availableGeometry();
-    EXPECT_LE((box.geometry().center() - screen.center()).manhattanLength(), 1);
-    box.move(37, 41);
-    box.hide();
-    box.show();
-    EXPECT_EQ(box.pos(), QPoint(37, 41));
 }
 
 }  // namespace

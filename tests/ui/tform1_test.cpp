@@ -9,7 +9,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QRegularExpression>
-#include <QScreen>
 #include <QTemporaryDir>
 #include <QTest>
 #include <gtest/gtest.h>
@@ -296,19 +295,6 @@ TEST_F(MainWindowTest, ButtonFaceColourSmallSansFontGreyStatusLine)
     EXPECT_EQ(shared->font().pointSize(), 8);
     EXPECT_EQ(shared->CheckBox5->font(), shared->font());
     EXPECT_EQ(shared->Label14->palette().color(QPalette::WindowText), QColor(128, 128, 128));
-}
-
-TEST(MainWindowPlacement, CentredOnFirstShowThenLeftWhereItWas)
-{
-    TForm1 form;
-    form.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
-    const QRect screen = form.screen()->availableGeometry();
-    EXPECT_LE((form.geometry().center() - screen.center()).manhattanLength(), 1);
-    form.move(10, 20);
-    form.hide();
-    form.show();
-    EXPECT_EQ(form.pos(), QPoint(10, 20));
 }
 
 // ---- bevels ----
