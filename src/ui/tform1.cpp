@@ -49,6 +49,9 @@ TForm1::TForm1(QWidget* parent)
                    Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
                    Qt::WindowCloseButtonHint);
     setFixedSize(kClientWidth, kClientHeight);
+    // Hints show as tooltips whenever the mouse rests on a control, also while
+    // another program's window is active.
+    setAttribute(Qt::WA_AlwaysShowToolTips);
     useButtonFaceColour(*this);
     setWindowIcon(programIcon());
     setUpGlyphs();

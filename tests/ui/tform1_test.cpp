@@ -11,6 +11,7 @@
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QToolTip>
 #include <gtest/gtest.h>
 #include <memory>
 
@@ -295,6 +296,24 @@ TEST_F(MainWindowTest, ButtonFaceColourSmallSansFontGreyStatusLine)
     EXPECT_EQ(shared->font().pointSize(), 8);
     EXPECT_EQ(shared->CheckBox5->font(), shared->font());
     EXPECT_EQ(shared->Label14->palette().color(QPalette::WindowText), QColor(128, 128, 128));
+}
+
+TEST(MainWindowHints, HintShowsAsTooltipAlsoWhileAnotherWindowIsActive)
+{
+    TForm1 form;
+    form.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
+    QWidget other;
+    other.move(700, 500);
+    other.show();
+    other.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&other));
+    ASSERT_FALSE(form.isActiveWindow());
+
+    QTest::mouseMove(form.BitBtn4, QPoint(40, 12));
+    EXPECT_TRUE(QTest::qWaitFor([] { return QToolTip::isVisible(); }, 3000));
+    EXPECT_EQ(QToolTip::text().toStdString(), "Вперед !  Туши фонарь - сливай воду !");
+    QToolTip::hideText();
 }
 
 // ---- bevels ----
