@@ -8,6 +8,7 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QScrollBar>
+#include <QTimer>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -200,14 +201,19 @@ int main(int argc, char** argv)
     pane.clear();
 
     std::puts("== a run letting events through, pane shown and following the end ==");
+    // The window's greeting ticker runs all the time; so it does here.
+    QTimer ticker;
+    ticker.start(500);
     const std::uint64_t n = std::min<std::uint64_t>(maxLines, 1'000'000);
     for (std::uint64_t every : {std::uint64_t{6}, std::uint64_t{0}}) {
-        const double off = best([&] { return appendWithEvents(nullptr, n, every); });
-        const double on = best([&] {
+        double off = 1e9;
+        double on = 1e9;
+        for (int r = 0; r < kRepeats; ++r) {  // interleaved, so that load hits both alike
+            off = std::min(off, appendWithEvents(nullptr, n, every));
             pane.clear();
             fillHeader(pane);
-            return appendWithEvents(&pane, n, every);
-        });
+            on = std::min(on, appendWithEvents(&pane, n, every));
+        }
         std::printf("%llu lines, events %s: without pane %.3f s, with pane %.3f s "
                     "(%+.2f ns/line)\n",
                     static_cast<unsigned long long>(n),
