@@ -198,6 +198,14 @@ class Display:
     def type_text(self, text):
         self.run("xdotool", "type", "--delay", "8", text)
 
+    def clicks(self, window, points):
+        """Left clicks at the given client points of the window, sent to the
+        X server in one go (XTest), so that the program finds them all
+        waiting together in its queue: a click that is to reach a run just
+        started does not depend on how fast this machine starts processes."""
+        x0, y0, _, _ = self.geometry(window)
+        _fake_clicks(self.name, [(x0 + x, y0 + y) for x, y in points])
+
     def close_request(self, window):
         """Asks the window to close as a window manager's close button does
         (a WM_DELETE_WINDOW message); the program decides what follows."""
@@ -211,6 +219,30 @@ class Display:
 
     def save_png(self, window, path):
         self.run("import", "-window", str(window), "png:" + path)
+
+
+def _fake_clicks(display_name, points):
+    x11 = ctypes.CDLL(ctypes.util.find_library("X11") or "libX11.so.6")
+    xtst = ctypes.CDLL(ctypes.util.find_library("Xtst") or "libXtst.so.6")
+    x11.XOpenDisplay.restype = ctypes.c_void_p
+    x11.XOpenDisplay.argtypes = [ctypes.c_char_p]
+    x11.XSync.argtypes = [ctypes.c_void_p, ctypes.c_int]
+    x11.XCloseDisplay.argtypes = [ctypes.c_void_p]
+    xtst.XTestFakeMotionEvent.argtypes = [ctypes.c_void_p, ctypes.c_int, ctypes.c_int,
+                                          ctypes.c_int, ctypes.c_ulong]
+    xtst.XTestFakeButtonEvent.argtypes = [ctypes.c_void_p, ctypes.c_uint, ctypes.c_int,
+                                          ctypes.c_ulong]
+    display = x11.XOpenDisplay(display_name.encode())
+    if not display:
+        raise DriverError(f"cannot open display {display_name}")
+    try:
+        for x, y in points:
+            xtst.XTestFakeMotionEvent(display, -1, x, y, 0)
+            xtst.XTestFakeButtonEvent(display, 1, 1, 0)
+            xtst.XTestFakeButtonEvent(display, 1, 0, 0)
+        x11.XSync(display, 0)
+    finally:
+        x11.XCloseDisplay(display)
 
 
 def _send_delete_window(display_name, window):
@@ -275,6 +307,10 @@ class Image:
             raise DriverError("unexpected picture format from import")
         width, height = int(fields[1]), int(fields[2])
         return cls(width, height, data[pos + 1:pos + 1 + width * height * 3])
+
+    def rows(self, top, bottom):
+        """The raw pixel bytes of rows top..bottom-1."""
+        return self._pixels[top * self.width * 3:bottom * self.width * 3]
 
     def pixel(self, x, y):
         i = (y * self.width + x) * 3
@@ -391,7 +427,22 @@ class Program:
                                   f" before its window showed:\n{self.log()}")
             return next((w for w, title in self.windows() if title == MAIN_TITLE), None)
         self.window = wait_for(find, limit, "the main window")
+        self.wait_painted(limit)
         return self.window
+
+    def wait_painted(self, limit=START_LIMIT):
+        """Waits until the window's picture holds still (the status line,
+        where the greeting moves, left aside) and is not a blank area: a
+        window just mapped may not have been drawn yet."""
+        status_top = 448
+        previous = [None]
+        def still():
+            picture = self.picture()
+            rows = picture.rows(0, status_top)
+            same = rows == previous[0]
+            previous[0] = rows
+            return same and len(picture.colours((0, 0, picture.width, status_top))) > 8
+        wait_for(still, limit, "the main window to be drawn", poll=0.2)
 
     def boxes(self):
         """Visible windows other than the main window: message boxes."""

@@ -205,17 +205,23 @@ def red_pixels(picture, control):
 
 class BigRunPauseAbortResume(Scenario):
     SIZE = 512 << 20
-    STEP = (1 << 20) + 1  # every STEP-th byte differs: a sparse pair, cheap on disk
+    BLOCK = 1 << 20
+    STEP = 4096  # every STEP-th byte differs
 
     def make_pair(self):
+        """Two files of real data (the run skips holes of sparse files in
+        no time): a random block repeated, and the same with every STEP-th
+        byte changed."""
+        block = os.urandom(self.BLOCK)
+        changed = bytearray(block)
+        for i in range(self.STEP - 1, self.BLOCK, self.STEP):
+            changed[i] ^= 0xA5
         one, two = self.path("big1.bin"), self.path("big2.bin")
-        with open(one, "wb") as f:
-            f.truncate(self.SIZE)
-        with open(two, "wb") as f:
-            f.truncate(self.SIZE)
-            for offset in range(self.STEP - 1, self.SIZE, self.STEP):
-                f.seek(offset)
-                f.write(b"\x5a")
+        for name, data in ((one, block), (two, bytes(changed))):
+            with open(name, "wb") as f:
+                for _ in range(self.SIZE // self.BLOCK):
+                    f.write(data)
+        self.block = block
         return one, two
 
     def test_abort_while_held_ends_the_run_on_resume_without_notice(self):
@@ -232,15 +238,11 @@ class BigRunPauseAbortResume(Scenario):
         # Compare and, in the same breath, pause: the pause click waits in the
         # queue until the run first lets events through, which it does long
         # before 512 MiB are compared.
-        start = kd.centre("BitBtn4")
-        pause = kd.centre("SBPauseResume")
-        self.display.run("xdotool", "mousemove", "--window", str(window), *map(str, start),
-                         "click", "1", "mousemove", "--window", str(window),
-                         *map(str, pause), "click", "1")
+        self.display.clicks(window, [kd.centre("BitBtn4"), kd.centre("SBPauseResume")])
 
         kd.wait_for(lambda: os.path.exists(result), kd.BOX_LIMIT, "the report file")
         program.wait_idle()  # held: waiting for events, not comparing
-        self.assertEqual(program.boxes(), [], "the run ended instead of pausing")
+        self.assertEqual(program.boxes(), [], "the run ended before the pause took effect")
         self.assertGreater(red_pixels(program.picture(), "SB_Exit"), 0,
                            "the abort button is not shown during the run")
 
@@ -268,7 +270,8 @@ class BigRunPauseAbortResume(Scenario):
         offsets = [int(line.split(b"|")[0]) for line in lines[2:-1]]
         for offset, line in zip(offsets, lines[2:-1]):
             self.assertEqual(offset % self.STEP, self.STEP - 1)
-            self.assertEqual(line, diff_line(offset, 0x00, 0x5A))
+            b1 = self.block[offset % self.BLOCK]
+            self.assertEqual(line, to_866(diff_line(offset, b1, b1 ^ 0xA5)))
         self.assertEqual(offsets, sorted(offsets))
         self.assertLess(len(offsets), self.SIZE // self.STEP, "the whole pair was compared")
         self.assertTrue(program.running())
