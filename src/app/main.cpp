@@ -1,24 +1,63 @@
-// Start of the windowed program: the application object, the main window and
-// the About box (created hidden, shown later from the main window), then the
-// event loop until the main window closes.
+// Start of the windowed program: refuses a second instance, finds its
+// folder, creates the application, the main window and the About box, and
+// runs the event loop until the main window has closed.
 #include <QApplication>
-#include <QStyle>
 
+#include <string>
+
+#include "exedir.h"
+#include "formsetup.h"
+#include "guardedapplication.h"
+#include "instancelock.h"
+#include "messageboxes.h"
 #include "taboutbox.h"
 #include "tform1.h"
 
+namespace {
+
+// The folder of the program file, with a final '/': the settings files live
+// there. Set once at start-up, emptied at the end.
+std::string ExeDir;
+
+}  // namespace
+
 int main(int argc, char** argv)
 {
-    QApplication app(argc, argv);
-    // The program's title. Only the name is set: a display name would be
-    // appended to every window caption on this platform.
+    MessageBoxes boxes;
+
+    // 1. One instance per user. If the lock cannot be used at all, the
+    //    program starts: refusing to run would be worse than a second window.
+    kvirlon::InstanceLock instance;
+    if (instance.tryAcquire() == kvirlon::InstanceLock::Result::HeldElsewhere) {
+        QApplication app(argc, argv);  // its default title names the caption
+        boxes.plainBox(QStringLiteral("Программа уже загружена !"));
+        return 0;
+    }
+
+    // 2. The program's folder.
+    ExeDir = kvirlon::ProgramFolder();
+
+    // 3. and 4. The application object and its title. Only the name is set:
+    //    a display name would be appended to every window caption here.
+    GuardedApplication app(argc, argv, boxes);
     QApplication::setApplicationName(QStringLiteral("Kvirlon"));
     // The classic look the windows are laid out for: group box captions in
     // the frame line, 3-D buttons and sunken fields.
     QApplication::setStyle(QStringLiteral("Windows"));
 
-    TForm1 form1;
-    TAboutBox aboutBox;
-    form1.show();
-    return app.exec();
+    // 5. and 6. The main window (FormCreate runs now), then the About box.
+    FormSetup setup;
+    setup.settingsFolder = ExeDir;
+    setup.boxes = &boxes;
+    TForm1 Form1(setup);
+    TAboutBox AboutBox;
+    Form1.AboutBox = &AboutBox;
+
+    // 7. The event loop, until the main window has closed.
+    Form1.show();
+    QApplication::exec();
+
+    // 8.
+    ExeDir.clear();
+    return 0;
 }

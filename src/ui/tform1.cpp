@@ -62,6 +62,8 @@ TForm1::TForm1(QWidget* parent)
 
     Timer1->setObjectName(QStringLiteral("Timer1"));
     Timer1->setInterval(500);
+
+    connectHandlers();
 }
 
 void TForm1::setUpGlyphs()

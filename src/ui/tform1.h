@@ -1,7 +1,9 @@
 #pragma once
 // The main window (object name "Form1"): its frame, panels, group boxes and
 // controls as laid out in tform1.ui, the button glyphs, the two file dialogs
-// and the ticker timer. It holds no behaviour of its own beyond its look.
+// and the ticker timer (layout in tform1.cpp); its commands, creation and
+// closing, settings, greeting ticker and its part in a comparison run as the
+// run's host (in tform1_commands.cpp).
 //
 // Every control is a public member under its designer name, inherited from
 // Ui::TForm1 (see tform1.ui for kinds and places):
@@ -17,12 +19,22 @@
 // The window owns them all (Qt parent-child) for its whole life.
 
 #include <QFileDialog>
+#include <optional>
+#include <string>
 #include <QTimer>
 #include <QWidget>
 
+#include "comparehost.h"
+#include "formsetup.h"
+#include "greetingticker.h"
+#include "messageboxes.h"
+#include "settings.h"
 #include "ui_tform1.h"
 
-class TForm1 : public QWidget, public Ui::TForm1 {
+class QCloseEvent;
+class TAboutBox;
+
+class TForm1 : public QWidget, public Ui::TForm1, public kvirlon::CompareHost {
     Q_OBJECT
 
 public:
@@ -31,8 +43,15 @@ public:
     static constexpr int kClientWidth = 656;
     static constexpr int kClientHeight = 469;
 
-    // A top-level window unless `parent` is given.
+    // The window as designed: controls and command handlers, but no settings
+    // loaded, no ticker, and nothing saved when it closes. A top-level window
+    // unless `parent` is given.
     explicit TForm1(QWidget* parent = nullptr);
+    // The program's window: runs FormCreate before returning (flags, settings
+    // from setup.settingsFolder, small-screen notice, ticker start); its
+    // close requests run FormCloseQuery. Errors while loading are shown in the
+    // error report, never thrown.
+    explicit TForm1(const FormSetup& setup, QWidget* parent = nullptr);
 
     // The open dialog serving both file pickers: existing files only, filters
     // "Все файлы" (every name), "EXE-модули", "COM-модули", "DLL-модули"
@@ -48,8 +67,87 @@ public:
     // The first time the window is shown it is centred on its screen.
     void setVisible(bool visible) override;
 
+    // The About box that SpeedButton1 shows; set after both windows exist.
+    // None: the button does nothing.
+    TAboutBox* AboutBox = nullptr;
+
+    // A run is held while Paused; it ends after the offset in progress once
+    // StopRequested. Outside a run neither has an effect.
+    bool Paused = true;
+    bool StopRequested = false;
+
+    // The host of a comparison run (comparehost.h). Paths are the fields'
+    // texts as UTF-8; pane lines are 1251 bytes; the boxes are the window's.
+    std::string file1Text() const override;
+    std::string file2Text() const override;
+    std::string resultText() const override;
+    kvirlon::RunPaths& paths() override;
+    kvirlon::RunOptions options() const override;
+    void paneClear() override;
+    void paneAddLine(const std::string& line1251) override;
+    void paneAddDiff(std::uint64_t offset, std::uint8_t b1, std::uint8_t b2,
+                     const kvirlon::Representations& rep) override;
+    void gaugeShow() override;
+    void gaugeSetProgress(int percent) override;
+    void animationStart() override;
+    void animationStopAndHide() override;
+    void errorBox(const std::string& textUtf8) override;
+    void doneNotice(const std::string& textUtf8) override;
+    void processMessages() override;
+    void waitForMessages() override;
+    bool paused() const override;
+    bool stopRequested() const override;
+
+public slots:
+    // The commands. Handlers that can fail report through the error report
+    // themselves; none throws.
+    void BitBtn1Click();
+    void BitBtn2Click();
+    void BitBtn3Click();
+    void BitBtn4Click();
+    void SBPauseResumeClick();
+    void SB_ExitClick();
+    void SB_ClearClick();
+    void SpeedButton1Click();
+    void CheckBox1Click();
+    void CheckBox5Click();
+    void Timer1Timer();
+    // The desktop session is ending: saves as a close request does.
+    void SessionEnding();
+
+protected:
+    // A close request runs FormCloseQuery (which always allows it and saves).
+    // During a run the window stays until the run has returned, then closes
+    // without saving again.
+    void closeEvent(QCloseEvent* event) override;
+
 private:
     void setUpGlyphs();
+    void connectHandlers();
+
+    void FormCreate();
+    void FormCloseQuery(bool& CanClose);
+    // Throw the settings library's SettingsError; the controls keep what the
+    // steps before the failure gave them.
+    void LoadSettings();
+    void SaveSettings();
+    kvirlon::SettingsState settingsOfControls() const;
+
+    // The picker procedure on a dialog, starting from a field's text; the
+    // confirmed path, or nothing when cancelled.
+    std::optional<QString> pickFile(QFileDialog& dialog, const QString& fieldText);
+    void pickIntoHistory(QComboBox& field);
+    void endOfRun();
+    MessageBoxes& boxes();
 
     bool m_placed = false;
+
+    FormSetup setup_;
+    MessageBoxes realBoxes_;
+    kvirlon::GreetingTicker ticker_;
+    kvirlon::RunPaths Paths;
+    bool formCreated_ = false;  // FormCreate ran: settings are saved on close
+    bool running_ = false;      // inside BitBtn4Click's run
+    bool closeGranted_ = false; // a close was granted during the run
+    bool endAfterRun_ = false;  // the run has returned: close without saving
 };

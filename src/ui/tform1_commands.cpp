@@ -1,0 +1,456 @@
+// The main window's behaviour: creation and closing, the command handlers,
+// the greeting ticker's tick, the settings and histories, and the window's
+// side of a comparison run (CompareHost). The layout is in tform1.cpp.
+#include <QCloseEvent>
+#include <QCoreApplication>
+#include <QGuiApplication>
+#include <QScreen>
+
+#include <exception>
+#include <optional>
+
+#include "exedir.h"
+#include "messageboxes.h"
+#include "reportlayout.h"
+#include "settings.h"
+#include "taboutbox.h"
+#include "textutil.h"
+#include "tform1.h"
+
+namespace {
+
+const char* const kSmallScreen =
+    "Внимание! Эта программа ориентирована на работу при разрешении экрана 800x600 точек.";
+
+QString fromUtf8(const std::string& text)
+{
+    return QString::fromStdString(text);
+}
+
+std::vector<std::string> itemsOf(const QComboBox& box)
+{
+    std::vector<std::string> items;
+    items.reserve(static_cast<std::size_t>(box.count()));
+    for (int i = 0; i < box.count(); ++i)
+        items.push_back(box.itemText(i).toStdString());
+    return items;
+}
+
+void setItems(QComboBox& box, const std::vector<std::string>& items)
+{
+    QStringList list;
+    list.reserve(static_cast<qsizetype>(items.size()));
+    for (const std::string& item : items)
+        list << fromUtf8(item);
+    box.clear();
+    box.addItems(list);
+    box.setCurrentIndex(-1);
+}
+
+// Deletes the last items until count are left; the field's text stays.
+void cutItems(QComboBox& box, std::size_t count)
+{
+    const QString text = box.currentText();
+    while (static_cast<std::size_t>(box.count()) > count)
+        box.removeItem(box.count() - 1);
+    if (box.currentText() != text)
+        box.setEditText(text);
+}
+
+}  // namespace
+
+TForm1::TForm1(const FormSetup& setup, QWidget* parent) : TForm1(parent)
+{
+    setup_ = setup;
+    if (!setup_.boxes)
+        setup_.boxes = &realBoxes_;
+    connect(qGuiApp, &QGuiApplication::commitDataRequest, this, &TForm1::SessionEnding);
+    formCreated_ = true;
+    FormCreate();
+}
+
+void TForm1::connectHandlers()
+{
+    connect(BitBtn1, &QAbstractButton::clicked, this, &TForm1::BitBtn1Click);
+    connect(BitBtn2, &QAbstractButton::clicked, this, &TForm1::BitBtn2Click);
+    connect(BitBtn3, &QAbstractButton::clicked, this, &TForm1::BitBtn3Click);
+    connect(BitBtn4, &QAbstractButton::clicked, this, &TForm1::BitBtn4Click);
+    connect(SBPauseResume, &QAbstractButton::clicked, this, &TForm1::SBPauseResumeClick);
+    connect(SB_Exit, &QAbstractButton::clicked, this, &TForm1::SB_ExitClick);
+    connect(SB_Clear, &QAbstractButton::clicked, this, &TForm1::SB_ClearClick);
+    connect(SpeedButton1, &QAbstractButton::clicked, this, &TForm1::SpeedButton1Click);
+    connect(CheckBox1, &QCheckBox::toggled, this, &TForm1::CheckBox1Click);
+    connect(CheckBox5, &QCheckBox::toggled, this, &TForm1::CheckBox5Click);
+    connect(Timer1, &QTimer::timeout, this, &TForm1::Timer1Timer);
+}
+
+MessageBoxes& TForm1::boxes()
+{
+    return setup_.boxes ? *setup_.boxes : realBoxes_;
+}
+
+// ---- creation and closing ----
+
+void TForm1::FormCreate()
+{
+    Paused = true;
+    StopRequested = false;
+    try {
+        LoadSettings();
+    } catch (const std::exception& e) {
+        boxes().errorReport(QString::fromUtf8(e.what()));
+        return;
+    }
+    const QSize screen = setup_.screenSize ? setup_.screenSize()
+                                           : QGuiApplication::primaryScreen()->size();
+    if (screen.width() < 800 || screen.height() < 600) {
+        boxes().beep();
+        boxes().plainBox(QString::fromUtf8(kSmallScreen));
+    }
+    ticker_.start();
+    Timer1->start();
+}
+
+void TForm1::FormCloseQuery(bool& CanClose)
+{
+    CanClose = true;
+    try {
+        SaveSettings();
+    } catch (const std::exception& e) {
+        boxes().errorReport(QString::fromUtf8(e.what()));
+    }
+}
+
+void TForm1::closeEvent(QCloseEvent* event)
+{
+    if (!formCreated_ || endAfterRun_) {
+        event->accept();
+        return;
+    }
+    bool canClose = false;
+    FormCloseQuery(canClose);
+    if (!running_) {
+        event->setAccepted(canClose);
+        return;
+    }
+    // Granted while a run goes on: the window stays until the run returns.
+    closeGranted_ = canClose;
+    event->ignore();
+}
+
+void TForm1::SessionEnding()
+{
+    if (!formCreated_)
+        return;
+    bool canClose = false;
+    FormCloseQuery(canClose);
+}
+
+void TForm1::LoadSettings()
+{
+    kvirlon::SettingsState state = settingsOfControls();
+    std::exception_ptr failure;
+    try {
+        kvirlon::LoadSettings(setup_.settingsFolder, state);
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    // The steps that ran have filled their part of state; the others left
+    // the window's own values there.
+    setItems(*ComboBox1, state.history1);
+    setItems(*ComboBox2, state.history2);
+    ComboBox1->setEditText(fromUtf8(state.file1));
+    ComboBox2->setEditText(fromUtf8(state.file2));
+    Edit1->setText(fromUtf8(state.fileRes));
+    CheckBox1->setChecked(state.ascii);
+    CheckBox2->setChecked(state.hex);
+    CheckBox3->setChecked(state.dec);
+    CheckBox4->setChecked(state.bin);
+    CheckBox5->setChecked(state.disp);
+    CheckBox6->setChecked(state.winCyr);
+    if (failure)
+        std::rethrow_exception(failure);
+    CheckBox6->setEnabled(CheckBox1->isChecked());
+}
+
+void TForm1::SaveSettings()
+{
+    kvirlon::SettingsState state = settingsOfControls();
+    std::exception_ptr failure;
+    try {
+        kvirlon::SaveSettings(setup_.settingsFolder, state);
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    // A save that got as far as the histories has cut them to their limit.
+    cutItems(*ComboBox1, state.history1.size());
+    cutItems(*ComboBox2, state.history2.size());
+    if (failure)
+        std::rethrow_exception(failure);
+}
+
+kvirlon::SettingsState TForm1::settingsOfControls() const
+{
+    kvirlon::SettingsState s;
+    s.file1 = ComboBox1->currentText().toStdString();
+    s.file2 = ComboBox2->currentText().toStdString();
+    s.fileRes = Edit1->text().toStdString();
+    s.ascii = CheckBox1->isChecked();
+    s.hex = CheckBox2->isChecked();
+    s.dec = CheckBox3->isChecked();
+    s.bin = CheckBox4->isChecked();
+    s.disp = CheckBox5->isChecked();
+    s.winCyr = CheckBox6->isChecked();
+    s.history1 = itemsOf(*ComboBox1);
+    s.history2 = itemsOf(*ComboBox2);
+    return s;
+}
+
+// ---- the greeting ticker ----
+
+void TForm1::Timer1Timer()
+{
+    Timer1->stop();
+    Label14->setText(QString::fromStdU16String(ticker_.tick()));
+    Timer1->start();
+}
+
+// ---- commands ----
+
+std::optional<QString> TForm1::pickFile(QFileDialog& dialog, const QString& fieldText)
+{
+    std::string trimmed = fieldText.toStdString();
+    kvirlon::TextUtil::CutSpaces(trimmed);
+    const QString folder = fromUtf8(kvirlon::FolderPart(trimmed));
+    if (!folder.isEmpty())
+        dialog.setDirectory(folder);
+    dialog.selectFile(fromUtf8(trimmed));
+    if (setup_.runDialog)
+        return setup_.runDialog(dialog);
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        return std::nullopt;
+    return dialog.selectedFiles().first();
+}
+
+void TForm1::pickIntoHistory(QComboBox& field)
+{
+    const std::optional<QString> path = pickFile(*OD1, field.currentText());
+    if (!path)
+        return;
+    field.setEditText(*path);
+    field.insertItem(0, *path);
+    if (field.currentText() != *path)
+        field.setEditText(*path);
+}
+
+void TForm1::BitBtn1Click()
+{
+    pickIntoHistory(*ComboBox1);
+}
+
+void TForm1::BitBtn2Click()
+{
+    pickIntoHistory(*ComboBox2);
+}
+
+void TForm1::BitBtn3Click()
+{
+    if (const std::optional<QString> path = pickFile(*SD1, Edit1->text()))
+        Edit1->setText(*path);
+}
+
+void TForm1::BitBtn4Click()
+{
+    StopRequested = false;
+    BitBtn4->setEnabled(false);
+    SBPauseResume->show();
+    SB_Exit->show();
+    Paused = false;
+    running_ = true;
+    std::optional<QString> failure;
+    try {
+        kvirlon::CompareFiles(*this, setup_.compare);
+    } catch (const std::exception& e) {
+        failure = QString::fromUtf8(e.what());
+    } catch (...) {
+        endOfRun();
+        throw;
+    }
+    endOfRun();
+    if (failure)
+        boxes().errorReport(*failure);
+    if (closeGranted_) {
+        endAfterRun_ = true;
+        close();
+    }
+}
+
+void TForm1::endOfRun()
+{
+    BitBtn4->setEnabled(true);
+    SBPauseResume->hide();
+    SB_Exit->hide();
+    Paused = true;
+    StopRequested = true;
+    running_ = false;
+}
+
+void TForm1::SBPauseResumeClick()
+{
+    Paused = !Paused;
+    if (Paused) {
+        SBPauseResume->setGlyph(SB_99Play->glyph());
+        Animate1->stop();
+    } else {
+        SBPauseResume->setGlyph(SB_99Pause->glyph());
+        Animate1->start();
+    }
+}
+
+void TForm1::SB_ExitClick()
+{
+    StopRequested = true;
+}
+
+void TForm1::SB_ClearClick()
+{
+    Memo1->clear();
+    const std::string header = kvirlon::ReportLayout::headerLine(options().rep);
+    if (CheckBox5->isChecked())
+        Memo1->addLine(header);
+    const std::string rule = kvirlon::ReportLayout::ruleLine(header);
+    if (CheckBox5->isChecked())
+        Memo1->addLine(rule);
+}
+
+void TForm1::CheckBox1Click()
+{
+    CheckBox6->setEnabled(CheckBox1->isChecked());
+}
+
+void TForm1::CheckBox5Click()
+{
+    if (CheckBox5->isChecked()) {
+        GroupBox3->show();
+        SB_Clear->show();
+    } else {
+        Memo1->clear();
+        GroupBox3->hide();
+        SB_Clear->hide();
+    }
+}
+
+void TForm1::SpeedButton1Click()
+{
+    // Once the window's close has been granted, the box closes the moment
+    // it would be shown.
+    if (AboutBox && !closeGranted_)
+        AboutBox->ShowModal();
+}
+
+// ---- the window as the host of a comparison run ----
+
+std::string TForm1::file1Text() const
+{
+    return ComboBox1->currentText().toStdString();
+}
+
+std::string TForm1::file2Text() const
+{
+    return ComboBox2->currentText().toStdString();
+}
+
+std::string TForm1::resultText() const
+{
+    return Edit1->text().toStdString();
+}
+
+kvirlon::RunPaths& TForm1::paths()
+{
+    return Paths;
+}
+
+kvirlon::RunOptions TForm1::options() const
+{
+    kvirlon::RunOptions o;
+    o.rep.ascii = CheckBox1->isChecked();
+    o.rep.hex = CheckBox2->isChecked();
+    o.rep.dec = CheckBox3->isChecked();
+    o.rep.bin = CheckBox4->isChecked();
+    o.toPane = CheckBox5->isChecked();
+    o.dosCyr = CheckBox6->isChecked();
+    return o;
+}
+
+void TForm1::paneClear()
+{
+    Memo1->clear();
+}
+
+void TForm1::paneAddLine(const std::string& line1251)
+{
+    Memo1->addLine(line1251);
+}
+
+void TForm1::paneAddDiff(std::uint64_t offset, std::uint8_t b1, std::uint8_t b2,
+                         const kvirlon::Representations& rep)
+{
+    Memo1->addDiff(offset, b1, b2, rep);
+}
+
+void TForm1::gaugeShow()
+{
+    Gauge1->show();
+}
+
+void TForm1::gaugeSetProgress(int percent)
+{
+    Gauge1->setProgress(percent);
+}
+
+void TForm1::animationStart()
+{
+    Animate1->show();
+    Animate1->start();
+}
+
+void TForm1::animationStopAndHide()
+{
+    Animate1->stop();
+    Animate1->hide();
+}
+
+void TForm1::errorBox(const std::string& textUtf8)
+{
+    boxes().beep();
+    boxes().errorBox(QString::fromStdString(textUtf8));
+}
+
+void TForm1::doneNotice(const std::string& textUtf8)
+{
+    boxes().beep();
+    // Once the window's close has been granted, the notice closes the moment
+    // it would be shown.
+    if (!closeGranted_)
+        boxes().plainBox(QString::fromStdString(textUtf8));
+}
+
+void TForm1::processMessages()
+{
+    QCoreApplication::processEvents();
+}
+
+void TForm1::waitForMessages()
+{
+    QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+}
+
+bool TForm1::paused() const
+{
+    return Paused;
+}
+
+bool TForm1::stopRequested() const
+{
+    return StopRequested;
+}

@@ -1,0 +1,182 @@
+// The file pickers, the option check boxes, the clear button and the About
+// button.
+#include <QApplication>
+#include <QTimer>
+
+#include <filesystem>
+
+#include "formfixture.h"
+#include "reportlines.h"
+#include "taboutbox.h"
+
+using namespace reportlines;
+
+namespace {
+
+struct PickerCase {
+    const char* name;
+    int field;  // 1: ComboBox1 with BitBtn1, 2: ComboBox2 with BitBtn2, 3: Edit1 with BitBtn3
+};
+
+class FormPicker : public FormFixture, public ::testing::WithParamInterface<PickerCase> {
+protected:
+    QAbstractButton* button() const
+    {
+        switch (GetParam().field) {
+        case 1: return form->BitBtn1;
+        case 2: return form->BitBtn2;
+        default: return form->BitBtn3;
+        }
+    }
+    QComboBox* combo() const
+    {
+        switch (GetParam().field) {
+        case 1: return form->ComboBox1;
+        case 2: return form->ComboBox2;
+        default: return nullptr;
+        }
+    }
+    QFileDialog* expectedDialog() const { return combo() ? form->OD1 : form->SD1; }
+    QString text() const { return combo() ? combo()->currentText() : form->Edit1->text(); }
+    void setText(const QString& t)
+    {
+        if (combo())
+            combo()->setEditText(t);
+        else
+            form->Edit1->setText(t);
+    }
+    QStringList items() const
+    {
+        QStringList list;
+        for (int i = 0; combo() && i < combo()->count(); ++i)
+            list << combo()->itemText(i);
+        return list;
+    }
+};
+
+}  // namespace
+
+TEST_P(FormPicker, OpensOnTheTrimmedPathAndTakesTheChosenOne)
+{
+    open();
+    std::filesystem::create_directory(path("sub"));
+    const QString sub = QString::fromStdString(path("sub"));
+    setText("  " + sub + "/a.bin ");
+    QFileDialog* shown = nullptr;
+    QString shownFolder;
+    QStringList shownFile;
+    dialog = [&](QFileDialog& d) {
+        shown = &d;
+        shownFolder = d.directory().absolutePath();
+        shownFile = d.selectedFiles();
+        return std::optional<QString>(QStringLiteral("/chosen/x.bin"));
+    };
+    click(button());
+    EXPECT_EQ(shown, expectedDialog());
+    EXPECT_EQ(shownFolder, sub);
+    EXPECT_EQ(shownFile, QStringList({sub + "/a.bin"}));
+    EXPECT_EQ(text(), QStringLiteral("/chosen/x.bin"));
+    if (combo()) {
+        EXPECT_EQ(items(), QStringList({QStringLiteral("/chosen/x.bin")}));
+        click(button());
+        EXPECT_EQ(items(), QStringList({QStringLiteral("/chosen/x.bin"),
+                                        QStringLiteral("/chosen/x.bin")}))
+            << "a path picked twice stands twice";
+        dialog = [](QFileDialog&) { return std::optional<QString>(QStringLiteral("/other")); };
+        click(button());
+        EXPECT_EQ(items().first(), QStringLiteral("/other")) << "the newest pick comes first";
+        EXPECT_EQ(text(), QStringLiteral("/other"));
+    } else {
+        EXPECT_EQ(form->ComboBox1->count() + form->ComboBox2->count(), 0);
+    }
+}
+
+TEST_P(FormPicker, CancelChangesNothing)
+{
+    write("Files1.ini", "old1\r\n");
+    write("Files2.ini", "old2\r\n");
+    open();
+    setText(QStringLiteral("  /some where/a.bin  "));
+    const QStringList before = items();
+    bool asked = false;
+    dialog = [&](QFileDialog&) {
+        asked = true;
+        return std::optional<QString>();
+    };
+    click(button());
+    EXPECT_TRUE(asked);
+    EXPECT_EQ(text(), QStringLiteral("  /some where/a.bin  "));
+    EXPECT_EQ(items(), before);
+}
+
+TEST_P(FormPicker, BareNameKeepsTheDialogsFolder)
+{
+    open();
+    const QString folderBefore = expectedDialog()->directory().absolutePath();
+    setText(QStringLiteral(" a.bin"));
+    QString shownFolder;
+    dialog = [&](QFileDialog& shown) {
+        shownFolder = shown.directory().absolutePath();
+        return std::optional<QString>();
+    };
+    click(button());
+    EXPECT_EQ(shownFolder, folderBefore);
+}
+
+INSTANTIATE_TEST_SUITE_P(FormCommands, FormPicker,
+                         ::testing::Values(PickerCase{"BitBtn1", 1}, PickerCase{"BitBtn2", 2},
+                                           PickerCase{"BitBtn3", 3}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(FormFixture, AsciiOptionEnablesTheCodePageOptionAndKeepsItsTick)
+{
+    open();
+    click(form->CheckBox1);
+    EXPECT_FALSE(form->CheckBox6->isEnabled());
+    EXPECT_TRUE(form->CheckBox6->isChecked());
+    click(form->CheckBox1);
+    EXPECT_TRUE(form->CheckBox6->isEnabled());
+    EXPECT_TRUE(form->CheckBox6->isChecked());
+}
+
+TEST_F(FormFixture, PaneOptionHidesAndEmptiesThePaneAndShowsItEmptyAgain)
+{
+    open();
+    click(form->SB_Clear);
+    ASSERT_EQ(form->Memo1->lineCount(), 2);
+    click(form->CheckBox5);
+    EXPECT_EQ(form->Memo1->lineCount(), 0);
+    EXPECT_FALSE(form->GroupBox3->isVisible());
+    EXPECT_FALSE(form->SB_Clear->isVisible());
+    EXPECT_TRUE(form->Panel5->isVisible());
+    click(form->CheckBox5);
+    EXPECT_TRUE(form->GroupBox3->isVisible());
+    EXPECT_TRUE(form->SB_Clear->isVisible());
+    EXPECT_EQ(form->Memo1->lineCount(), 0) << "no header until the next clear or run";
+}
+
+TEST_F(FormFixture, ClearPutsTheHeaderOfTheCurrentTicksAndItsRule)
+{
+    open();
+    form->Memo1->addLine("old line");
+    click(form->CheckBox2);  // HEX off; ASCII and 866 stay ticked: the pane is never in 866
+    kvirlon::Representations noHex;
+    noHex.hex = false;
+    click(form->SB_Clear);
+    EXPECT_EQ(paneLines(), pane({{header(noHex)}, {rule(noHex)}}));
+}
+
+TEST_F(FormFixture, AboutButtonShowsTheAboutBoxModally)
+{
+    open();
+    TAboutBox about;
+    form->AboutBox = &about;
+    bool wasModal = false;
+    QTimer::singleShot(100, [&] {
+        wasModal = QApplication::activeModalWidget() == &about;
+        about.reject();
+    });
+    click(form->SpeedButton1);
+    EXPECT_TRUE(wasModal);
+    EXPECT_FALSE(about.isVisible());
+}

@@ -1,0 +1,198 @@
+// Comparison runs started, paused, resumed, aborted, cleared and re-optioned
+// through the window's controls, and the window's states around them.
+#include "formfixture.h"
+#include "reportlines.h"
+
+using namespace reportlines;
+
+namespace {
+
+const QString kDone = QStringLiteral("plain:Проснись! Готово ...");
+
+// What the user can see of a run's controls, and the Paused flag.
+struct Look {
+    bool compareEnabled;
+    bool pauseVisible;
+    bool exitVisible;
+    bool paused;
+    bool playGlyph;  // SBPauseResume shows the triangle (else the two bars)
+    bool animationVisible;
+    bool animationActive;
+    friend bool operator==(const Look&, const Look&) = default;
+};
+
+std::ostream& operator<<(std::ostream& os, const Look& l)
+{
+    return os << "{compare " << l.compareEnabled << ", pause " << l.pauseVisible << ", exit "
+              << l.exitVisible << ", Paused " << l.paused << ", play glyph " << l.playGlyph
+              << ", animation " << l.animationVisible << "/" << l.animationActive << "}";
+}
+
+Look look(const TForm1& f)
+{
+    return {f.BitBtn4->isEnabled(),
+            f.SBPauseResume->isVisible(),
+            f.SB_Exit->isVisible(),
+            f.paused(),
+            f.SBPauseResume->glyph() == f.SB_99Play->glyph(),
+            f.Animate1->isVisible(),
+            f.Animate1->active()};
+}
+
+constexpr Look kIdle{true, false, false, true, false, false, false};
+constexpr Look kGoing{false, true, true, false, false, true, true};
+constexpr Look kHeld{false, true, true, true, true, true, false};
+
+class FormRun : public FormFixture {
+protected:
+    void SetUp() override
+    {
+        write("a.bin", input1());
+        write("b.bin", input2());
+        open();
+        fields("  " + path("a.bin") + " ", path("b.bin"), " " + path("r.txt") + "  ");
+    }
+    void compare() { click(form->BitBtn4); }
+};
+
+}  // namespace
+
+TEST_F(FormRun, CompletedRunWritesTheReportAndThePaneAndAnnouncesTheEnd)
+{
+    EXPECT_EQ(look(*form), kIdle);
+    form->steps = {[&] { EXPECT_EQ(look(*form), kGoing); }};
+    compare();
+
+    EXPECT_EQ(read("r.txt"), file({{dos(header())}, {rule()}, dos(diffs(0, kLength)), {rule()}}));
+    EXPECT_EQ(paneLines(), pane({{header()}, {rule()}, diffs(0, kLength), {rule()}}));
+    EXPECT_EQ(boxes.events, QStringList({QStringLiteral("beep"), kDone}));
+    EXPECT_EQ(look(*form), kIdle);
+    EXPECT_TRUE(form->stopRequested());
+    EXPECT_TRUE(form->Gauge1->isVisible());
+    EXPECT_EQ(form->Gauge1->progress(), 100);
+    EXPECT_EQ(form->paths().File1Path, path("a.bin"));
+    EXPECT_EQ(form->paths().ResultPath, path("r.txt"));
+    EXPECT_EQ(form->pumps, 10);
+}
+
+TEST_F(FormRun, PauseAndResumeMoveBetweenGoingAndHeld)
+{
+    form->steps = {
+        [&] {
+            EXPECT_EQ(look(*form), kGoing);
+            click(form->SBPauseResume);
+        },
+        [&] {
+            EXPECT_EQ(look(*form), kHeld);
+            EXPECT_EQ(form->Animate1->currentFrame(), 0);
+            click(form->SBPauseResume);
+        },
+        [&] { EXPECT_EQ(look(*form), kGoing); },
+    };
+    const Glyph play = form->SB_99Play->glyph();
+    const Glyph pause = form->SB_99Pause->glyph();
+    compare();
+
+    EXPECT_EQ(form->waits, 1);
+    EXPECT_EQ(look(*form), kIdle);
+    EXPECT_EQ(form->SBPauseResume->glyph(), pause);
+    EXPECT_EQ(form->SB_99Play->glyph(), play) << "the glyphs are copied, not moved";
+    EXPECT_FALSE(form->SB_99Play->isVisible());
+    EXPECT_FALSE(form->SB_99Pause->isVisible());
+    EXPECT_EQ(read("r.txt"), file({{dos(header())}, {rule()}, dos(diffs(0, kLength)), {rule()}}));
+    EXPECT_EQ(boxes.events, QStringList({QStringLiteral("beep"), kDone}));
+}
+
+TEST_F(FormRun, AbortWhileHeldTakesEffectAtResumeWithoutNotice)
+{
+    form->steps = {
+        [&] { click(form->SBPauseResume); },
+        [&] { click(form->SB_Exit); },
+        [&] {
+            EXPECT_EQ(look(*form), kHeld) << "an abort leaves a held run held";
+            EXPECT_TRUE(form->stopRequested());
+            click(form->SBPauseResume);
+        },
+    };
+    compare();
+
+    EXPECT_EQ(form->pumps, 1);
+    EXPECT_EQ(form->waits, 2);
+    EXPECT_EQ(read("r.txt"), file({{dos(header())}, {rule()}, dos(diffs(0, 6)), {rule()}}));
+    EXPECT_TRUE(boxes.events.isEmpty()) << boxes.events.join('|').toStdString();
+    EXPECT_EQ(look(*form), kIdle);
+    EXPECT_EQ(form->Gauge1->progress(), 100);
+}
+
+TEST_F(FormRun, AbortWhileGoingEndsAfterTheCheckpoint)
+{
+    form->steps = {[] {}, [&] { click(form->SB_Exit); }};
+    compare();
+    EXPECT_EQ(read("r.txt"), file({{dos(header())}, {rule()}, dos(diffs(0, 12)), {rule()}}));
+    EXPECT_TRUE(boxes.events.isEmpty());
+}
+
+TEST_F(FormRun, ClearDuringTheRunReheadsThePaneAndLaterLinesFollow)
+{
+    form->steps = {[&] { click(form->SB_Clear); }};
+    compare();
+    EXPECT_EQ(paneLines(), pane({{header()}, {rule()}, diffs(6, kLength), {rule()}}));
+    EXPECT_EQ(read("r.txt"), file({{dos(header())}, {rule()}, dos(diffs(0, kLength)), {rule()}}));
+}
+
+TEST_F(FormRun, OptionsChangedDuringTheRunCountFromTheNextLine)
+{
+    kvirlon::Representations noHex;
+    noHex.hex = false;
+    form->steps = {
+        [&] {
+            click(form->CheckBox6);  // no more 866 in the file
+            click(form->CheckBox2);  // no more HEX
+            click(form->CheckBox5);  // pane off: emptied
+        },
+        [&] {
+            EXPECT_EQ(form->Memo1->lineCount(), 0);
+            EXPECT_FALSE(form->GroupBox3->isVisible());
+            click(form->CheckBox5);  // pane on again
+        },
+    };
+    compare();
+
+    EXPECT_EQ(read("r.txt"), file({{dos(header())},
+                                   {rule()},
+                                   dos(diffs(0, 6)),
+                                   diffs(6, kLength, noHex),
+                                   {rule()}}));
+    EXPECT_EQ(paneLines(), pane({diffs(12, kLength, noHex), {rule()}}));
+}
+
+TEST_F(FormRun, FailedCheckShowsTheErrorBoxAndEndsIdle)
+{
+    form->ComboBox2->setEditText(QStringLiteral("   "));
+    compare();
+    EXPECT_EQ(boxes.events, QStringList({QStringLiteral("beep"),
+                                         QStringLiteral("error:Бестолочь! Файл N 2 НЕ задан !")}));
+    EXPECT_EQ(look(*form), kIdle);
+    EXPECT_FALSE(read("r.txt"));
+    EXPECT_EQ(form->Gauge1->progress(), 0);
+}
+
+TEST_F(FormRun, IoErrorIsReportedAfterTheControlsAreRestored)
+{
+    form->Edit1->setText(QString::fromStdString(path("missing/r.txt")));
+    std::optional<Look> atReport;
+    boxes.whileShown = [&](const QString&) { atReport = look(*form); };
+    compare();
+    EXPECT_EQ(boxes.events, QStringList({QStringLiteral("report:File not found.")}));
+    ASSERT_TRUE(atReport);
+    EXPECT_EQ(*atReport, kIdle);
+    EXPECT_TRUE(form->stopRequested());
+}
+
+TEST_F(FormRun, CompareIsDisabledDuringARunSoNoSecondRunStarts)
+{
+    form->steps = {[&] { click(form->BitBtn4); }};
+    compare();
+    EXPECT_EQ(boxes.events, QStringList({QStringLiteral("beep"), kDone}));
+    EXPECT_EQ(read("r.txt"), file({{dos(header())}, {rule()}, dos(diffs(0, kLength)), {rule()}}));
+}

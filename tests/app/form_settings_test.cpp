@@ -1,0 +1,226 @@
+// Settings and histories through the window: first start, a hand-written
+// Windows profile file, a round trip, the history limit, and the failures.
+#include "cp1251.h"
+#include "formfixture.h"
+#include "ordinaryuser.h"
+
+#include <filesystem>
+
+namespace {
+
+std::string in1251(const char* utf8)
+{
+    std::string out;
+    EXPECT_TRUE(kvirlon::Cp1251::fromUtf8(utf8, out));
+    return out;
+}
+
+QStringList itemsOf(const QComboBox& box)
+{
+    QStringList items;
+    for (int i = 0; i < box.count(); ++i)
+        items << box.itemText(i);
+    return items;
+}
+
+std::string lines(int count, const char* prefix)
+{
+    std::string out;
+    for (int i = 0; i < count; ++i)
+        out += prefix + std::to_string(i) + "\r\n";
+    return out;
+}
+
+struct Checks {
+    bool c1, c2, c3, c4, c5, c6, c6Enabled;
+    friend bool operator==(const Checks&, const Checks&) = default;
+};
+
+std::ostream& operator<<(std::ostream& os, const Checks& c)
+{
+    return os << c.c1 << c.c2 << c.c3 << c.c4 << c.c5 << c.c6 << " enabled " << c.c6Enabled;
+}
+
+Checks checks(const TForm1& f)
+{
+    return {f.CheckBox1->isChecked(), f.CheckBox2->isChecked(), f.CheckBox3->isChecked(),
+            f.CheckBox4->isChecked(), f.CheckBox5->isChecked(), f.CheckBox6->isChecked(),
+            f.CheckBox6->isEnabled()};
+}
+
+using FormSettings = FormFixture;
+
+}  // namespace
+
+TEST_F(FormSettings, FirstStartShowsDefaultsAndTheFirstCloseWritesAllThreeFiles)
+{
+    open();
+    EXPECT_TRUE(form->ComboBox1->currentText().isEmpty());
+    EXPECT_TRUE(form->ComboBox2->currentText().isEmpty());
+    EXPECT_TRUE(form->Edit1->text().isEmpty());
+    EXPECT_EQ(form->ComboBox1->count(), 0);
+    EXPECT_EQ(checks(*form), (Checks{true, true, true, true, true, true, true}));
+    EXPECT_TRUE(boxes.events.isEmpty());
+    EXPECT_FALSE(read("lurven.ini")) << "nothing is saved before the close";
+
+    closeWindow();
+    EXPECT_EQ(read("lurven.ini"),
+              "[FILES]\r\nFile1=\r\nFile2=\r\nFileRes=\r\n"
+              "[ANY]\r\nYesASCII=1\r\nYesHEX=1\r\nYesDEC=1\r\nYesBIN=1\r\n"
+              "[ANY1]\r\nYesDISP=1\r\nYesWINCyr=1\r\n");
+    EXPECT_EQ(read("Files1.ini"), "");
+    EXPECT_EQ(read("Files2.ini"), "");
+    EXPECT_FALSE(form->isVisible());
+}
+
+TEST_F(FormSettings, ReadsAHandWrittenWindowsProfileAndHistories)
+{
+    write("lurven.ini", "; written by hand\r\n"
+                        "\r\n"
+                        "[files]\r\n"
+                        "File1 = " + in1251("/дом/Отчёты/a.bin") + "\r\n"
+                        "file2=/data/b.bin\r\n"
+                        "FileRes=\"  /data/report.txt \"\r\n"
+                        "\r\n"
+                        "[ANY]\r\n"
+                        "YesASCII=0\r\n"
+                        "YesHEX = 2\r\n"
+                        "YesDEC=word\r\n"
+                        "YesBIN=-1\r\n"
+                        "[Any1]\r\n"
+                        "yesdisp=0\r\n"
+                        "YesWINCyr=1\r\n");
+    write("Files1.ini", "first\r\n\r\n" + in1251("третий") + "\rfourth\nfifth");
+    write("Files2.ini", std::string("only\r\n\0after a NUL\r\n", 22));
+    open();
+
+    EXPECT_EQ(form->ComboBox1->currentText(), QStringLiteral("/дом/Отчёты/a.bin"));
+    EXPECT_EQ(form->ComboBox2->currentText(), QStringLiteral("/data/b.bin"));
+    EXPECT_EQ(form->Edit1->text(), QStringLiteral("  /data/report.txt "));
+    EXPECT_EQ(itemsOf(*form->ComboBox1),
+              QStringList({QStringLiteral("first"), QString(), QStringLiteral("третий"),
+                           QStringLiteral("fourth"), QStringLiteral("fifth")}));
+    EXPECT_EQ(itemsOf(*form->ComboBox2), QStringList({QStringLiteral("only")}));
+    EXPECT_EQ(checks(*form), (Checks{false, true, true, true, false, true, false}));
+    EXPECT_FALSE(form->GroupBox3->isVisible());
+    EXPECT_FALSE(form->SB_Clear->isVisible());
+    EXPECT_TRUE(boxes.events.isEmpty());
+}
+
+TEST_F(FormSettings, WhatTheWindowShowsComesBackAtTheNextStart)
+{
+    open();
+    const QString cjk = QStringLiteral("/data/数据/a.bin");
+    const QString cyrillic = QStringLiteral("/дом/отчёт.txt");
+    dialog = [&](QFileDialog&) { return std::optional<QString>(QStringLiteral("/picked/one")); };
+    click(form->BitBtn1);
+    dialog = [&](QFileDialog&) { return std::optional<QString>(cjk); };
+    click(form->BitBtn1);
+    form->ComboBox2->setEditText(QStringLiteral(" /x/b.bin "));
+    form->Edit1->setText(cyrillic);
+    click(form->CheckBox3);
+    click(form->CheckBox6);
+    closeWindow();
+
+    const auto ini = read("lurven.ini");
+    ASSERT_TRUE(ini);
+    EXPECT_NE(ini->find("FileRes=" + in1251("/дом/отчёт.txt") + "\r\n"), std::string::npos)
+        << "texts that 1251 holds are stored as 1251";
+
+    form.reset();
+    open();
+    EXPECT_EQ(form->ComboBox1->currentText(), cjk);
+    EXPECT_EQ(itemsOf(*form->ComboBox1), QStringList({cjk, QStringLiteral("/picked/one")}));
+    EXPECT_EQ(form->ComboBox2->currentText(), QStringLiteral(" /x/b.bin "));
+    EXPECT_EQ(form->Edit1->text(), cyrillic);
+    EXPECT_EQ(checks(*form), (Checks{true, true, false, true, true, false, true}));
+}
+
+TEST_F(FormSettings, CloseCutsTheHistoryTo50InTheFileAndInTheWindow)
+{
+    write("Files1.ini", lines(51, "item"));
+    open();
+    ASSERT_EQ(form->ComboBox1->count(), 51);
+    form->ComboBox1->setCurrentIndex(50);
+    form->ComboBox1->setEditText(QStringLiteral("typed"));
+    closeWindow();
+    EXPECT_EQ(read("Files1.ini"), lines(50, "item"));
+    EXPECT_EQ(form->ComboBox1->count(), 50);
+    EXPECT_EQ(form->ComboBox1->currentText(), QStringLiteral("typed"));
+}
+
+TEST_F(FormSettings, SessionEndSavesToo)
+{
+    open();
+    form->Edit1->setText(QStringLiteral("/r.txt"));
+    form->SessionEnding();
+    const auto ini = read("lurven.ini");
+    ASSERT_TRUE(ini);
+    EXPECT_NE(ini->find("FileRes=/r.txt\r\n"), std::string::npos);
+}
+
+// ---- failures while loading ----
+
+struct LoadFailure {
+    const char* name;
+    const char* unreadable;  // the history file that cannot be opened
+    int items1;              // items of ComboBox1 afterwards
+};
+
+class FormLoadFailure : public FormFixture, public ::testing::WithParamInterface<LoadFailure> {};
+
+TEST_P(FormLoadFailure, ReportsAndOpensTheWindowWithoutNoticeOrTicker)
+{
+    write("Files1.ini", "a\r\nb\r\n");
+    write("Files2.ini", "c\r\n");
+    write("lurven.ini", "[FILES]\r\nFile1=/x\r\n[ANY]\r\nYesASCII=0\r\n");
+    ::chmod(path(GetParam().unreadable).c_str(), 0);
+    screen = QSize(640, 480);
+    {
+        OrdinaryUser user(tmp.path().toStdString());
+        open();
+    }
+    EXPECT_EQ(boxes.events,
+              QStringList({QStringLiteral("report:Cannot open file ") +
+                           QString::fromStdString(path(GetParam().unreadable)) + "."}));
+    EXPECT_TRUE(form->isVisible());
+    EXPECT_EQ(form->ComboBox1->count(), GetParam().items1);
+    EXPECT_EQ(form->ComboBox2->count(), 0);
+    EXPECT_TRUE(form->ComboBox1->currentText().isEmpty());
+    EXPECT_EQ(checks(*form), (Checks{true, true, true, true, true, true, true}));
+    EXPECT_FALSE(form->Timer1->isActive());
+    QTest::qWait(700);
+    EXPECT_TRUE(form->Label14->text().isEmpty());
+}
+
+INSTANTIATE_TEST_SUITE_P(FormSettings, FormLoadFailure,
+                         ::testing::Values(LoadFailure{"Files1", "Files1.ini", 0},
+                                           LoadFailure{"Files2", "Files2.ini", 2}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// ---- failures while saving ----
+
+TEST_F(FormSettings, SettingsFolderGoneReportsAndStillCloses)
+{
+    open();
+    ASSERT_TRUE(tmp.remove());
+    closeWindow();
+    EXPECT_EQ(boxes.events, QStringList({QStringLiteral("report:Unable to write to ") +
+                                         QString::fromStdString(path("lurven.ini")) + "."}));
+    EXPECT_FALSE(form->isVisible());
+}
+
+TEST_F(FormSettings, UncreatableHistoryReportsAfterTheListsWereCut)
+{
+    std::filesystem::create_directory(path("Files1.ini"));
+    write("Files2.ini", lines(51, "old"));
+    open();
+    ASSERT_EQ(form->ComboBox2->count(), 51);
+    closeWindow();
+    EXPECT_EQ(boxes.events, QStringList({QStringLiteral("report:Cannot create file ") +
+                                         QString::fromStdString(path("Files1.ini")) + "."}));
+    EXPECT_EQ(form->ComboBox2->count(), 50);
+    EXPECT_EQ(read("Files2.ini"), lines(51, "old")) << "Files2.ini is not written";
+    EXPECT_TRUE(read("lurven.ini"));
+    EXPECT_FALSE(form->isVisible());
+}
