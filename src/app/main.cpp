@@ -19,33 +19,39 @@ namespace {
 // there. Set once at start-up, emptied at the end.
 std::string ExeDir;
 
+// The classic look the windows are laid out for: group box captions in the
+// frame line, 3-D buttons and sunken fields.
+void useClassicLook()
+{
+    QApplication::setStyle(QStringLiteral("Windows"));
+}
+
 }  // namespace
 
 int main(int argc, char** argv)
 {
     MessageBoxes boxes;
 
-    // 1. One instance per user. If the lock cannot be used at all, the
-    //    program starts: refusing to run would be worse than a second window.
+    // One instance per user. If the lock cannot be used at all, the
+    // program starts: refusing to run would be worse than a second window.
     kvirlon::InstanceLock instance;
     if (instance.tryAcquire() == kvirlon::InstanceLock::Result::HeldElsewhere) {
         QApplication app(argc, argv);  // its default title names the caption
+        useClassicLook();
         boxes.plainBox(QStringLiteral("Программа уже загружена !"));
         return 0;
     }
 
-    // 2. The program's folder.
+    // The program's folder.
     ExeDir = kvirlon::ProgramFolder();
 
-    // 3. and 4. The application object and its title. Only the name is set:
-    //    a display name would be appended to every window caption here.
+    // The application object and its title. Only the name is set: a
+    // display name would be appended to every window caption here.
     GuardedApplication app(argc, argv, boxes);
     QApplication::setApplicationName(QStringLiteral("Kvirlon"));
-    // The classic look the windows are laid out for: group box captions in
-    // the frame line, 3-D buttons and sunken fields.
-    QApplication::setStyle(QStringLiteral("Windows"));
+    useClassicLook();
 
-    // 5. and 6. The main window (FormCreate runs now), then the About box.
+    // The main window (FormCreate runs now), then the About box.
     FormSetup setup;
     setup.settingsFolder = ExeDir;
     setup.boxes = &boxes;
@@ -53,11 +59,10 @@ int main(int argc, char** argv)
     TAboutBox AboutBox;
     Form1.AboutBox = &AboutBox;
 
-    // 7. The event loop, until the main window has closed.
+    // The event loop, until the main window has closed.
     Form1.show();
     QApplication::exec();
 
-    // 8.
     ExeDir.clear();
     return 0;
 }

@@ -45,6 +45,10 @@ TForm1::TForm1(QWidget* parent)
       Timer1(new QTimer(this))
 {
     setupUi(this);
+    // The path fields take what is typed as it is: no inline completion from
+    // their lists, which would silently turn a typed "b" into a listed "b.bin".
+    ComboBox1->setCompleter(nullptr);
+    ComboBox2->setCompleter(nullptr);
     setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                    Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
                    Qt::WindowCloseButtonHint);

@@ -9,6 +9,7 @@ struct FolderCase {
     const char* name;
     const char* path;
     const char* folder;
+    friend void PrintTo(const FolderCase& c, std::ostream* os) { *os << c.name; }
 };
 
 class FolderPart : public ::testing::TestWithParam<FolderCase> {};

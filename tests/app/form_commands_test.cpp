@@ -16,6 +16,7 @@ namespace {
 struct PickerCase {
     const char* name;
     int field;  // 1: ComboBox1 with BitBtn1, 2: ComboBox2 with BitBtn2, 3: Edit1 with BitBtn3
+    friend void PrintTo(const PickerCase& c, std::ostream* os) { *os << c.name; }
 };
 
 class FormPicker : public FormFixture, public ::testing::WithParamInterface<PickerCase> {

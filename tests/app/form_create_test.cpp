@@ -25,6 +25,7 @@ struct ScreenCase {
     int width;
     int height;
     bool notice;
+    friend void PrintTo(const ScreenCase& c, std::ostream* os) { *os << c.name; }
 };
 
 class FormScreen : public FormFixture, public ::testing::WithParamInterface<ScreenCase> {};

@@ -165,6 +165,7 @@ struct LoadFailure {
     const char* name;
     const char* unreadable;  // the history file that cannot be opened
     int items1;              // items of ComboBox1 afterwards
+    friend void PrintTo(const LoadFailure& c, std::ostream* os) { *os << c.name; }
 };
 
 class FormLoadFailure : public FormFixture, public ::testing::WithParamInterface<LoadFailure> {};

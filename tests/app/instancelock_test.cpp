@@ -99,6 +99,7 @@ struct UnsafeFolderCase {
     // Prepares path (which does not exist yet) in a way that must be refused;
     // false when this machine cannot set the case up.
     bool (*prepare)(const std::string& path, const std::string& scratch);
+    friend void PrintTo(const UnsafeFolderCase& c, std::ostream* os) { *os << c.name; }
 };
 
 class UnsafeFolder : public InstanceLockTest,

@@ -16,6 +16,7 @@ struct FullStopCase {
     const char* name;
     const char* text;
     const char* shown;
+    friend void PrintTo(const FullStopCase& c, std::ostream* os) { *os << c.name; }
 };
 
 class FullStop : public ::testing::TestWithParam<FullStopCase> {};
