@@ -12,17 +12,19 @@
 //   Gauge*       Gauge1          QLabel*     Label14 (status line)
 //   ResultPane*  Memo1           Animate*    Animate1
 //   BitBtn*      BitBtn1 .. BitBtn4
-//   QComboBox*   ComboBox1, ComboBox2 (editable, typing Enter adds no item)
+//   QComboBox*   ComboBox1, ComboBox2 (editable, typing Enter adds no item,
+//                                   no inline completion)
 //   QLineEdit*   Edit1
 //   QCheckBox*   CheckBox1 .. CheckBox6
 //   SpeedButton* SB_Clear, SBPauseResume, SB_Exit, SpeedButton1, SB_99Play, SB_99Pause
 // The window owns them all (Qt parent-child) for its whole life.
 
 #include <QFileDialog>
-#include <optional>
-#include <string>
 #include <QTimer>
 #include <QWidget>
+
+#include <optional>
+#include <string>
 
 #include "comparehost.h"
 #include "formsetup.h"
@@ -99,8 +101,8 @@ public:
     bool stopRequested() const override;
 
 public slots:
-    // The commands. Handlers that can fail report through the error report
-    // themselves; none throws.
+    // The commands. Handlers that can fail show the error report themselves;
+    // no std::exception leaves them.
     void BitBtn1Click();
     void BitBtn2Click();
     void BitBtn3Click();
@@ -117,8 +119,10 @@ public slots:
 
 protected:
     // A close request runs FormCloseQuery (which always allows it and saves).
-    // During a run the window stays until the run has returned, then closes
-    // without saving again.
+    // During a run the close is granted but the window stays, usable, until
+    // the run has returned (held runs included); meanwhile the done notice
+    // and the About box are not shown (error reports are), and further close
+    // requests only save again. Then the window closes without saving again.
     void closeEvent(QCloseEvent* event) override;
 
 private:

@@ -62,8 +62,6 @@ void cutItems(QComboBox& box, std::size_t count)
 TForm1::TForm1(const FormSetup& setup, QWidget* parent) : TForm1(parent)
 {
     setup_ = setup;
-    if (!setup_.boxes)
-        setup_.boxes = &realBoxes_;
     connect(qGuiApp, &QGuiApplication::commitDataRequest, this, &TForm1::SessionEnding);
     formCreated_ = true;
     FormCreate();

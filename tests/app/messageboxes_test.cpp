@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QGuiApplication>
+#include <QScreen>
 #include <QKeyEvent>
 #include <QMessageBox>
 #include <QTest>
@@ -52,6 +54,7 @@ struct SeenBox {
     QString text;
     QMessageBox::Icon icon = QMessageBox::NoIcon;
     bool modal = false;
+    QPoint centre;  // of the box, as placed on the screen
 };
 
 // Shows a box with show(); once it is up, records it and presses key.
@@ -66,7 +69,8 @@ SeenBox showAndPress(const std::function<void()>& show, int key)
         if (!box || pressed)
             return;
         pressed = true;
-        seen = {box->windowTitle(), box->text(), box->icon(), box->isModal()};
+        seen = {box->windowTitle(), box->text(), box->icon(), box->isModal(),
+                box->geometry().center()};
         QTest::keyClick(box, static_cast<Qt::Key>(key));
     });
     poll.start();
@@ -89,6 +93,9 @@ TEST(MessageBoxes, PlainBoxHasTheTitleAndNoIconAndClosesWithEnterOrEsc)
         EXPECT_EQ(seen.text, QStringLiteral("Проснись! Готово ..."));
         EXPECT_EQ(seen.icon, QMessageBox::NoIcon);
         EXPECT_TRUE(seen.modal);
+        const QPoint screenCentre = QGuiApplication::primaryScreen()->availableGeometry().center();
+        EXPECT_LE((seen.centre - screenCentre).manhattanLength(), 2)
+            << "box centre " << seen.centre.x() << "," << seen.centre.y();
     }
 }
 
