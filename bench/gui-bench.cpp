@@ -8,13 +8,16 @@
 // Prints one line of key=value figures:
 //   run_s        wall time of the click on BitBtn4 (the whole run), less the
 //                time held when --hold is given
+//   run_cpu_s    CPU time (user + system) of the process during the run
 //   max_gap_ms   the longest stretch without a turn of the event loop during
 //                the run (a 1 ms timer records the time between its ticks;
 //                it is stopped while held)
-//   gaps_over_20ms  how many of those stretches were longer than 20 ms
+//   median_gap_ms  the median of those stretches
+//   gaps_over_20ms  how many of them were longer than 20 ms
 //   held_s, held_cpu_ms  with --hold: the run is paused through
-//                SBPauseResume 0.2 s after it started, for SECONDS, and the
-//                process's CPU time (user + system) in that time is reported
+//                SBPauseResume as soon as it first lets events through, for
+//                SECONDS, and the process's CPU time (user + system) in that
+//                time is reported
 //   base_rss_kib the resident memory just before the click
 //   peak_rss_kib the peak resident memory of the process
 //   pane_lines   lines in the result pane after the run
@@ -28,11 +31,12 @@
 
 #include <sys/resource.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <fstream>
 #include <string>
+#include <vector>
 
 #include "messageboxes.h"
 #include "tform1.h"
@@ -79,6 +83,14 @@ public:
     }
     double maxGapMs() const { return maxNs_ / 1e6; }
     int gapsOver20ms() const { return over20_; }
+    double medianGapMs()
+    {
+        if (gapsNs_.empty())
+            return 0;
+        auto middle = gapsNs_.begin() + gapsNs_.size() / 2;
+        std::nth_element(gapsNs_.begin(), middle, gapsNs_.end());
+        return *middle / 1e6;
+    }
 
 private:
     void tick()
@@ -86,6 +98,7 @@ private:
         const qint64 now = clock_.nsecsElapsed();
         const qint64 gap = now - last_;
         maxNs_ = std::max(maxNs_, gap);
+        gapsNs_.push_back(gap);
         if (gap > 20'000'000)
             ++over20_;
         last_ = now;
@@ -95,6 +108,7 @@ private:
     qint64 last_ = 0;
     qint64 maxNs_ = 0;
     int over20_ = 0;
+    std::vector<qint64> gapsNs_;
 };
 
 double cpuSeconds()
@@ -179,49 +193,51 @@ int main(int argc, char** argv)
     GapMeter gaps;
     QElapsedTimer wall;
     double runSeconds = 0;
+    double runCpu = 0;
     double heldSeconds = -1;
     double heldCpuMs = -1;
     long baseRss = 0;
 
-    // Pause shortly after the start, resume after holdSeconds. The pause
-    // takes effect when the run next lets events through.
-    bool running = false;
-    if (holdSeconds > 0) {
-        QTimer::singleShot(200, &form, [&] {
-            if (!running)
-                return;
-            gaps.stop();
+    // With --hold: pause at the run's first turn of the event loop, resume
+    // after holdSeconds.
+    auto holdOnce = [&] {
+        gaps.stop();
+        form.SBPauseResume->click();
+        QElapsedTimer held;
+        held.start();
+        const double cpuBefore = cpuSeconds();
+        QTimer::singleShot(int(holdSeconds * 1000), &form, [&, held, cpuBefore] {
+            heldCpuMs = (cpuSeconds() - cpuBefore) * 1000;
+            heldSeconds = held.nsecsElapsed() / 1e9;
+            gaps.start();
             form.SBPauseResume->click();
-            QElapsedTimer held;
-            held.start();
-            const double cpuBefore = cpuSeconds();
-            QTimer::singleShot(int(holdSeconds * 1000), &form, [&, held, cpuBefore] {
-                heldCpuMs = (cpuSeconds() - cpuBefore) * 1000;
-                heldSeconds = held.nsecsElapsed() / 1e9;
-                gaps.start();
-                form.SBPauseResume->click();
-            });
         });
-    }
+    };
 
     QTimer::singleShot(0, &form, [&] {
         baseRss = currentRssKib();
+        const double cpuBefore = cpuSeconds();
         wall.start();
         gaps.start();
-        running = true;
+        if (holdSeconds > 0)
+            QTimer::singleShot(0, &form, holdOnce);
         form.BitBtn4->click();  // returns when the run is over
-        running = false;
         gaps.stop();
         runSeconds = wall.nsecsElapsed() / 1e9;
+        runCpu = cpuSeconds() - cpuBefore;
         QCoreApplication::quit();
     });
     app.exec();
 
-    if (heldSeconds > 0)
+    if (heldSeconds > 0) {
         runSeconds -= heldSeconds;
-    std::printf("run_s=%.3f max_gap_ms=%.1f gaps_over_20ms=%d held_s=%.2f held_cpu_ms=%.1f "
-                "base_rss_kib=%ld peak_rss_kib=%ld pane_lines=%lld notices=%d errors=%d\n",
-                runSeconds, gaps.maxGapMs(), gaps.gapsOver20ms(), heldSeconds, heldCpuMs,
+        runCpu -= heldCpuMs / 1000;
+    }
+    std::printf("run_s=%.3f run_cpu_s=%.3f max_gap_ms=%.1f median_gap_ms=%.1f gaps_over_20ms=%d "
+                "held_s=%.2f held_cpu_ms=%.1f base_rss_kib=%ld peak_rss_kib=%ld pane_lines=%lld "
+                "notices=%d errors=%d\n",
+                runSeconds, runCpu, gaps.maxGapMs(), gaps.medianGapMs(), gaps.gapsOver20ms(),
+                heldSeconds, heldCpuMs,
                 baseRss, peakRssKib(), static_cast<long long>(form.Memo1->lineCount()),
                 boxes.notices, boxes.errors);
     return boxes.errors == 0 ? 0 : 1;
