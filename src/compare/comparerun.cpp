@@ -19,7 +19,7 @@ namespace {
 using Clock = std::chrono::steady_clock;
 
 // Offsets compared between two looks at the clock.
-constexpr std::uint64_t kSlice = 64 * 1024;
+constexpr std::uint64_t kSlice = 16 * 1024;
 
 const char* const kNoFile1 = "Бестолочь! Файл N 1 НЕ задан !";
 const char* const kNoFile2 = "Бестолочь! Файл N 2 НЕ задан !";

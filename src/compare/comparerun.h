@@ -34,7 +34,9 @@ struct CompareSettings {
     // Let events through at every checkpoint (the literal cadence).
     bool pumpEveryCheckpoint = false;
     // Otherwise: at the first checkpoint after this much work since the last.
-    std::chrono::milliseconds pumpInterval{20};
+    // Kept below 20 ms so that, with the pump's own work and the distance to
+    // the next checkpoint, events still get through about every 20 ms.
+    std::chrono::milliseconds pumpInterval{15};
     // Bytes read from each input at a time (at least 1).
     std::size_t blockSize = std::size_t(256) << 10;
     // When >= 0, the report goes to this open descriptor (left open) instead
