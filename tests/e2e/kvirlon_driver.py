@@ -2,7 +2,10 @@
 
 Used by the end-to-end suite (kvirlon_e2e.py) and by tools/screenshot. It needs
 Xvfb, xdotool, xwininfo and ImageMagick's `import`; no window manager is started,
-so the windows stand where the program puts them and have no frames.
+so the windows stand where the program puts them and have no frames. The texts
+of message boxes are read through the accessibility bus (AT-SPI: dbus-daemon,
+at-spi2-core, and Debian's python3 with python3-gi and gir1.2-atspi-2.0), which
+each display gets a private instance of.
 
 Everything is waited for by condition with generous limits (the machines it
 runs on are slow and shared); fixed sleeps are only the poll interval.
@@ -12,6 +15,7 @@ import contextlib
 import ctypes
 import ctypes.util
 import fcntl
+import json
 import os
 import re
 import select
@@ -112,6 +116,7 @@ class Display:
             pass_fds=[write_end], stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
             start_new_session=True)
         os.close(write_end)
+        _started_pids.add(self._proc.pid)
         try:
             number = b""
             deadline = time.monotonic() + START_LIMIT
@@ -131,16 +136,62 @@ class Display:
         self.name = ":" + number.decode().strip()
         self.runtime_dir = tempfile.mkdtemp(prefix="kvirlon-xdg-")
         os.chmod(self.runtime_dir, 0o700)
+        self._helpers = []
+        self.bus = None
+        try:
+            self._start_accessibility_bus()
+        except BaseException:
+            self.close()
+            raise
+
+    def _start_accessibility_bus(self):
+        """A private session bus and, on it, the accessibility bus launcher,
+        so that message box texts can be read without a screenshot."""
+        bus = subprocess.Popen(["dbus-daemon", "--session", "--nofork", "--print-address=1"],
+                               stdout=subprocess.PIPE, stderr=subprocess.DEVNULL,
+                               start_new_session=True)
+        self._helpers.append(bus)
+        _started_pids.add(bus.pid)
+        if not select.select([bus.stdout], [], [], START_LIMIT)[0]:
+            raise DriverError("dbus-daemon did not report its address")
+        self.bus = bus.stdout.readline().decode().strip()
+        if not self.bus:
+            raise DriverError("dbus-daemon ended before it reported its address")
+        launcher = next((p for p in ("/usr/libexec/at-spi-bus-launcher",
+                                     "/usr/lib/at-spi2-core/at-spi-bus-launcher")
+                         if os.access(p, os.X_OK)), None)
+        if launcher is None:
+            raise DriverError("at-spi-bus-launcher not found (package at-spi2-core)")
+        self._helpers.append(subprocess.Popen(
+            [launcher, "--launch-immediately"], env=self.env(), stdin=subprocess.DEVNULL,
+            stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, start_new_session=True))
+        _started_pids.add(self._helpers[-1].pid)
 
     def env(self):
-        """An environment for programs on this display (never offscreen)."""
+        """An environment for programs on this display (never offscreen),
+        with the display's own session bus and Qt's accessibility on."""
         env = dict(os.environ)
         env["DISPLAY"] = self.name
         env["QT_QPA_PLATFORM"] = "xcb"
         env["XDG_RUNTIME_DIR"] = self.runtime_dir
         env.pop("WAYLAND_DISPLAY", None)
         env.pop("XAUTHORITY", None)
+        env.pop("AT_SPI_BUS_ADDRESS", None)
+        if self.bus:
+            env["DBUS_SESSION_BUS_ADDRESS"] = self.bus
+            env["QT_LINUX_ACCESSIBILITY_ALWAYS_ON"] = "1"
         return env
+
+    def accessible_windows(self, pid):
+        """The windows of process pid as the accessibility bus shows them:
+        [{"role", "title", "texts"}] (see atspi_texts.py)."""
+        result = subprocess.run(
+            ["/usr/bin/python3", os.path.join(os.path.dirname(os.path.abspath(__file__)),
+                                              "atspi_texts.py"), str(pid)],
+            env=self.env(), capture_output=True, text=True, timeout=60)
+        if result.returncode != 0:
+            raise DriverError(f"reading the accessibility bus failed:\n{result.stderr}")
+        return json.loads(result.stdout or "[]")
 
     def run(self, *args, timeout=60, check=True, text=True):
         """Runs an X client (xdotool, xwininfo, import) on this display."""
@@ -148,13 +199,12 @@ class Display:
                               timeout=timeout, check=check)
 
     def close(self):
-        if self._proc.poll() is None:
-            self._proc.terminate()
-            try:
-                self._proc.wait(10)
-            except subprocess.TimeoutExpired:
-                self._proc.kill()
-                self._proc.wait()
+        # The bus helpers first (the launcher's accessibility bus and registry
+        # daemon are in its process group), then the X server.
+        for helper in reversed(getattr(self, "_helpers", [])):
+            _end_group(helper)
+        _end_group(self._proc)
+        _reap_orphans()
         if getattr(self, "runtime_dir", None):
             shutil.rmtree(self.runtime_dir, ignore_errors=True)
 
@@ -219,6 +269,63 @@ class Display:
 
     def save_png(self, window, path):
         self.run("import", "-window", str(window), "png:" + path)
+
+
+def _become_subreaper():
+    """Makes this process the reaper of its orphaned descendants (the
+    accessibility bus and its registry daemon outlive their launcher for a
+    moment), so that they do not stay behind as zombies when the system's
+    first process does not reap them."""
+    with contextlib.suppress(OSError, AttributeError):
+        libc = ctypes.CDLL(None, use_errno=True)
+        libc.prctl(36, 1, 0, 0, 0)  # PR_SET_CHILD_SUBREAPER
+
+
+def _reap_orphans():
+    """Reaps ended processes that came to this one as orphans: children of
+    this process that no Popen object started are not waited for elsewhere."""
+    me = str(os.getpid())
+    deadline = time.monotonic() + 10
+    while True:
+        left = False
+        for entry in os.listdir("/proc"):
+            if not entry.isdigit():
+                continue
+            try:
+                with open(f"/proc/{entry}/stat") as f:
+                    fields = f.read().rsplit(")", 1)[1].split()
+            except OSError:
+                continue
+            if fields[1] != me or int(entry) in _started_pids:
+                continue
+            if fields[0] == "Z":
+                with contextlib.suppress(ChildProcessError):
+                    os.waitpid(int(entry), 0)
+            else:
+                left = True
+        if not left or time.monotonic() > deadline:
+            return
+        time.sleep(POLL)
+
+
+_started_pids = set()
+_become_subreaper()
+
+
+def _end_group(proc):
+    """Ends a process started in a session of its own, with its group."""
+    if proc.poll() is None:
+        with contextlib.suppress(ProcessLookupError):
+            os.killpg(proc.pid, signal.SIGTERM)
+        try:
+            proc.wait(10)
+        except subprocess.TimeoutExpired:
+            with contextlib.suppress(ProcessLookupError):
+                os.killpg(proc.pid, signal.SIGKILL)
+            proc.wait()
+    for stream in (proc.stdout, proc.stderr):
+        if stream:
+            stream.close()
 
 
 def _fake_clicks(display_name, points):
@@ -375,6 +482,7 @@ class Program:
                                      stdout=self.output, stderr=subprocess.STDOUT,
                                      start_new_session=True)
         self.pid = self.proc.pid
+        _started_pids.add(self.pid)
 
     # -- life -------------------------------------------------------------
 
@@ -458,6 +566,16 @@ class Program:
                 raise DriverError(f"the program ended while a box was awaited:\n{self.log()}")
             return None
         return wait_for(find, limit, f"a box titled {title!r}" if title else "a box")
+
+    def box_text(self, title):
+        """The message text of the program's box with the given title, read
+        through the accessibility bus (the box must be showing)."""
+        def text():
+            for window in self.display.accessible_windows(self.pid):
+                if window["title"] == title and window["texts"]:
+                    return "\n".join(t for t in window["texts"] if t)
+            return None
+        return wait_for(text, BOX_LIMIT, f"the text of the box {title!r}", poll=0.5)
 
     def dismiss(self, box):
         """Presses Enter on the box and waits until it has gone."""

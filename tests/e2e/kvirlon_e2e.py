@@ -165,6 +165,7 @@ class FirstStartAndCompare(Scenario):
         program.click("BitBtn4")
 
         box, _ = program.wait_box(DONE_TITLE)
+        self.assertEqual(program.box_text(DONE_TITLE), "Проснись! Готово ...")
         program.dismiss(box)
 
         with open(result, "rb") as f:
@@ -182,6 +183,7 @@ class FailedCheck(Scenario):
         # Nothing given: file N 1 is missing.
         program.click("BitBtn4")
         box, _ = program.wait_box(ERROR_TITLE)
+        self.assertEqual(program.box_text(ERROR_TITLE), "Бестолочь! Файл N 1 НЕ задан !")
         program.dismiss(box)
         self.assert_no_box_for(program, 1.5)
 
@@ -191,6 +193,7 @@ class FailedCheck(Scenario):
         program.fill("Edit1", result)
         program.click("BitBtn4")
         box, _ = program.wait_box(ERROR_TITLE)
+        self.assertEqual(program.box_text(ERROR_TITLE), "Бестолочь! Файл N 2 НЕ задан !")
         program.dismiss(box)
         self.assert_no_box_for(program, 1.5)
 
@@ -341,6 +344,7 @@ class SecondStartRefused(Scenario):
         box, title = second.wait_box()
         self.assertNotEqual(title, kd.MAIN_TITLE)
         self.assertEqual(len(second.windows()), 1, "the second start opened more than its box")
+        self.assertEqual(second.box_text(title), "Программа уже загружена !")
         second.dismiss(box)
         self.assertEqual(second.wait_exit(), 0, second.log())
         for name in kd.settings_files(second.folder).values():
