@@ -214,7 +214,9 @@ int main(int argc, char** argv)
         });
     };
 
-    QTimer::singleShot(0, &form, [&] {
+    // The click comes once the window has been on screen for a moment, as a
+    // user's would: its first painting is not part of the run.
+    QTimer::singleShot(500, &form, [&] {
         baseRss = currentRssKib();
         const double cpuBefore = cpuSeconds();
         wall.start();
