@@ -6,6 +6,7 @@
 
 #include "filedescriptor.h"
 #include "firstline.h"
+#include "textlines.h"
 
 namespace kvirlon {
 
@@ -24,17 +25,8 @@ std::vector<std::string> HistoryFile::load() const {
 
     const std::string_view text = std::string_view(content).substr(0, content.find('\0'));
     std::vector<std::string> items;
-    std::size_t pos = 0;
-    while (pos < text.size()) {
-        const std::size_t end = text.find_first_of("\r\n", pos);
-        if (end == std::string_view::npos) {
-            items.emplace_back(text.substr(pos));
-            break;
-        }
-        items.emplace_back(text.substr(pos, end - pos));
-        pos = end + 1;
-        if (text[end] == '\r' && pos < text.size() && text[pos] == '\n') ++pos;
-    }
+    for (const TextLine& line : splitLines(text))
+        items.emplace_back(text.substr(line.begin, line.end - line.begin));
     return items;
 }
 

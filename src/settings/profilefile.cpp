@@ -12,6 +12,7 @@
 
 #include "filedescriptor.h"
 #include "firstline.h"
+#include "textlines.h"
 
 namespace kvirlon {
 
@@ -41,30 +42,6 @@ bool equalsNoCase(std::string_view a, std::string_view b) {
 // A value that the reader would take without its outer quotes.
 bool isQuotedPair(std::string_view v) {
     return v.size() >= 2 && (v.front() == '"' || v.front() == '\'') && v.back() == v.front();
-}
-
-// One line of the file: its text is [begin, end), its line end [end, next).
-struct Line {
-    std::size_t begin;
-    std::size_t end;
-    std::size_t next;
-};
-
-std::vector<Line> splitLines(const std::string& text) {
-    std::vector<Line> lines;
-    std::size_t pos = 0;
-    while (pos < text.size()) {
-        std::size_t end = text.find_first_of("\r\n", pos);
-        if (end == std::string::npos) {
-            lines.push_back({pos, text.size(), text.size()});
-            break;
-        }
-        std::size_t next = end + 1;
-        if (text[end] == '\r' && next < text.size() && text[next] == '\n') ++next;
-        lines.push_back({pos, end, next});
-        pos = next;
-    }
-    return lines;
 }
 
 enum class LineKind { Other, Section, Key };
@@ -108,7 +85,7 @@ struct KeyPlace {
     std::size_t lastLine = 0;      // when sectionFound: last non-blank line of the section
 };
 
-KeyPlace findKey(const std::string& text, const std::vector<Line>& lines,
+KeyPlace findKey(const std::string& text, const std::vector<TextLine>& lines,
                  std::string_view section, std::string_view key) {
     KeyPlace place;
     for (std::size_t i = 0; i < lines.size(); ++i) {
@@ -238,17 +215,17 @@ void ProfileFile::writeString(std::string_view section, std::string_view key, st
     std::string text;
     if (!resolveTarget(path_, target) || readFile(target, text) == ReadResult::Failed) throw failure;
 
-    const std::vector<Line> lines = splitLines(text);
+    const std::vector<TextLine> lines = splitLines(text);
     const KeyPlace place = findKey(text, lines, section, key);
     const std::string keyLine = std::string(key) + '=' + storedValue(value) + "\r\n";
     std::string updated;
     if (place.keyFound) {
-        const Line& line = lines[place.keyLine];
+        const TextLine& line = lines[place.keyLine];
         updated.append(text, 0, line.begin + place.valueOffset);
         updated += storedValue(value);
         updated.append(text, line.end);
     } else if (place.sectionFound) {
-        const Line& line = lines[place.lastLine];
+        const TextLine& line = lines[place.lastLine];
         updated.append(text, 0, line.next);
         if (line.next == line.end) updated += "\r\n";
         updated += keyLine;
