@@ -217,12 +217,13 @@ void ProfileFile::writeString(std::string_view section, std::string_view key, st
 
     const std::vector<TextLine> lines = splitLines(text);
     const KeyPlace place = findKey(text, lines, section, key);
-    const std::string keyLine = std::string(key) + '=' + storedValue(value) + "\r\n";
+    const std::string stored = storedValue(value);
+    const std::string keyLine = std::string(key) + '=' + stored + "\r\n";
     std::string updated;
     if (place.keyFound) {
         const TextLine& line = lines[place.keyLine];
         updated.append(text, 0, line.begin + place.valueOffset);
-        updated += storedValue(value);
+        updated += stored;
         updated.append(text, line.end);
     } else if (place.sectionFound) {
         const TextLine& line = lines[place.lastLine];
