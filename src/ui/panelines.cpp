@@ -8,8 +8,6 @@
 #include <sys/mman.h>
 #endif
 
-static_assert(sizeof(PaneLines::Scratch) >= kvirlon::ReportLayout::kMaxDiffLine);
-
 void PaneLines::clear()
 {
     // Swap with empties so that the memory is really given back.
