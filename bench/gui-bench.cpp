@@ -54,8 +54,7 @@ public:
     void errorReport(const QString& text) override { report("error report", text); }
 
 private:
-    void report(const char* kind, const QString& text)
-    {
+    void report(const char* kind, const QString& text) {
         ++errors;
         std::fprintf(stderr, "%s: %s\n", kind, text.toUtf8().constData());
     }
@@ -64,43 +63,36 @@ private:
 // Longest time between two ticks of a 1 ms timer while it runs.
 class GapMeter {
 public:
-    GapMeter()
-    {
+    GapMeter() {
         timer_.setTimerType(Qt::PreciseTimer);
         timer_.setInterval(1);
         QObject::connect(&timer_, &QTimer::timeout, [this] { tick(); });
     }
-    void start()
-    {
+    void start() {
         clock_.start();
         last_ = 0;
         timer_.start();
     }
-    void stop()
-    {
+    void stop() {
         tick();
         timer_.stop();
     }
     double maxGapMs() const { return maxNs_ / 1e6; }
     int gapsOver20ms() const { return over20_; }
-    double medianGapMs()
-    {
-        if (gapsNs_.empty())
-            return 0;
+    double medianGapMs() {
+        if (gapsNs_.empty()) return 0;
         auto middle = gapsNs_.begin() + gapsNs_.size() / 2;
         std::nth_element(gapsNs_.begin(), middle, gapsNs_.end());
         return *middle / 1e6;
     }
 
 private:
-    void tick()
-    {
+    void tick() {
         const qint64 now = clock_.nsecsElapsed();
         const qint64 gap = now - last_;
         maxNs_ = std::max(maxNs_, gap);
         gapsNs_.push_back(gap);
-        if (gap > 20'000'000)
-            ++over20_;
+        if (gap > 20'000'000) ++over20_;
         last_ = now;
     }
     QTimer timer_;
@@ -111,23 +103,20 @@ private:
     std::vector<qint64> gapsNs_;
 };
 
-double cpuSeconds()
-{
+double cpuSeconds() {
     rusage usage{};
     getrusage(RUSAGE_SELF, &usage);
     return usage.ru_utime.tv_sec + usage.ru_stime.tv_sec +
            (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
 }
 
-long peakRssKib()
-{
+long peakRssKib() {
     rusage usage{};
     getrusage(RUSAGE_SELF, &usage);
     return usage.ru_maxrss;
 }
 
-long currentRssKib()
-{
+long currentRssKib() {
     std::ifstream status("/proc/self/status");
     std::string key;
     while (status >> key) {
@@ -140,16 +129,14 @@ long currentRssKib()
     return -1;
 }
 
-int usage(const char* self)
-{
+int usage(const char* self) {
     std::fprintf(stderr, "usage: %s [--pane on|off] [--hold SECONDS] FILE1 FILE2 REPORT\n", self);
     return 2;
 }
 
 }  // namespace
 
-int main(int argc, char** argv)
-{
+int main(int argc, char** argv) {
     bool pane = true;
     double holdSeconds = 0;
     std::string paths[3];
@@ -158,8 +145,7 @@ int main(int argc, char** argv)
         const std::string arg = argv[i];
         if (arg == "--pane" && i + 1 < argc) {
             const std::string value = argv[++i];
-            if (value != "on" && value != "off")
-                return usage(argv[0]);
+            if (value != "on" && value != "off") return usage(argv[0]);
             pane = value == "on";
         } else if (arg == "--hold" && i + 1 < argc) {
             holdSeconds = std::atof(argv[++i]);
@@ -169,8 +155,7 @@ int main(int argc, char** argv)
             return usage(argv[0]);
         }
     }
-    if (given != 3)
-        return usage(argv[0]);
+    if (given != 3) return usage(argv[0]);
 
     setenv("QT_QPA_PLATFORM", "offscreen", 0);
     QApplication app(argc, argv);
@@ -221,8 +206,7 @@ int main(int argc, char** argv)
         const double cpuBefore = cpuSeconds();
         wall.start();
         gaps.start();
-        if (holdSeconds > 0)
-            QTimer::singleShot(0, &form, holdOnce);
+        if (holdSeconds > 0) QTimer::singleShot(0, &form, holdOnce);
         form.BitBtn4->click();  // returns when the run is over
         gaps.stop();
         runSeconds = wall.nsecsElapsed() / 1e9;
@@ -235,12 +219,12 @@ int main(int argc, char** argv)
         runSeconds -= heldSeconds;
         runCpu -= heldCpuMs / 1000;
     }
-    std::printf("run_s=%.3f run_cpu_s=%.3f max_gap_ms=%.1f median_gap_ms=%.1f gaps_over_20ms=%d "
-                "held_s=%.2f held_cpu_ms=%.1f base_rss_kib=%ld peak_rss_kib=%ld pane_lines=%lld "
-                "notices=%d errors=%d\n",
-                runSeconds, runCpu, gaps.maxGapMs(), gaps.medianGapMs(), gaps.gapsOver20ms(),
-                heldSeconds, heldCpuMs,
-                baseRss, peakRssKib(), static_cast<long long>(form.Memo1->lineCount()),
-                boxes.notices, boxes.errors);
+    std::printf(
+        "run_s=%.3f run_cpu_s=%.3f max_gap_ms=%.1f median_gap_ms=%.1f gaps_over_20ms=%d "
+        "held_s=%.2f held_cpu_ms=%.1f base_rss_kib=%ld peak_rss_kib=%ld pane_lines=%lld "
+        "notices=%d errors=%d\n",
+        runSeconds, runCpu, gaps.maxGapMs(), gaps.medianGapMs(), gaps.gapsOver20ms(), heldSeconds,
+        heldCpuMs, baseRss, peakRssKib(), static_cast<long long>(form.Memo1->lineCount()),
+        boxes.notices, boxes.errors);
     return boxes.errors == 0 ? 0 : 1;
 }

@@ -27,14 +27,12 @@ using kvirlon::Representations;
 
 constexpr Representations kAll{};
 
-double secondsSince(Clock::time_point start)
-{
+double secondsSince(Clock::time_point start) {
     return std::chrono::duration<double>(Clock::now() - start).count();
 }
 
 // A "Key: N kB" figure of a /proc file of this process, in bytes.
-long long procBytes(const char* file, const std::string& wanted)
-{
+long long procBytes(const char* file, const std::string& wanted) {
     std::ifstream status(file);
     std::string key;
     while (status >> key) {
@@ -48,53 +46,53 @@ long long procBytes(const char* file, const std::string& wanted)
     return -1;
 }
 
-long long rssBytes() { return procBytes("/proc/self/status", "VmRSS:"); }
-long long hugePageBytes() { return procBytes("/proc/self/smaps_rollup", "AnonHugePages:"); }
+long long rssBytes() {
+    return procBytes("/proc/self/status", "VmRSS:");
+}
+long long hugePageBytes() {
+    return procBytes("/proc/self/smaps_rollup", "AnonHugePages:");
+}
 
-std::uint8_t byte1(std::uint64_t i) { return static_cast<std::uint8_t>(i * 13); }
-std::uint8_t byte2(std::uint64_t i) { return static_cast<std::uint8_t>(i * 13 + 1 + i % 7); }
+std::uint8_t byte1(std::uint64_t i) {
+    return static_cast<std::uint8_t>(i * 13);
+}
+std::uint8_t byte2(std::uint64_t i) {
+    return static_cast<std::uint8_t>(i * 13 + 1 + i % 7);
+}
 
-void fillHeader(ResultPane& pane)
-{
+void fillHeader(ResultPane& pane) {
     const std::string header = ReportLayout::headerLine(kAll);
     pane.addLine(header);
     pane.addLine(ReportLayout::ruleLine(header));
 }
 
 // Appends n difference lines, nothing else; returns seconds.
-double appendPlain(ResultPane& pane, std::uint64_t n)
-{
+double appendPlain(ResultPane& pane, std::uint64_t n) {
     const auto start = Clock::now();
-    for (std::uint64_t i = 0; i < n; ++i)
-        pane.addDiff(i, byte1(i), byte2(i), kAll);
+    for (std::uint64_t i = 0; i < n; ++i) pane.addDiff(i, byte1(i), byte2(i), kAll);
     return secondsSince(start);
 }
 
 // What a run does per difference besides the pane: build the line's text.
-double buildLinesOnly(std::uint64_t n)
-{
+double buildLinesOnly(std::uint64_t n) {
     char buf[ReportLayout::kMaxDiffLine];
     std::size_t sink = 0;
     const auto start = Clock::now();
     for (std::uint64_t i = 0; i < n; ++i)
         sink += ReportLayout::writeDiffLine(buf, i, byte1(i), byte2(i), kAll) + buf[3];
     const double s = secondsSince(start);
-    if (sink == 1)
-        std::puts("");
+    if (sink == 1) std::puts("");
     return s;
 }
 
 // A run that lets events through after every `every` lines, or (every == 0)
 // at the first sixth line after 20 ms, with or without the pane.
-double appendWithEvents(ResultPane* pane, std::uint64_t n, std::uint64_t every)
-{
+double appendWithEvents(ResultPane* pane, std::uint64_t n, std::uint64_t every) {
     const auto start = Clock::now();
     auto lastPump = start;
     for (std::uint64_t i = 0; i < n; ++i) {
-        if (pane)
-            pane->addDiff(i, byte1(i), byte2(i), kAll);
-        if (i % 6 != 5)
-            continue;
+        if (pane) pane->addDiff(i, byte1(i), byte2(i), kAll);
+        if (i % 6 != 5) continue;
         if (every ? i % every == every - 1
                   : Clock::now() - lastPump >= std::chrono::milliseconds(20)) {
             QCoreApplication::processEvents();
@@ -108,23 +106,19 @@ double appendWithEvents(ResultPane* pane, std::uint64_t n, std::uint64_t every)
 constexpr int kRepeats = 3;
 
 // Best of kRepeats runs of f, in seconds.
-double best(const std::function<double()>& f)
-{
+double best(const std::function<double()>& f) {
     double b = f();
-    for (int i = 1; i < kRepeats; ++i)
-        b = std::min(b, f());
+    for (int i = 1; i < kRepeats; ++i) b = std::min(b, f());
     return b;
 }
 
-double timed(const std::function<void()>& f)
-{
+double timed(const std::function<void()>& f) {
     const auto start = Clock::now();
     f();
     return secondsSince(start);
 }
 
-void measureSize(ResultPane& pane, std::uint64_t n)
-{
+void measureSize(ResultPane& pane, std::uint64_t n) {
     pane.clear();
     QCoreApplication::processEvents();
     const long long rssBefore = rssBytes();
@@ -166,26 +160,27 @@ void measureSize(ResultPane& pane, std::uint64_t n)
     const double selectedText = timed([&] { text = pane.selectedText(); });
 
     std::printf("%llu lines (+3 text lines)\n", static_cast<unsigned long long>(n));
-    std::printf("  append into fresh memory %.2f ns/line; refill (memory reused) %.2f ns/line"
-                " = %.0f M lines/s\n",
-                first * 1e9 / n, refill * 1e9 / n, n / refill / 1e6);
+    std::printf(
+        "  append into fresh memory %.2f ns/line; refill (memory reused) %.2f ns/line"
+        " = %.0f M lines/s\n",
+        first * 1e9 / n, refill * 1e9 / n, n / refill / 1e6);
     std::printf("  for comparison, building each line's text: %.2f ns/line\n", build * 1e9 / n);
-    std::printf("  memory: store %.2f bytes/line; RSS growth %.2f bytes/line (%.1f MB), "
-                "%.1f MB of it in huge pages\n",
-                store, double(rssAfter - rssBefore) / n, (rssAfter - rssBefore) / 1e6, huge / 1e6);
-    std::printf("  scroll ranges %.3f ms; scroll to end + paint %.3f ms; back + paint %.3f ms; "
-                "select all + paint %.3f ms\n",
-                refresh * 1e3, toEnd * 1e3, toStart * 1e3, selectAll * 1e3);
+    std::printf(
+        "  memory: store %.2f bytes/line; RSS growth %.2f bytes/line (%.1f MB), "
+        "%.1f MB of it in huge pages\n",
+        store, double(rssAfter - rssBefore) / n, (rssAfter - rssBefore) / 1e6, huge / 1e6);
+    std::printf(
+        "  scroll ranges %.3f ms; scroll to end + paint %.3f ms; back + paint %.3f ms; "
+        "select all + paint %.3f ms\n",
+        refresh * 1e3, toEnd * 1e3, toStart * 1e3, selectAll * 1e3);
     std::printf("  selected text of everything (%lld chars) built in %.3f s\n",
                 static_cast<long long>(text.size()), selectedText);
 }
 
 }  // namespace
 
-int main(int argc, char** argv)
-{
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
+int main(int argc, char** argv) {
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     const std::uint64_t maxLines = argc > 1 ? std::strtoull(argv[1], nullptr, 10) : 10'000'000;
 
@@ -196,8 +191,7 @@ int main(int argc, char** argv)
 
     std::puts("== append, memory, scrolling and selection (times: best of 3) ==");
     for (std::uint64_t n : {std::uint64_t{1'000'000}, std::uint64_t{10'000'000}})
-        if (n <= maxLines)
-            measureSize(pane, n);
+        if (n <= maxLines) measureSize(pane, n);
     pane.clear();
 
     std::puts("== a run letting events through, pane shown and following the end ==");
@@ -214,11 +208,11 @@ int main(int argc, char** argv)
             fillHeader(pane);
             on = std::min(on, appendWithEvents(&pane, n, every));
         }
-        std::printf("%llu lines, events %s: without pane %.3f s, with pane %.3f s "
-                    "(%+.2f ns/line)\n",
-                    static_cast<unsigned long long>(n),
-                    every ? "after every 6th line" : "every 20 ms", off, on,
-                    (on - off) * 1e9 / n);
+        std::printf(
+            "%llu lines, events %s: without pane %.3f s, with pane %.3f s "
+            "(%+.2f ns/line)\n",
+            static_cast<unsigned long long>(n), every ? "after every 6th line" : "every 20 ms", off,
+            on, (on - off) * 1e9 / n);
     }
 
     std::puts("== copy to the clipboard ==");

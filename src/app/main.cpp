@@ -21,15 +21,13 @@ std::string ExeDir;
 
 // The classic look the windows are laid out for: group box captions in the
 // frame line, 3-D buttons and sunken fields.
-void useClassicLook()
-{
+void useClassicLook() {
     QApplication::setStyle(QStringLiteral("Windows"));
 }
 
 }  // namespace
 
-int main(int argc, char** argv)
-{
+int main(int argc, char** argv) {
     MessageBoxes boxes;
 
     // One instance per user. If the lock cannot be used at all, the

@@ -19,7 +19,9 @@ namespace {
 
 constexpr int kSame = 0, kDifferent = 1, kTrouble = 2, kInterrupted = 130;
 
-std::string bytes(std::uint64_t n) { return std::to_string(n) + (n == 1 ? " byte" : " bytes"); }
+std::string bytes(std::uint64_t n) {
+    return std::to_string(n) + (n == 1 ? " byte" : " bytes");
+}
 
 // What the report leaves out: the tail of the longer file, as cmp says it.
 void reportLengths(CliHost& host, const CompareSummary& s) {
@@ -29,9 +31,10 @@ void reportLengths(CliHost& host, const CompareSummary& s) {
     const std::string& longer = firstShorter ? host.paths().File2Path : host.paths().File1Path;
     const std::uint64_t common = firstShorter ? s.size1 : s.size2;
     const std::uint64_t rest = (firstShorter ? s.size2 : s.size1) - common;
-    const std::string where = common == 0 ? "which is empty" : "after byte " + std::to_string(common);
-    host.message("EOF on " + shorter + " " + where + "; the last " + bytes(rest) + " of " +
-                 longer + " were not compared");
+    const std::string where =
+        common == 0 ? "which is empty" : "after byte " + std::to_string(common);
+    host.message("EOF on " + shorter + " " + where + "; the last " + bytes(rest) + " of " + longer +
+                 " were not compared");
 }
 
 }  // namespace
@@ -45,7 +48,8 @@ int CliApp::run(const std::vector<std::string>& args) {
     CliArguments parsed;
     std::string error;
     if (!CliArguments::parse(args, parsed, error)) {
-        CliHost::writeAll(2, "kvirlon-cli: " + error + "\nTry 'kvirlon-cli --help' for more information.\n");
+        CliHost::writeAll(
+            2, "kvirlon-cli: " + error + "\nTry 'kvirlon-cli --help' for more information.\n");
         return kTrouble;
     }
     if (parsed.action == CliArguments::Action::Help) {

@@ -21,8 +21,7 @@ struct CliArguments {
 
     // Parses the arguments after the program name. On a usage error returns
     // false with a one-line description in error.
-    static bool parse(const std::vector<std::string>& args, CliArguments& out,
-                      std::string& error);
+    static bool parse(const std::vector<std::string>& args, CliArguments& out, std::string& error);
 
     static const char* helpText();
 };

@@ -1,7 +1,7 @@
 #include "clihost.h"
 
-#include <cerrno>
 #include <unistd.h>
+#include <cerrno>
 
 namespace kvirlon {
 
@@ -9,7 +9,9 @@ namespace {
 
 volatile std::sig_atomic_t gInterrupted = 0;
 
-extern "C" void onInterrupt(int) { gInterrupted = 1; }
+extern "C" void onInterrupt(int) {
+    gInterrupted = 1;
+}
 
 constexpr int kBarWidth = 40;
 
@@ -26,7 +28,9 @@ void CliHost::installInterruptHandler() {
     sigaction(SIGINT, &sa, nullptr);
 }
 
-bool CliHost::interrupted() { return gInterrupted != 0; }
+bool CliHost::interrupted() {
+    return gInterrupted != 0;
+}
 
 void CliHost::writeAll(int fd, const std::string& text) {
     std::size_t done = 0;

@@ -15,9 +15,9 @@ namespace kvirlon {
 
 // The six option check boxes, as they stand at the moment they are read.
 struct RunOptions {
-    Representations rep;   // CheckBox1..CheckBox4: ASCII, HEX, DEC, BIN
-    bool toPane = true;    // CheckBox5: duplicate the report in the result pane
-    bool dosCyr = true;    // CheckBox6: convert the file's lines to 866 (only with ASCII)
+    Representations rep;  // CheckBox1..CheckBox4: ASCII, HEX, DEC, BIN
+    bool toPane = true;   // CheckBox5: duplicate the report in the result pane
+    bool dosCyr = true;   // CheckBox6: convert the file's lines to 866 (only with ASCII)
     friend bool operator==(const RunOptions&, const RunOptions&) = default;
 };
 

@@ -188,8 +188,8 @@ private:
 
             if (pump) {
                 host_.processMessages();
-                host_.gaugeSetProgress(static_cast<int>(
-                    static_cast<double>(end - 1) / static_cast<double>(n_) * 100.0));
+                host_.gaugeSetProgress(static_cast<int>(static_cast<double>(end - 1) /
+                                                        static_cast<double>(n_) * 100.0));
                 opt_ = host_.options();
                 lastPump = Clock::now();
                 pumpDue = settings_.pumpEveryCheckpoint;

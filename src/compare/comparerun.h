@@ -52,8 +52,8 @@ struct CompareSummary {
         Aborted,      // StopRequested ended the loop early
     };
     Outcome outcome = Outcome::CheckFailed;
-    bool aborted = false;           // outcome == Aborted
-    std::uint64_t size1 = 0;        // sizes of file N 1 and N 2, once taken
+    bool aborted = false;     // outcome == Aborted
+    std::uint64_t size1 = 0;  // sizes of file N 1 and N 2, once taken
     std::uint64_t size2 = 0;
     std::uint64_t compared = 0;     // offsets compared (the common length unless aborted)
     std::uint64_t differences = 0;  // difference lines written

@@ -1,16 +1,18 @@
 #include "inputfile.h"
 
-#include <algorithm>
-#include <cerrno>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <algorithm>
+#include <cerrno>
 
 #include "ioerror.h"
 
 namespace kvirlon {
 
-InputFile::~InputFile() { closeQuietly(); }
+InputFile::~InputFile() {
+    closeQuietly();
+}
 
 bool InputFile::open(const std::string& path) {
     closeQuietly();
@@ -38,8 +40,8 @@ std::uint64_t InputFile::size() const {
 std::size_t InputFile::readAt(std::uint64_t offset, char* buffer, std::size_t count) const {
     std::size_t done = 0;
     while (done < count) {
-        const ssize_t got = ::pread(fd_, buffer + done, count - done,
-                                    static_cast<off_t>(offset + done));
+        const ssize_t got =
+            ::pread(fd_, buffer + done, count - done, static_cast<off_t>(offset + done));
         if (got < 0) {
             if (errno == EINTR) continue;
             throw IoError::fromErrno(errno);

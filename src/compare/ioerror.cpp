@@ -6,36 +6,63 @@ namespace kvirlon {
 
 IoError::IoError(int code) : std::runtime_error(textFor(code)), code_(code) {}
 
-IoError IoError::fromErrno(int errnoValue) { return IoError(codeForErrno(errnoValue)); }
+IoError IoError::fromErrno(int errnoValue) {
+    return IoError(codeForErrno(errnoValue));
+}
 
 int IoError::codeForErrno(int errnoValue) {
     switch (errnoValue) {
-    case ENOENT: case ENOTDIR: case ENXIO: case ENODEV:
-        return kFileNotFound;
-    case EACCES: case EPERM: case EROFS: case ETXTBSY: case EISDIR:
-        return kAccessDenied;
-    case ENOSPC: case EDQUOT: case EFBIG:
-        return kDiskFull;
-    case EMFILE: case ENFILE: return 4;
-    case EBADF: return 6;
-    case ENOMEM: return 8;
-    case EIO: return 31;
-    case EINVAL: return 87;
-    case EPIPE: return 109;
-    case EBUSY: return 170;
-    case ENAMETOOLONG: return 206;
-    case ELOOP: return 1921;
-    default: return 10000 + errnoValue;
+        case ENOENT:
+        case ENOTDIR:
+        case ENXIO:
+        case ENODEV:
+            return kFileNotFound;
+        case EACCES:
+        case EPERM:
+        case EROFS:
+        case ETXTBSY:
+        case EISDIR:
+            return kAccessDenied;
+        case ENOSPC:
+        case EDQUOT:
+        case EFBIG:
+            return kDiskFull;
+        case EMFILE:
+        case ENFILE:
+            return 4;
+        case EBADF:
+            return 6;
+        case ENOMEM:
+            return 8;
+        case EIO:
+            return 31;
+        case EINVAL:
+            return 87;
+        case EPIPE:
+            return 109;
+        case EBUSY:
+            return 170;
+        case ENAMETOOLONG:
+            return 206;
+        case ELOOP:
+            return 1921;
+        default:
+            return 10000 + errnoValue;
     }
 }
 
 std::string IoError::textFor(int code) {
     switch (code) {
-    case kFileNotFound: return "File not found";
-    case kAccessDenied: return "File access denied";
-    case kReadBeyondEnd: return "Read beyond end of file";
-    case kDiskFull: return "Disk full";
-    default: return "I/O error " + std::to_string(code);
+        case kFileNotFound:
+            return "File not found";
+        case kAccessDenied:
+            return "File access denied";
+        case kReadBeyondEnd:
+            return "Read beyond end of file";
+        case kDiskFull:
+            return "Disk full";
+        default:
+            return "I/O error " + std::to_string(code);
     }
 }
 

@@ -1,11 +1,11 @@
 #include "reportfile.h"
 
-#include <algorithm>
-#include <cerrno>
-#include <cstring>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
 
 #include "ioerror.h"
 
@@ -14,7 +14,9 @@ namespace kvirlon {
 ReportFile::ReportFile(std::size_t bufferSize)
     : buffer_(new char[bufferSize]), capacity_(bufferSize) {}
 
-ReportFile::~ReportFile() { closeQuietly(); }
+ReportFile::~ReportFile() {
+    closeQuietly();
+}
 
 void ReportFile::create(const std::string& path, const std::vector<FileId>& inputs) {
     closeQuietly();

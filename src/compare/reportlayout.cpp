@@ -30,7 +30,9 @@ struct CellTable {
 constexpr void fillAscii(char* c, unsigned char shown, bool control) {
     for (std::size_t k = 0; k < kAsciiW; ++k) c[k] = ' ';
     if (control) {
-        c[2] = '<'; c[3] = '?'; c[4] = '>';
+        c[2] = '<';
+        c[3] = '?';
+        c[4] = '>';
     } else {
         c[4] = static_cast<char>(shown);
     }
@@ -65,12 +67,26 @@ constexpr CellTable kTable = makeCellTable();
 
 constexpr std::size_t kOffsetWidth = 6;
 
-
-constexpr std::uint64_t kPow10[20] = {
-    1ull, 10ull, 100ull, 1000ull, 10000ull, 100000ull, 1000000ull, 10000000ull,
-    100000000ull, 1000000000ull, 10000000000ull, 100000000000ull, 1000000000000ull,
-    10000000000000ull, 100000000000000ull, 1000000000000000ull, 10000000000000000ull,
-    100000000000000000ull, 1000000000000000000ull, 10000000000000000000ull};
+constexpr std::uint64_t kPow10[20] = {1ull,
+                                      10ull,
+                                      100ull,
+                                      1000ull,
+                                      10000ull,
+                                      100000ull,
+                                      1000000ull,
+                                      10000000ull,
+                                      100000000ull,
+                                      1000000000ull,
+                                      10000000000ull,
+                                      100000000000ull,
+                                      1000000000000ull,
+                                      10000000000000ull,
+                                      100000000000000ull,
+                                      1000000000000000ull,
+                                      10000000000000000ull,
+                                      100000000000000000ull,
+                                      1000000000000000000ull,
+                                      10000000000000000000ull};
 
 // Number of decimal digits of v (1 for 0).
 inline std::size_t decimalDigits(std::uint64_t v) {
@@ -108,10 +124,22 @@ inline char* writeCells(char* p, std::uint8_t b, const Representations& r) {
         std::memcpy(p, c, kAllW);
         return p + kAllW;
     }
-    if (r.ascii) { std::memcpy(p, c, kAsciiW); p += kAsciiW; }
-    if (r.hex) { std::memcpy(p, c + kHexAt, kHexW); p += kHexW; }
-    if (r.dec) { std::memcpy(p, c + kDecAt, kDecW); p += kDecW; }
-    if (r.bin) { std::memcpy(p, c + kBinAt, kBinW); p += kBinW; }
+    if (r.ascii) {
+        std::memcpy(p, c, kAsciiW);
+        p += kAsciiW;
+    }
+    if (r.hex) {
+        std::memcpy(p, c + kHexAt, kHexW);
+        p += kHexW;
+    }
+    if (r.dec) {
+        std::memcpy(p, c + kDecAt, kDecW);
+        p += kDecW;
+    }
+    if (r.bin) {
+        std::memcpy(p, c + kBinAt, kBinW);
+        p += kBinW;
+    }
     return p;
 }
 

@@ -1,12 +1,12 @@
 #include "profilefile.h"
 
-#include <atomic>
-#include <cerrno>
 #include <fcntl.h>
-#include <filesystem>
-#include <stdexcept>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <atomic>
+#include <cerrno>
+#include <filesystem>
+#include <stdexcept>
 #include <utility>
 #include <vector>
 
@@ -79,10 +79,10 @@ ParsedLine parseLine(std::string_view line) {
 struct KeyPlace {
     bool sectionFound = false;
     bool keyFound = false;
-    std::size_t keyLine = 0;       // when keyFound
-    std::size_t valueOffset = 0;   // when keyFound
-    std::string_view value;        // when keyFound
-    std::size_t lastLine = 0;      // when sectionFound: last non-blank line of the section
+    std::size_t keyLine = 0;      // when keyFound
+    std::size_t valueOffset = 0;  // when keyFound
+    std::string_view value;       // when keyFound
+    std::size_t lastLine = 0;     // when sectionFound: last non-blank line of the section
 };
 
 KeyPlace findKey(const std::string& text, const std::vector<TextLine>& lines,
@@ -141,8 +141,9 @@ bool replaceFile(const std::string& target, const std::string& content) {
 
     static std::atomic<unsigned> counter{0};
     const std::filesystem::path targetPath(target);
-    const std::string prefix = (targetPath.parent_path() / ("." + targetPath.filename().string())).string() +
-                               "." + std::to_string(::getpid()) + "-";
+    const std::string prefix =
+        (targetPath.parent_path() / ("." + targetPath.filename().string())).string() + "." +
+        std::to_string(::getpid()) + "-";
     std::string temp;
     FileDescriptor fd;
     for (int attempt = 0; attempt < 100 && !fd.valid(); ++attempt) {
@@ -155,7 +156,8 @@ bool replaceFile(const std::string& target, const std::string& content) {
     bool ok = true;
     if (exists) {
         // Best effort for the owner (only root may change it); the mode must carry over.
-        if (::fchown(fd.get(), old.st_uid, old.st_gid) != 0) { /* keep our own owner */ }
+        if (::fchown(fd.get(), old.st_uid, old.st_gid) != 0) { /* keep our own owner */
+        }
         ok = ::fchmod(fd.get(), old.st_mode & 07777) == 0;
     }
     ok = ok && fd.writeAll(content) && ::fsync(fd.get()) == 0;
@@ -206,14 +208,16 @@ std::string ProfileFile::readString(std::string_view section, std::string_view k
     return std::string(place.keyFound ? place.value : defaultValue);
 }
 
-void ProfileFile::writeString(std::string_view section, std::string_view key, std::string_view value) {
+void ProfileFile::writeString(std::string_view section, std::string_view key,
+                              std::string_view value) {
     if (!isValidSectionName(section)) throw std::invalid_argument("invalid profile section name");
     if (!isValidKeyName(key)) throw std::invalid_argument("invalid profile key name");
     const SettingsError failure("Unable to write to " + path_);
 
     std::string target;
     std::string text;
-    if (!resolveTarget(path_, target) || readFile(target, text) == ReadResult::Failed) throw failure;
+    if (!resolveTarget(path_, target) || readFile(target, text) == ReadResult::Failed)
+        throw failure;
 
     const std::vector<TextLine> lines = splitLines(text);
     const KeyPlace place = findKey(text, lines, section, key);

@@ -32,9 +32,9 @@ struct CheckKey {
 
 // The six check boxes, in the order they are read and written.
 constexpr CheckKey kCheckKeys[] = {
-    {"ANY", "YesASCII", &SettingsState::ascii},  {"ANY", "YesHEX", &SettingsState::hex},
-    {"ANY", "YesDEC", &SettingsState::dec},      {"ANY", "YesBIN", &SettingsState::bin},
-    {"ANY1", "YesDISP", &SettingsState::disp},   {"ANY1", "YesWINCyr", &SettingsState::winCyr},
+    {"ANY", "YesASCII", &SettingsState::ascii}, {"ANY", "YesHEX", &SettingsState::hex},
+    {"ANY", "YesDEC", &SettingsState::dec},     {"ANY", "YesBIN", &SettingsState::bin},
+    {"ANY1", "YesDISP", &SettingsState::disp},  {"ANY1", "YesWINCyr", &SettingsState::winCyr},
 };
 
 void loadHistory(const std::string& path, std::vector<std::string>& list) {
@@ -87,14 +87,18 @@ void LoadSettings(const std::string& dir, SettingsState& out) {
     loadHistory(settingsPath(dir, kHistory2Name), out.history2);
 
     const ProfileFile ini(settingsPath(dir, kSettingsName));
-    for (const TextKey& k : kTextKeys) out.*k.field = StoredText::fromStored(ini.readString("FILES", k.key, ""));
-    for (const CheckKey& k : kCheckKeys) out.*k.field = parseCheck(ini.readString(k.section, k.key, "1"));
+    for (const TextKey& k : kTextKeys)
+        out.*k.field = StoredText::fromStored(ini.readString("FILES", k.key, ""));
+    for (const CheckKey& k : kCheckKeys)
+        out.*k.field = parseCheck(ini.readString(k.section, k.key, "1"));
 }
 
 void SaveSettings(const std::string& dir, SettingsState& state) {
     ProfileFile ini(settingsPath(dir, kSettingsName));
-    for (const TextKey& k : kTextKeys) ini.writeString("FILES", k.key, StoredText::toStored(state.*k.field));
-    for (const CheckKey& k : kCheckKeys) ini.writeString(k.section, k.key, state.*k.field ? "1" : "0");
+    for (const TextKey& k : kTextKeys)
+        ini.writeString("FILES", k.key, StoredText::toStored(state.*k.field));
+    for (const CheckKey& k : kCheckKeys)
+        ini.writeString(k.section, k.key, state.*k.field ? "1" : "0");
 
     cutHistory(state.history1);
     cutHistory(state.history2);

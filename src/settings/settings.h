@@ -18,15 +18,15 @@
 namespace kvirlon {
 
 struct SettingsState {
-    std::string file1;    // ComboBox1 text
-    std::string file2;    // ComboBox2 text
-    std::string fileRes;  // Edit1 text
-    bool ascii = true;    // CheckBox1
-    bool hex = true;      // CheckBox2
-    bool dec = true;      // CheckBox3
-    bool bin = true;      // CheckBox4
-    bool disp = true;     // CheckBox5
-    bool winCyr = true;   // CheckBox6
+    std::string file1;                  // ComboBox1 text
+    std::string file2;                  // ComboBox2 text
+    std::string fileRes;                // Edit1 text
+    bool ascii = true;                  // CheckBox1
+    bool hex = true;                    // CheckBox2
+    bool dec = true;                    // CheckBox3
+    bool bin = true;                    // CheckBox4
+    bool disp = true;                   // CheckBox5
+    bool winCyr = true;                 // CheckBox6
     std::vector<std::string> history1;  // ComboBox1 items, top first
     std::vector<std::string> history2;  // ComboBox2 items, top first
     friend bool operator==(const SettingsState&, const SettingsState&) = default;

@@ -35,13 +35,17 @@ void TextUtil::PadWithChar(std::string& text, char fill, std::int32_t width, boo
         text.insert(0, w - text.size(), fill);
 }
 
-void TextUtil::WinToDosChar(unsigned char& ch) { ch = WinToDos(ch); }
+void TextUtil::WinToDosChar(unsigned char& ch) {
+    ch = WinToDos(ch);
+}
 
 void TextUtil::WinToDosChar(char& ch) {
     ch = static_cast<char>(WinToDos(static_cast<unsigned char>(ch)));
 }
 
-void TextUtil::WinToDosStr(std::string& text) { WinToDosBytes(text.data(), text.size()); }
+void TextUtil::WinToDosStr(std::string& text) {
+    WinToDosBytes(text.data(), text.size());
+}
 
 void TextUtil::WinToDosBytes(char* bytes, std::size_t count) {
     for (std::size_t k = 0; k < count; ++k) WinToDosChar(bytes[k]);

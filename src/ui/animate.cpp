@@ -5,16 +5,13 @@
 #include <cmath>
 #include <numbers>
 
-Animate::Animate(QWidget* parent) : QWidget(parent)
-{
+Animate::Animate(QWidget* parent) : QWidget(parent) {
     m_timer.setInterval(kFrameIntervalMs);
     connect(&m_timer, &QTimer::timeout, this, &Animate::advanceFrame);
 }
 
-void Animate::setActive(bool active)
-{
-    if (active == m_timer.isActive())
-        return;
+void Animate::setActive(bool active) {
+    if (active == m_timer.isActive()) return;
     m_frame = 0;
     if (active)
         m_timer.start();
@@ -23,43 +20,35 @@ void Animate::setActive(bool active)
     update();
 }
 
-bool Animate::active() const
-{
+bool Animate::active() const {
     return m_timer.isActive();
 }
 
-int Animate::currentFrame() const
-{
+int Animate::currentFrame() const {
     return m_frame;
 }
 
-void Animate::start()
-{
+void Animate::start() {
     setActive(true);
 }
 
-void Animate::stop()
-{
+void Animate::stop() {
     setActive(false);
 }
 
-void Animate::advanceFrame()
-{
-    if (!active())
-        return;
+void Animate::advanceFrame() {
+    if (!active()) return;
     m_frame = (m_frame + 1) % kFrameCount;
     update();
 }
 
-QSize Animate::sizeHint() const
-{
+QSize Animate::sizeHint() const {
     return {kFrameWidth, kFrameHeight};
 }
 
 // One frame: a sheet of paper with lines of text and a folded corner, and a
 // magnifying glass circling over it once per kFrameCount frames.
-void Animate::paintEvent(QPaintEvent*)
-{
+void Animate::paintEvent(QPaintEvent*) {
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
     p.translate((width() - kFrameWidth) / 2, (height() - kFrameHeight) / 2);

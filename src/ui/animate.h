@@ -13,7 +13,7 @@ class Animate : public QWidget {
     Q_OBJECT
 
 public:
-    static constexpr int kFrameCount = 24;       // frames 0..23
+    static constexpr int kFrameCount = 24;  // frames 0..23
     static constexpr int kFrameWidth = 48;
     static constexpr int kFrameHeight = 50;
     static constexpr int kFrameIntervalMs = 80;  // time each frame stays shown

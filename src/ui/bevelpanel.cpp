@@ -7,10 +7,8 @@ namespace {
 // Draws one bevel on the border of `r`: the top-left colour on the top line
 // (without its right end) and the left line (without its bottom end), the
 // bottom-right colour on the right and bottom lines.
-void drawBevel(QPainter& p, const QRect& r, BevelPanel::Bevel bevel, const QPalette& pal)
-{
-    if (bevel == BevelPanel::bvNone)
-        return;
+void drawBevel(QPainter& p, const QRect& r, BevelPanel::Bevel bevel, const QPalette& pal) {
+    if (bevel == BevelPanel::bvNone) return;
     const QColor light = pal.color(QPalette::Light);
     const QColor dark = pal.color(QPalette::Dark);
     const QColor topLeft = bevel == BevelPanel::bvRaised ? light : dark;
@@ -21,50 +19,42 @@ void drawBevel(QPainter& p, const QRect& r, BevelPanel::Bevel bevel, const QPale
     p.fillRect(r.left(), r.bottom(), r.width(), 1, bottomRight);
 }
 
-int bevelWidth(BevelPanel::Bevel bevel)
-{
+int bevelWidth(BevelPanel::Bevel bevel) {
     return bevel == BevelPanel::bvNone ? 0 : 1;
 }
 
 }  // namespace
 
-BevelPanel::BevelPanel(QWidget* parent) : QFrame(parent)
-{
+BevelPanel::BevelPanel(QWidget* parent) : QFrame(parent) {
     setFrameShape(QFrame::NoFrame);
     bevelsChanged();
 }
 
-BevelPanel::Bevel BevelPanel::bevelOuter() const
-{
+BevelPanel::Bevel BevelPanel::bevelOuter() const {
     return m_outer;
 }
 
-BevelPanel::Bevel BevelPanel::bevelInner() const
-{
+BevelPanel::Bevel BevelPanel::bevelInner() const {
     return m_inner;
 }
 
-void BevelPanel::setBevelOuter(Bevel bevel)
-{
+void BevelPanel::setBevelOuter(Bevel bevel) {
     m_outer = bevel;
     bevelsChanged();
 }
 
-void BevelPanel::setBevelInner(Bevel bevel)
-{
+void BevelPanel::setBevelInner(Bevel bevel) {
     m_inner = bevel;
     bevelsChanged();
 }
 
-void BevelPanel::bevelsChanged()
-{
+void BevelPanel::bevelsChanged() {
     const int m = bevelWidth(m_outer) + bevelWidth(m_inner);
     setContentsMargins(m, m, m, m);
     update();
 }
 
-void BevelPanel::paintEvent(QPaintEvent*)
-{
+void BevelPanel::paintEvent(QPaintEvent*) {
     QPainter p(this);
     const QRect outer = rect();
     drawBevel(p, outer, m_outer, palette());

@@ -5,27 +5,22 @@
 
 Gauge::Gauge(QWidget* parent) : QWidget(parent) {}
 
-int Gauge::progress() const
-{
+int Gauge::progress() const {
     return m_progress;
 }
 
-void Gauge::setProgress(int percent)
-{
+void Gauge::setProgress(int percent) {
     percent = std::clamp(percent, 0, 100);
-    if (percent == m_progress)
-        return;
+    if (percent == m_progress) return;
     m_progress = percent;
     update();
 }
 
-QSize Gauge::sizeHint() const
-{
+QSize Gauge::sizeHint() const {
     return {100, fontMetrics().height() + 4};
 }
 
-void Gauge::paintEvent(QPaintEvent*)
-{
+void Gauge::paintEvent(QPaintEvent*) {
     QPainter p(this);
     const QRect inner = rect().adjusted(1, 1, -1, -1);
     const int barWidth = inner.width() * m_progress / 100;

@@ -5,12 +5,9 @@
 #include "messageboxes.h"
 
 GuardedApplication::GuardedApplication(int& argc, char** argv, MessageBoxes& boxes)
-    : QApplication(argc, argv), boxes_(boxes)
-{
-}
+    : QApplication(argc, argv), boxes_(boxes) {}
 
-bool GuardedApplication::notify(QObject* receiver, QEvent* event)
-{
+bool GuardedApplication::notify(QObject* receiver, QEvent* event) {
     try {
         return QApplication::notify(receiver, event);
     } catch (const std::exception& e) {

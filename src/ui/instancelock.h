@@ -26,9 +26,9 @@ public:
     static std::string defaultFolder();
 
     enum class Result {
-        Acquired,      // we are the only instance; held until release() or the end
-        HeldElsewhere, // another process (or another InstanceLock) holds it
-        Unavailable    // the folder or file cannot be used safely; no lock taken
+        Acquired,       // we are the only instance; held until release() or the end
+        HeldElsewhere,  // another process (or another InstanceLock) holds it
+        Unavailable     // the folder or file cannot be used safely; no lock taken
     };
 
     // Takes the lock without waiting. Calling it again while held returns Acquired.

@@ -5,8 +5,7 @@
 
 namespace {
 
-void show(QMessageBox::Icon icon, const QString& caption, const QString& text)
-{
+void show(QMessageBox::Icon icon, const QString& caption, const QString& text) {
     // No parent: the box is centred on the screen and application modal.
     QMessageBox box(icon, caption, text, QMessageBox::Ok);
     box.setDefaultButton(QMessageBox::Ok);
@@ -16,34 +15,27 @@ void show(QMessageBox::Icon icon, const QString& caption, const QString& text)
 
 }  // namespace
 
-void MessageBoxes::beep()
-{
+void MessageBoxes::beep() {
     QApplication::beep();
 }
 
-void MessageBoxes::plainBox(const QString& text)
-{
+void MessageBoxes::plainBox(const QString& text) {
     show(QMessageBox::NoIcon, applicationTitle(), text);
 }
 
-void MessageBoxes::errorBox(const QString& text)
-{
+void MessageBoxes::errorBox(const QString& text) {
     show(QMessageBox::Critical, QStringLiteral("Error"), text);
 }
 
-void MessageBoxes::errorReport(const QString& text)
-{
+void MessageBoxes::errorReport(const QString& text) {
     show(QMessageBox::Critical, applicationTitle(), withFullStop(text));
 }
 
-QString MessageBoxes::withFullStop(const QString& text)
-{
-    if (text.isEmpty() || text.back() <= QLatin1Char('.'))
-        return text;
+QString MessageBoxes::withFullStop(const QString& text) {
+    if (text.isEmpty() || text.back() <= QLatin1Char('.')) return text;
     return text + QLatin1Char('.');
 }
 
-QString MessageBoxes::applicationTitle()
-{
+QString MessageBoxes::applicationTitle() {
     return QCoreApplication::applicationName();
 }

@@ -29,10 +29,8 @@ public:
     void clear();
     void addText(std::string_view line1251);
     void addDiff(std::uint64_t offset, std::uint8_t b1, std::uint8_t b2,
-                 const kvirlon::Representations& rep)
-    {
-        if (m_tailFill == kChunkRows)
-            addChunk(offset);
+                 const kvirlon::Representations& rep) {
+        if (m_tailFill == kChunkRows) addChunk(offset);
         const unsigned bits = repBits(rep);
         Entry& e = m_tail[m_tailFill++];
         const std::uint64_t distance = offset - m_tailBase;  // wraps when offset < base
@@ -45,8 +43,7 @@ public:
         }
         e.b1 = b1;
         e.b2 = b2;
-        if (offset > m_maxOffset[bits])
-            m_maxOffset[bits] = offset;
+        if (offset > m_maxOffset[bits]) m_maxOffset[bits] = offset;
         m_seenReps |= 1u << bits;
         ++m_size;
     }
@@ -70,20 +67,18 @@ private:
         std::uint32_t value;  // distance from the chunk's base, or an index (kText, kWide)
         std::uint8_t b1;
         std::uint8_t b2;
-        std::uint8_t kind;    // the representation bits, with kWide or kText
+        std::uint8_t kind;  // the representation bits, with kWide or kText
     };
     static constexpr std::uint8_t kWide = 0x40;  // value indexes m_wide
     static constexpr std::uint8_t kText = 0x80;  // value indexes m_texts
 
-    static unsigned repBits(const kvirlon::Representations& r)
-    {
-        return unsigned(r.ascii) | unsigned(r.hex) << 1 | unsigned(r.dec) << 2
-             | unsigned(r.bin) << 3;
+    static unsigned repBits(const kvirlon::Representations& r) {
+        return unsigned(r.ascii) | unsigned(r.hex) << 1 | unsigned(r.dec) << 2 |
+               unsigned(r.bin) << 3;
     }
     static kvirlon::Representations repFromBits(unsigned bits);
 
-    const Entry& entry(std::size_t row) const
-    {
+    const Entry& entry(std::size_t row) const {
         return m_chunks[row >> kChunkShift][row & (kChunkRows - 1)];
     }
     std::uint64_t offsetOf(std::size_t row, const Entry& e) const;

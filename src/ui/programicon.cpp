@@ -2,12 +2,10 @@
 
 #include "pixelart.h"
 
-QPixmap programIconPixmap()
-{
+QPixmap programIconPixmap() {
     return QPixmap(pixelart::applesXpm);
 }
 
-QIcon programIcon()
-{
+QIcon programIcon() {
     return QIcon(programIconPixmap());
 }

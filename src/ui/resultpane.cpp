@@ -20,27 +20,23 @@
 namespace {
 
 // The Unicode character of every 1251 byte, looked up once.
-const std::array<QChar, 256>& cp1251Chars()
-{
+const std::array<QChar, 256>& cp1251Chars() {
     static const std::array<QChar, 256> table = [] {
         std::array<QChar, 256> t{};
         for (int b = 0; b < 256; ++b)
-            t[b] = QChar(static_cast<char16_t>(kvirlon::Cp1251::toUnicode(
-                static_cast<unsigned char>(b))));
+            t[b] = QChar(
+                static_cast<char16_t>(kvirlon::Cp1251::toUnicode(static_cast<unsigned char>(b))));
         return t;
     }();
     return table;
 }
 
-void decodeInto(std::string_view bytes, QChar* out)
-{
+void decodeInto(std::string_view bytes, QChar* out) {
     const auto& table = cp1251Chars();
-    for (const char c : bytes)
-        *out++ = table[static_cast<unsigned char>(c)];
+    for (const char c : bytes) *out++ = table[static_cast<unsigned char>(c)];
 }
 
-QFont paneFont()
-{
+QFont paneFont() {
     QFont f = QFontDatabase::systemFont(QFontDatabase::FixedFont);
     f.setFamilies({QStringLiteral("DejaVu Sans Mono"), f.family()});
     f.setStyleHint(QFont::TypeWriter);
@@ -51,8 +47,7 @@ QFont paneFont()
 
 }  // namespace
 
-ResultPane::ResultPane(QWidget* parent) : QAbstractScrollArea(parent)
-{
+ResultPane::ResultPane(QWidget* parent) : QAbstractScrollArea(parent) {
     setFont(paneFont());
     setFocusPolicy(Qt::StrongFocus);
     setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
@@ -69,8 +64,7 @@ ResultPane::ResultPane(QWidget* parent) : QAbstractScrollArea(parent)
     updateScrollRanges();
 }
 
-void ResultPane::clear()
-{
+void ResultPane::clear() {
     m_lines.clear();
     m_anchor = m_caret = TextPos{};
     m_goalCol = 0;
@@ -79,79 +73,63 @@ void ResultPane::clear()
     refreshNow();
 }
 
-void ResultPane::addLine(const std::string& line1251)
-{
+void ResultPane::addLine(const std::string& line1251) {
     m_lines.addText(line1251);
-    if (!m_refreshPending)
-        scheduleRefresh();
+    if (!m_refreshPending) scheduleRefresh();
 }
 
 void ResultPane::addDiff(std::uint64_t offset, std::uint8_t b1, std::uint8_t b2,
-                         const kvirlon::Representations& rep)
-{
+                         const kvirlon::Representations& rep) {
     m_lines.addDiff(offset, b1, b2, rep);
-    if (!m_refreshPending)
-        scheduleRefresh();
+    if (!m_refreshPending) scheduleRefresh();
 }
 
-void ResultPane::scheduleRefresh()
-{
+void ResultPane::scheduleRefresh() {
     m_refreshPending = true;
     m_refreshTimer.start();
 }
 
-void ResultPane::refreshNow()
-{
+void ResultPane::refreshNow() {
     m_refreshPending = false;
     m_refreshTimer.stop();
     QScrollBar* v = verticalScrollBar();
     const bool followEnd = v->value() == v->maximum();
     updateScrollRanges();
-    if (followEnd)
-        v->setValue(v->maximum());
+    if (followEnd) v->setValue(v->maximum());
     viewport()->update();
 }
 
-qsizetype ResultPane::lineCount() const
-{
+qsizetype ResultPane::lineCount() const {
     return static_cast<qsizetype>(m_lines.size());
 }
 
-QString ResultPane::lineText(qsizetype row) const
-{
-    if (row < 0 || row >= lineCount())
-        return {};
+QString ResultPane::lineText(qsizetype row) const {
+    if (row < 0 || row >= lineCount()) return {};
     PaneLines::Scratch scratch;
     return decode(m_lines.line(static_cast<std::size_t>(row), scratch));
 }
 
-QString ResultPane::decode(std::string_view bytes) const
-{
+QString ResultPane::decode(std::string_view bytes) const {
     QString s(static_cast<qsizetype>(bytes.size()), Qt::Uninitialized);
     decodeInto(bytes, s.data());
     return s;
 }
 
-qsizetype ResultPane::lineLength(qsizetype row) const
-{
+qsizetype ResultPane::lineLength(qsizetype row) const {
     return static_cast<qsizetype>(m_lines.lineLength(static_cast<std::size_t>(row)));
 }
 
-bool ResultPane::hasSelection() const
-{
+bool ResultPane::hasSelection() const {
     return m_anchor != m_caret;
 }
 
-QString ResultPane::selectedText() const
-{
-    if (!hasSelection())
-        return {};
+QString ResultPane::selectedText() const {
+    if (!hasSelection()) return {};
     const TextPos from = std::min(m_anchor, m_caret);
     const TextPos to = std::max(m_anchor, m_caret);
 
     qsizetype total = to.col - from.col;
-    for (qsizetype r = from.row; r < to.row; ++r)
-        total += lineLength(r) + 1;
+    for (qsizetype r = from.row; r < to.row; ++r) total += lineLength(r) + 1;
 
     QString text(total, Qt::Uninitialized);
     QChar* out = text.data();
@@ -163,84 +141,70 @@ QString ResultPane::selectedText() const
         bytes = bytes.substr(begin, end - begin);
         decodeInto(bytes, out);
         out += bytes.size();
-        if (r != to.row)
-            *out++ = QLatin1Char('\n');
+        if (r != to.row) *out++ = QLatin1Char('\n');
     }
     return text;
 }
 
-std::size_t ResultPane::storageBytes() const
-{
+std::size_t ResultPane::storageBytes() const {
     return m_lines.bytesUsed();
 }
 
-QSize ResultPane::sizeHint() const
-{
+QSize ResultPane::sizeHint() const {
     return {320, 160};
 }
 
-void ResultPane::selectAll()
-{
-    if (m_refreshPending)
-        refreshNow();
+void ResultPane::selectAll() {
+    if (m_refreshPending) refreshNow();
     m_anchor = TextPos{};
     m_caret = endPos();
     viewport()->update();
 }
 
-void ResultPane::copy()
-{
-    if (hasSelection())
-        QApplication::clipboard()->setText(selectedText());
+void ResultPane::copy() {
+    if (hasSelection()) QApplication::clipboard()->setText(selectedText());
 }
 
 // Geometry -----------------------------------------------------------------
 
-void ResultPane::updateMetrics()
-{
+void ResultPane::updateMetrics() {
     const QFontMetricsF fm(font());
     m_charWidth = fm.horizontalAdvance(QLatin1Char('0'));
     m_rowHeight = std::max(1, static_cast<int>(std::ceil(fm.height())));
     m_ascent = static_cast<int>(std::ceil(fm.ascent()));
 }
 
-qsizetype ResultPane::visibleRows() const
-{
+qsizetype ResultPane::visibleRows() const {
     return std::max(1, viewport()->height() / m_rowHeight);
 }
 
-void ResultPane::updateScrollRanges()
-{
+void ResultPane::updateScrollRanges() {
     // Rows beyond INT_MAX (more than 32 GB of lines) are out of the bar's reach.
     const qsizetype rows = lineCount();
     const qsizetype page = visibleRows();
     QScrollBar* v = verticalScrollBar();
-    v->setRange(0, static_cast<int>(std::min<qsizetype>(std::max<qsizetype>(0, rows - page),
-                                                        INT_MAX)));
+    v->setRange(
+        0, static_cast<int>(std::min<qsizetype>(std::max<qsizetype>(0, rows - page), INT_MAX)));
     v->setPageStep(static_cast<int>(page));
     v->setSingleStep(1);
 
     const int contentWidth =
-        static_cast<int>(std::ceil(static_cast<double>(m_lines.longestLength()) * m_charWidth))
-        + 2 * kTextMargin + 2;
+        static_cast<int>(std::ceil(static_cast<double>(m_lines.longestLength()) * m_charWidth)) +
+        2 * kTextMargin + 2;
     QScrollBar* h = horizontalScrollBar();
     h->setRange(0, std::max(0, contentWidth - viewport()->width()));
     h->setPageStep(viewport()->width());
     h->setSingleStep(std::max(1, static_cast<int>(m_charWidth)));
 }
 
-ResultPane::TextPos ResultPane::endPos() const
-{
-    if (m_lines.empty())
-        return {};
+ResultPane::TextPos ResultPane::endPos() const {
+    if (m_lines.empty()) return {};
     const qsizetype last = lineCount() - 1;
     return {last, lineLength(last)};
 }
 
-ResultPane::TextPos ResultPane::posAt(const QPoint& p) const
-{
-    if (m_lines.empty())
-        return {};
+ResultPane::TextPos ResultPane::posAt(const QPoint& p) const {
+    if (m_lines.empty()) return {};
     const qsizetype rowInView =
         static_cast<qsizetype>(std::floor(static_cast<double>(p.y()) / m_rowHeight));
     const qsizetype row =
@@ -250,8 +214,7 @@ ResultPane::TextPos ResultPane::posAt(const QPoint& p) const
     return {row, std::min(col, lineLength(row))};
 }
 
-void ResultPane::ensureVisible(TextPos pos)
-{
+void ResultPane::ensureVisible(TextPos pos) {
     QScrollBar* v = verticalScrollBar();
     const qsizetype page = visibleRows();
     if (pos.row < v->value())
@@ -268,30 +231,25 @@ void ResultPane::ensureVisible(TextPos pos)
         h->setValue(x - room);
 }
 
-void ResultPane::moveCaret(TextPos to, bool extend)
-{
+void ResultPane::moveCaret(TextPos to, bool extend) {
     m_caret = to;
-    if (!extend)
-        m_anchor = to;
+    if (!extend) m_anchor = to;
     ensureVisible(to);
     viewport()->update();
 }
 
 // Events --------------------------------------------------------------------
 
-void ResultPane::resizeEvent(QResizeEvent* event)
-{
+void ResultPane::resizeEvent(QResizeEvent* event) {
     QAbstractScrollArea::resizeEvent(event);
     updateScrollRanges();
 }
 
-void ResultPane::scrollContentsBy(int, int)
-{
+void ResultPane::scrollContentsBy(int, int) {
     viewport()->update();
 }
 
-void ResultPane::changeEvent(QEvent* event)
-{
+void ResultPane::changeEvent(QEvent* event) {
     QAbstractScrollArea::changeEvent(event);
     if (event->type() == QEvent::FontChange) {
         updateMetrics();
@@ -300,20 +258,17 @@ void ResultPane::changeEvent(QEvent* event)
     }
 }
 
-void ResultPane::focusInEvent(QFocusEvent* event)
-{
+void ResultPane::focusInEvent(QFocusEvent* event) {
     QAbstractScrollArea::focusInEvent(event);
     viewport()->update();
 }
 
-void ResultPane::focusOutEvent(QFocusEvent* event)
-{
+void ResultPane::focusOutEvent(QFocusEvent* event) {
     QAbstractScrollArea::focusOutEvent(event);
     viewport()->update();
 }
 
-void ResultPane::keyPressEvent(QKeyEvent* event)
-{
+void ResultPane::keyPressEvent(QKeyEvent* event) {
     if (event->matches(QKeySequence::SelectAll)) {
         selectAll();
         return;
@@ -322,8 +277,7 @@ void ResultPane::keyPressEvent(QKeyEvent* event)
         copy();
         return;
     }
-    if (m_refreshPending)
-        refreshNow();
+    if (m_refreshPending) refreshNow();
     if (m_lines.empty()) {
         event->ignore();
         return;
@@ -335,61 +289,55 @@ void ResultPane::keyPressEvent(QKeyEvent* event)
     TextPos to = m_caret;
     bool keepGoal = false;
     switch (event->key()) {
-    case Qt::Key_Left:
-        if (to.col > 0)
-            --to.col;
-        else if (to.row > 0)
-            to = {to.row - 1, lineLength(to.row - 1)};
-        break;
-    case Qt::Key_Right:
-        if (to.col < lineLength(to.row))
-            ++to.col;
-        else if (to.row < last)
-            to = {to.row + 1, 0};
-        break;
-    case Qt::Key_Up:
-    case Qt::Key_Down:
-    case Qt::Key_PageUp:
-    case Qt::Key_PageDown: {
-        const qsizetype step =
-            event->key() == Qt::Key_Up || event->key() == Qt::Key_Down ? 1 : visibleRows();
-        const bool up = event->key() == Qt::Key_Up || event->key() == Qt::Key_PageUp;
-        to.row = std::clamp<qsizetype>(to.row + (up ? -step : step), 0, last);
-        to.col = std::min(m_goalCol, lineLength(to.row));
-        keepGoal = true;
-        break;
+        case Qt::Key_Left:
+            if (to.col > 0)
+                --to.col;
+            else if (to.row > 0)
+                to = {to.row - 1, lineLength(to.row - 1)};
+            break;
+        case Qt::Key_Right:
+            if (to.col < lineLength(to.row))
+                ++to.col;
+            else if (to.row < last)
+                to = {to.row + 1, 0};
+            break;
+        case Qt::Key_Up:
+        case Qt::Key_Down:
+        case Qt::Key_PageUp:
+        case Qt::Key_PageDown: {
+            const qsizetype step =
+                event->key() == Qt::Key_Up || event->key() == Qt::Key_Down ? 1 : visibleRows();
+            const bool up = event->key() == Qt::Key_Up || event->key() == Qt::Key_PageUp;
+            to.row = std::clamp<qsizetype>(to.row + (up ? -step : step), 0, last);
+            to.col = std::min(m_goalCol, lineLength(to.row));
+            keepGoal = true;
+            break;
+        }
+        case Qt::Key_Home:
+            to = control ? TextPos{} : TextPos{to.row, 0};
+            break;
+        case Qt::Key_End:
+            to = control ? endPos() : TextPos{to.row, lineLength(to.row)};
+            break;
+        default:
+            event->ignore();  // the text cannot be edited: typing does nothing here
+            return;
     }
-    case Qt::Key_Home:
-        to = control ? TextPos{} : TextPos{to.row, 0};
-        break;
-    case Qt::Key_End:
-        to = control ? endPos() : TextPos{to.row, lineLength(to.row)};
-        break;
-    default:
-        event->ignore();  // the text cannot be edited: typing does nothing here
-        return;
-    }
-    if (!keepGoal)
-        m_goalCol = to.col;
+    if (!keepGoal) m_goalCol = to.col;
     moveCaret(to, extend);
 }
 
-void ResultPane::mousePressEvent(QMouseEvent* event)
-{
-    if (event->button() != Qt::LeftButton)
-        return;
-    if (m_refreshPending)
-        refreshNow();
+void ResultPane::mousePressEvent(QMouseEvent* event) {
+    if (event->button() != Qt::LeftButton) return;
+    if (m_refreshPending) refreshNow();
     const TextPos pos = posAt(event->position().toPoint());
     m_goalCol = pos.col;
     m_dragging = true;
     moveCaret(pos, event->modifiers().testFlag(Qt::ShiftModifier));
 }
 
-void ResultPane::mouseMoveEvent(QMouseEvent* event)
-{
-    if (!m_dragging || !(event->buttons() & Qt::LeftButton))
-        return;
+void ResultPane::mouseMoveEvent(QMouseEvent* event) {
+    if (!m_dragging || !(event->buttons() & Qt::LeftButton)) return;
     m_dragPoint = event->position().toPoint();
     const TextPos pos = posAt(m_dragPoint);
     m_goalCol = pos.col;
@@ -400,16 +348,13 @@ void ResultPane::mouseMoveEvent(QMouseEvent* event)
         m_autoScrollTimer.start();
 }
 
-void ResultPane::mouseReleaseEvent(QMouseEvent* event)
-{
-    if (event->button() != Qt::LeftButton)
-        return;
+void ResultPane::mouseReleaseEvent(QMouseEvent* event) {
+    if (event->button() != Qt::LeftButton) return;
     m_dragging = false;
     m_autoScrollTimer.stop();
 }
 
-void ResultPane::autoScroll()
-{
+void ResultPane::autoScroll() {
     if (m_dragging)
         moveCaret(posAt(m_dragPoint), true);
     else
@@ -417,28 +362,22 @@ void ResultPane::autoScroll()
 }
 
 // A double click selects the run of non-blank characters under the mouse.
-void ResultPane::mouseDoubleClickEvent(QMouseEvent* event)
-{
-    if (event->button() != Qt::LeftButton || m_lines.empty())
-        return;
+void ResultPane::mouseDoubleClickEvent(QMouseEvent* event) {
+    if (event->button() != Qt::LeftButton || m_lines.empty()) return;
     const TextPos pos = posAt(event->position().toPoint());
     const QString text = lineText(pos.row);
     qsizetype from = pos.col;
     qsizetype to = pos.col;
-    while (from > 0 && !text[from - 1].isSpace())
-        --from;
-    while (to < text.size() && !text[to].isSpace())
-        ++to;
+    while (from > 0 && !text[from - 1].isSpace()) --from;
+    while (to < text.size() && !text[to].isSpace()) ++to;
     m_anchor = {pos.row, from};
     m_goalCol = to;
     m_dragging = false;
     moveCaret({pos.row, to}, true);
 }
 
-void ResultPane::contextMenuEvent(QContextMenuEvent* event)
-{
-    if (m_refreshPending)
-        refreshNow();
+void ResultPane::contextMenuEvent(QContextMenuEvent* event) {
+    if (m_refreshPending) refreshNow();
     QMenu menu(this);
     QAction* copyAction = menu.addAction(QStringLiteral("Копировать"), this, &ResultPane::copy);
     copyAction->setShortcut(QKeySequence::Copy);
@@ -453,8 +392,7 @@ void ResultPane::contextMenuEvent(QContextMenuEvent* event)
 
 // Painting ------------------------------------------------------------------
 
-void ResultPane::paintEvent(QPaintEvent*)
-{
+void ResultPane::paintEvent(QPaintEvent*) {
     QPainter p(viewport());
     p.setFont(font());
     const QPalette& pal = palette();

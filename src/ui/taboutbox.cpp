@@ -8,15 +8,13 @@
 namespace {
 
 // A one-line label as wide as its text, at its height from the form.
-void fitWidthToText(QLabel* label)
-{
+void fitWidthToText(QLabel* label) {
     label->resize(label->sizeHint().width(), label->height());
 }
 
 }  // namespace
 
-TAboutBox::TAboutBox(QWidget* parent) : QDialog(parent)
-{
+TAboutBox::TAboutBox(QWidget* parent) : QDialog(parent) {
     setupUi(this);
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                    Qt::WindowCloseButtonHint);
@@ -28,18 +26,15 @@ TAboutBox::TAboutBox(QWidget* parent) : QDialog(parent)
     // sharp (each icon pixel becomes a block, not a blur).
     ProgramIcon->setPixmap(programIconPixmap().scaled(ProgramIcon->size(), Qt::IgnoreAspectRatio,
                                                       Qt::FastTransformation));
-    for (QLabel* label : {ProductName, Version, Copyright})
-        fitWidthToText(label);
+    for (QLabel* label : {ProductName, Version, Copyright}) fitWidthToText(label);
     Panel1->setFocusPolicy(Qt::NoFocus);
 }
 
-int TAboutBox::ShowModal()
-{
+int TAboutBox::ShowModal() {
     return exec() == QDialog::Accepted ? mrOk : mrCancel;
 }
 
-void TAboutBox::setVisible(bool visible)
-{
+void TAboutBox::setVisible(bool visible) {
     if (visible && !m_placed && isWindow()) {
         m_placed = true;
         centreOnScreen(*this);
@@ -47,8 +42,7 @@ void TAboutBox::setVisible(bool visible)
     QDialog::setVisible(visible);
 }
 
-void TAboutBox::keyPressEvent(QKeyEvent* event)
-{
+void TAboutBox::keyPressEvent(QKeyEvent* event) {
     if (event->matches(QKeySequence::Cancel)) {
         event->accept();
         return;

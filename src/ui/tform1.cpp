@@ -22,8 +22,7 @@ const QStringList kSaveFilters = {
 };
 
 QFileDialog* makeFileDialog(QWidget* parent, const char* objectName, const QString& title,
-                            QFileDialog::AcceptMode mode, const QStringList& filters)
-{
+                            QFileDialog::AcceptMode mode, const QStringList& filters) {
     auto* dialog = new QFileDialog(parent, title);
     dialog->setObjectName(QString::fromLatin1(objectName));
     dialog->setAcceptMode(mode);
@@ -42,8 +41,7 @@ TForm1::TForm1(QWidget* parent)
                          QFileDialog::AcceptOpen, kOpenFilters)),
       SD1(makeFileDialog(this, "SD1", QStringLiteral("Сохранить результат в ТЕКСТОВЫЙ файл"),
                          QFileDialog::AcceptSave, kSaveFilters)),
-      Timer1(new QTimer(this))
-{
+      Timer1(new QTimer(this)) {
     setupUi(this);
     // The path fields take what is typed as it is: no inline completion from
     // their lists, which would silently turn a typed "b" into a listed "b.bin".
@@ -70,8 +68,7 @@ TForm1::TForm1(QWidget* parent)
     connectHandlers();
 }
 
-void TForm1::setUpGlyphs()
-{
+void TForm1::setUpGlyphs() {
     const Glyph sheet(pixelart::sheetXpm);
     BitBtn1->setGlyph(sheet);
     BitBtn2->setGlyph(sheet);
@@ -85,8 +82,7 @@ void TForm1::setUpGlyphs()
     SBPauseResume->setGlyph(SB_99Pause->glyph());
 }
 
-void TForm1::setVisible(bool visible)
-{
+void TForm1::setVisible(bool visible) {
     if (visible && !m_placed && isWindow()) {
         m_placed = true;
         centreOnScreen(*this);

@@ -150,8 +150,8 @@ private:
     MessageBoxes realBoxes_;
     kvirlon::GreetingTicker ticker_;
     kvirlon::RunPaths Paths;
-    bool formCreated_ = false;  // FormCreate ran: settings are saved on close
-    bool running_ = false;      // inside BitBtn4Click's run
-    bool closeGranted_ = false; // a close was granted during the run
-    bool endAfterRun_ = false;  // the run has returned: close without saving
+    bool formCreated_ = false;   // FormCreate ran: settings are saved on close
+    bool running_ = false;       // inside BitBtn4Click's run
+    bool closeGranted_ = false;  // a close was granted during the run
+    bool endAfterRun_ = false;   // the run has returned: close without saving
 };

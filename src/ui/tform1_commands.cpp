@@ -22,53 +22,43 @@ namespace {
 const char* const kSmallScreen =
     "Внимание! Эта программа ориентирована на работу при разрешении экрана 800x600 точек.";
 
-QString fromUtf8(const std::string& text)
-{
+QString fromUtf8(const std::string& text) {
     return QString::fromStdString(text);
 }
 
-std::vector<std::string> itemsOf(const QComboBox& box)
-{
+std::vector<std::string> itemsOf(const QComboBox& box) {
     std::vector<std::string> items;
     items.reserve(static_cast<std::size_t>(box.count()));
-    for (int i = 0; i < box.count(); ++i)
-        items.push_back(box.itemText(i).toStdString());
+    for (int i = 0; i < box.count(); ++i) items.push_back(box.itemText(i).toStdString());
     return items;
 }
 
-void setItems(QComboBox& box, const std::vector<std::string>& items)
-{
+void setItems(QComboBox& box, const std::vector<std::string>& items) {
     QStringList list;
     list.reserve(static_cast<qsizetype>(items.size()));
-    for (const std::string& item : items)
-        list << fromUtf8(item);
+    for (const std::string& item : items) list << fromUtf8(item);
     box.clear();
     box.addItems(list);
     box.setCurrentIndex(-1);
 }
 
 // Deletes the last items until count are left; the field's text stays.
-void cutItems(QComboBox& box, std::size_t count)
-{
+void cutItems(QComboBox& box, std::size_t count) {
     const QString text = box.currentText();
-    while (static_cast<std::size_t>(box.count()) > count)
-        box.removeItem(box.count() - 1);
-    if (box.currentText() != text)
-        box.setEditText(text);
+    while (static_cast<std::size_t>(box.count()) > count) box.removeItem(box.count() - 1);
+    if (box.currentText() != text) box.setEditText(text);
 }
 
 }  // namespace
 
-TForm1::TForm1(const FormSetup& setup, QWidget* parent) : TForm1(parent)
-{
+TForm1::TForm1(const FormSetup& setup, QWidget* parent) : TForm1(parent) {
     setup_ = setup;
     connect(qGuiApp, &QGuiApplication::commitDataRequest, this, &TForm1::SessionEnding);
     formCreated_ = true;
     FormCreate();
 }
 
-void TForm1::connectHandlers()
-{
+void TForm1::connectHandlers() {
     connect(BitBtn1, &QAbstractButton::clicked, this, &TForm1::BitBtn1Click);
     connect(BitBtn2, &QAbstractButton::clicked, this, &TForm1::BitBtn2Click);
     connect(BitBtn3, &QAbstractButton::clicked, this, &TForm1::BitBtn3Click);
@@ -82,15 +72,13 @@ void TForm1::connectHandlers()
     connect(Timer1, &QTimer::timeout, this, &TForm1::Timer1Timer);
 }
 
-MessageBoxes& TForm1::boxes()
-{
+MessageBoxes& TForm1::boxes() {
     return setup_.boxes ? *setup_.boxes : realBoxes_;
 }
 
 // ---- creation and closing ----
 
-void TForm1::FormCreate()
-{
+void TForm1::FormCreate() {
     Paused = true;
     StopRequested = false;
     try {
@@ -99,8 +87,8 @@ void TForm1::FormCreate()
         boxes().errorReport(QString::fromUtf8(e.what()));
         return;
     }
-    const QSize screen = setup_.screenSize ? setup_.screenSize()
-                                           : QGuiApplication::primaryScreen()->size();
+    const QSize screen =
+        setup_.screenSize ? setup_.screenSize() : QGuiApplication::primaryScreen()->size();
     if (screen.width() < 800 || screen.height() < 600) {
         boxes().beep();
         boxes().plainBox(QString::fromUtf8(kSmallScreen));
@@ -109,8 +97,7 @@ void TForm1::FormCreate()
     Timer1->start();
 }
 
-void TForm1::FormCloseQuery(bool& CanClose)
-{
+void TForm1::FormCloseQuery(bool& CanClose) {
     CanClose = true;
     try {
         SaveSettings();
@@ -119,8 +106,7 @@ void TForm1::FormCloseQuery(bool& CanClose)
     }
 }
 
-void TForm1::closeEvent(QCloseEvent* event)
-{
+void TForm1::closeEvent(QCloseEvent* event) {
     if (!formCreated_ || endAfterRun_) {
         event->accept();
         return;
@@ -136,16 +122,13 @@ void TForm1::closeEvent(QCloseEvent* event)
     event->ignore();
 }
 
-void TForm1::SessionEnding()
-{
-    if (!formCreated_)
-        return;
+void TForm1::SessionEnding() {
+    if (!formCreated_) return;
     bool canClose = false;
     FormCloseQuery(canClose);
 }
 
-void TForm1::LoadSettings()
-{
+void TForm1::LoadSettings() {
     kvirlon::SettingsState state = settingsOfControls();
     std::exception_ptr failure;
     try {
@@ -166,13 +149,11 @@ void TForm1::LoadSettings()
     CheckBox4->setChecked(state.bin);
     CheckBox5->setChecked(state.disp);
     CheckBox6->setChecked(state.winCyr);
-    if (failure)
-        std::rethrow_exception(failure);
+    if (failure) std::rethrow_exception(failure);
     CheckBox6->setEnabled(CheckBox1->isChecked());
 }
 
-void TForm1::SaveSettings()
-{
+void TForm1::SaveSettings() {
     kvirlon::SettingsState state = settingsOfControls();
     std::exception_ptr failure;
     try {
@@ -183,12 +164,10 @@ void TForm1::SaveSettings()
     // A save that got as far as the histories has cut them to their limit.
     cutItems(*ComboBox1, state.history1.size());
     cutItems(*ComboBox2, state.history2.size());
-    if (failure)
-        std::rethrow_exception(failure);
+    if (failure) std::rethrow_exception(failure);
 }
 
-kvirlon::SettingsState TForm1::settingsOfControls() const
-{
+kvirlon::SettingsState TForm1::settingsOfControls() const {
     kvirlon::SettingsState s;
     s.file1 = ComboBox1->currentText().toStdString();
     s.file2 = ComboBox2->currentText().toStdString();
@@ -206,8 +185,7 @@ kvirlon::SettingsState TForm1::settingsOfControls() const
 
 // ---- the greeting ticker ----
 
-void TForm1::Timer1Timer()
-{
+void TForm1::Timer1Timer() {
     Timer1->stop();
     Label14->setText(QString::fromStdU16String(ticker_.tick()));
     Timer1->start();
@@ -215,50 +193,38 @@ void TForm1::Timer1Timer()
 
 // ---- commands ----
 
-std::optional<QString> TForm1::pickFile(QFileDialog& dialog, const QString& fieldText)
-{
+std::optional<QString> TForm1::pickFile(QFileDialog& dialog, const QString& fieldText) {
     std::string trimmed = fieldText.toStdString();
     kvirlon::TextUtil::CutSpaces(trimmed);
     const QString folder = fromUtf8(kvirlon::FolderPart(trimmed));
-    if (!folder.isEmpty())
-        dialog.setDirectory(folder);
+    if (!folder.isEmpty()) dialog.setDirectory(folder);
     dialog.selectFile(fromUtf8(trimmed));
-    if (setup_.runDialog)
-        return setup_.runDialog(dialog);
-    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
-        return std::nullopt;
+    if (setup_.runDialog) return setup_.runDialog(dialog);
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return std::nullopt;
     return dialog.selectedFiles().first();
 }
 
-void TForm1::pickIntoHistory(QComboBox& field)
-{
+void TForm1::pickIntoHistory(QComboBox& field) {
     const std::optional<QString> path = pickFile(*OD1, field.currentText());
-    if (!path)
-        return;
+    if (!path) return;
     field.setEditText(*path);
     field.insertItem(0, *path);
-    if (field.currentText() != *path)
-        field.setEditText(*path);
+    if (field.currentText() != *path) field.setEditText(*path);
 }
 
-void TForm1::BitBtn1Click()
-{
+void TForm1::BitBtn1Click() {
     pickIntoHistory(*ComboBox1);
 }
 
-void TForm1::BitBtn2Click()
-{
+void TForm1::BitBtn2Click() {
     pickIntoHistory(*ComboBox2);
 }
 
-void TForm1::BitBtn3Click()
-{
-    if (const std::optional<QString> path = pickFile(*SD1, Edit1->text()))
-        Edit1->setText(*path);
+void TForm1::BitBtn3Click() {
+    if (const std::optional<QString> path = pickFile(*SD1, Edit1->text())) Edit1->setText(*path);
 }
 
-void TForm1::BitBtn4Click()
-{
+void TForm1::BitBtn4Click() {
     StopRequested = false;
     BitBtn4->setEnabled(false);
     SBPauseResume->show();
@@ -275,16 +241,14 @@ void TForm1::BitBtn4Click()
         throw;
     }
     endOfRun();
-    if (failure)
-        boxes().errorReport(*failure);
+    if (failure) boxes().errorReport(*failure);
     if (closeGranted_) {
         endAfterRun_ = true;
         close();
     }
 }
 
-void TForm1::endOfRun()
-{
+void TForm1::endOfRun() {
     BitBtn4->setEnabled(true);
     SBPauseResume->hide();
     SB_Exit->hide();
@@ -293,8 +257,7 @@ void TForm1::endOfRun()
     running_ = false;
 }
 
-void TForm1::SBPauseResumeClick()
-{
+void TForm1::SBPauseResumeClick() {
     Paused = !Paused;
     if (Paused) {
         SBPauseResume->setGlyph(SB_99Play->glyph());
@@ -305,29 +268,23 @@ void TForm1::SBPauseResumeClick()
     }
 }
 
-void TForm1::SB_ExitClick()
-{
+void TForm1::SB_ExitClick() {
     StopRequested = true;
 }
 
-void TForm1::SB_ClearClick()
-{
+void TForm1::SB_ClearClick() {
     Memo1->clear();
     const std::string header = kvirlon::ReportLayout::headerLine(options().rep);
-    if (CheckBox5->isChecked())
-        Memo1->addLine(header);
+    if (CheckBox5->isChecked()) Memo1->addLine(header);
     const std::string rule = kvirlon::ReportLayout::ruleLine(header);
-    if (CheckBox5->isChecked())
-        Memo1->addLine(rule);
+    if (CheckBox5->isChecked()) Memo1->addLine(rule);
 }
 
-void TForm1::CheckBox1Click()
-{
+void TForm1::CheckBox1Click() {
     CheckBox6->setEnabled(CheckBox1->isChecked());
 }
 
-void TForm1::CheckBox5Click()
-{
+void TForm1::CheckBox5Click() {
     if (CheckBox5->isChecked()) {
         GroupBox3->show();
         SB_Clear->show();
@@ -338,38 +295,31 @@ void TForm1::CheckBox5Click()
     }
 }
 
-void TForm1::SpeedButton1Click()
-{
+void TForm1::SpeedButton1Click() {
     // Once the window's close has been granted, the box closes the moment
     // it would be shown.
-    if (AboutBox && !closeGranted_)
-        AboutBox->ShowModal();
+    if (AboutBox && !closeGranted_) AboutBox->ShowModal();
 }
 
 // ---- the window as the host of a comparison run ----
 
-std::string TForm1::file1Text() const
-{
+std::string TForm1::file1Text() const {
     return ComboBox1->currentText().toStdString();
 }
 
-std::string TForm1::file2Text() const
-{
+std::string TForm1::file2Text() const {
     return ComboBox2->currentText().toStdString();
 }
 
-std::string TForm1::resultText() const
-{
+std::string TForm1::resultText() const {
     return Edit1->text().toStdString();
 }
 
-kvirlon::RunPaths& TForm1::paths()
-{
+kvirlon::RunPaths& TForm1::paths() {
     return Paths;
 }
 
-kvirlon::RunOptions TForm1::options() const
-{
+kvirlon::RunOptions TForm1::options() const {
     kvirlon::RunOptions o;
     o.rep.ascii = CheckBox1->isChecked();
     o.rep.hex = CheckBox2->isChecked();
@@ -380,75 +330,61 @@ kvirlon::RunOptions TForm1::options() const
     return o;
 }
 
-void TForm1::paneClear()
-{
+void TForm1::paneClear() {
     Memo1->clear();
 }
 
-void TForm1::paneAddLine(const std::string& line1251)
-{
+void TForm1::paneAddLine(const std::string& line1251) {
     Memo1->addLine(line1251);
 }
 
 void TForm1::paneAddDiff(std::uint64_t offset, std::uint8_t b1, std::uint8_t b2,
-                         const kvirlon::Representations& rep)
-{
+                         const kvirlon::Representations& rep) {
     Memo1->addDiff(offset, b1, b2, rep);
 }
 
-void TForm1::gaugeShow()
-{
+void TForm1::gaugeShow() {
     Gauge1->show();
 }
 
-void TForm1::gaugeSetProgress(int percent)
-{
+void TForm1::gaugeSetProgress(int percent) {
     Gauge1->setProgress(percent);
 }
 
-void TForm1::animationStart()
-{
+void TForm1::animationStart() {
     Animate1->show();
     Animate1->start();
 }
 
-void TForm1::animationStopAndHide()
-{
+void TForm1::animationStopAndHide() {
     Animate1->stop();
     Animate1->hide();
 }
 
-void TForm1::errorBox(const std::string& textUtf8)
-{
+void TForm1::errorBox(const std::string& textUtf8) {
     boxes().beep();
     boxes().errorBox(QString::fromStdString(textUtf8));
 }
 
-void TForm1::doneNotice(const std::string& textUtf8)
-{
+void TForm1::doneNotice(const std::string& textUtf8) {
     boxes().beep();
     // Once the window's close has been granted, the notice closes the moment
     // it would be shown.
-    if (!closeGranted_)
-        boxes().plainBox(QString::fromStdString(textUtf8));
+    if (!closeGranted_) boxes().plainBox(QString::fromStdString(textUtf8));
 }
 
-void TForm1::processMessages()
-{
+void TForm1::processMessages() {
     QCoreApplication::processEvents();
 }
 
-void TForm1::waitForMessages()
-{
+void TForm1::waitForMessages() {
     QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
 }
 
-bool TForm1::paused() const
-{
+bool TForm1::paused() const {
     return Paused;
 }
 
-bool TForm1::stopRequested() const
-{
+bool TForm1::stopRequested() const {
     return StopRequested;
 }

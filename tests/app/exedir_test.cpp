@@ -14,25 +14,22 @@ struct FolderCase {
 
 class FolderPart : public ::testing::TestWithParam<FolderCase> {};
 
-TEST_P(FolderPart, IsEverythingUpToTheLastSlash)
-{
+TEST_P(FolderPart, IsEverythingUpToTheLastSlash) {
     EXPECT_EQ(kvirlon::FolderPart(GetParam().path), GetParam().folder);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    ExeDir, FolderPart,
-    ::testing::Values(FolderCase{"FullPath", "/home/u/a.bin", "/home/u/"},
-                      FolderCase{"Root", "/a.bin", "/"},
-                      FolderCase{"EndsInSlash", "/home/u/", "/home/u/"},
-                      FolderCase{"BareName", "a.bin", ""},
-                      FolderCase{"Empty", "", ""},
-                      FolderCase{"Relative", "sub/a.bin", "sub/"},
-                      FolderCase{"BackslashIsNoSeparator", "C:\\w\\a.bin", ""},
-                      FolderCase{"Cyrillic", "/дом/файл", "/дом/"}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(ExeDir, FolderPart,
+                         ::testing::Values(FolderCase{"FullPath", "/home/u/a.bin", "/home/u/"},
+                                           FolderCase{"Root", "/a.bin", "/"},
+                                           FolderCase{"EndsInSlash", "/home/u/", "/home/u/"},
+                                           FolderCase{"BareName", "a.bin", ""},
+                                           FolderCase{"Empty", "", ""},
+                                           FolderCase{"Relative", "sub/a.bin", "sub/"},
+                                           FolderCase{"BackslashIsNoSeparator", "C:\\w\\a.bin", ""},
+                                           FolderCase{"Cyrillic", "/дом/файл", "/дом/"}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
-TEST(ExeDir, IsTheFolderOfThisProgramWithAFinalSlash)
-{
+TEST(ExeDir, IsTheFolderOfThisProgramWithAFinalSlash) {
     const std::string dir = kvirlon::ProgramFolder();
     EXPECT_EQ(dir, QCoreApplication::applicationDirPath().toStdString() + "/");
 }

@@ -13,19 +13,16 @@ namespace {
 
 class FormCloseDuringRun : public FormFixture {
 protected:
-    void SetUp() override
-    {
+    void SetUp() override {
         write("a.bin", input1());
         write("b.bin", input2());
         open();
         fields(path("a.bin"), path("b.bin"), path("r.txt"));
     }
-    std::string fullReport() const
-    {
+    std::string fullReport() const {
         return file({{dos(header())}, {rule()}, dos(diffs(0, kLength)), {rule()}});
     }
-    bool settingsSay(const std::string& keyValue) const
-    {
+    bool settingsSay(const std::string& keyValue) const {
         const auto ini = read("lurven.ini");
         return ini && ini->find(keyValue + "\r\n") != std::string::npos;
     }
@@ -33,8 +30,7 @@ protected:
 
 }  // namespace
 
-TEST_F(FormCloseDuringRun, SavesAtOnceRunsToTheEndThenClosesWithoutTheNotice)
-{
+TEST_F(FormCloseDuringRun, SavesAtOnceRunsToTheEndThenClosesWithoutTheNotice) {
     form->steps = {
         [&] {
             form->Edit1->setText(QStringLiteral("typed during the run"));
@@ -56,8 +52,7 @@ TEST_F(FormCloseDuringRun, SavesAtOnceRunsToTheEndThenClosesWithoutTheNotice)
     EXPECT_TRUE(settingsSay("FileRes=typed during the run")) << "no second save at the end";
 }
 
-TEST_F(FormCloseDuringRun, FurtherCloseRequestsOnlySaveAgain)
-{
+TEST_F(FormCloseDuringRun, FurtherCloseRequestsOnlySaveAgain) {
     form->steps = {
         [&] { closeWindow(); },
         [&] {
@@ -72,8 +67,7 @@ TEST_F(FormCloseDuringRun, FurtherCloseRequestsOnlySaveAgain)
     EXPECT_FALSE(form->isVisible());
 }
 
-TEST_F(FormCloseDuringRun, HeldRunKeepsTheWindowUntilResumed)
-{
+TEST_F(FormCloseDuringRun, HeldRunKeepsTheWindowUntilResumed) {
     form->steps = {
         [&] { click(form->SBPauseResume); },
         [&] { closeWindow(); },
@@ -89,8 +83,7 @@ TEST_F(FormCloseDuringRun, HeldRunKeepsTheWindowUntilResumed)
     EXPECT_FALSE(form->isVisible());
 }
 
-TEST_F(FormCloseDuringRun, AboutBoxClosesByItselfOnceTheCloseIsGranted)
-{
+TEST_F(FormCloseDuringRun, AboutBoxClosesByItselfOnceTheCloseIsGranted) {
     TAboutBox about;
     form->AboutBox = &about;
     bool aboutShown = false;
@@ -110,8 +103,7 @@ TEST_F(FormCloseDuringRun, AboutBoxClosesByItselfOnceTheCloseIsGranted)
     EXPECT_FALSE(form->isVisible());
 }
 
-TEST_F(FormCloseDuringRun, ErrorReportStillWaitsBeforeTheWindowCloses)
-{
+TEST_F(FormCloseDuringRun, ErrorReportStillWaitsBeforeTheWindowCloses) {
     form.reset();
     FormSetup s = setup();
     s.compare.blockSize = 1;  // read byte by byte, so a shortened input shows at once
@@ -120,8 +112,7 @@ TEST_F(FormCloseDuringRun, ErrorReportStillWaitsBeforeTheWindowCloses)
     fields(path("a.bin"), path("b.bin"), path("r.txt"));
     bool visibleAtReport = false;
     boxes.whileShown = [&](const QString& event) {
-        if (event.startsWith(QStringLiteral("report:")))
-            visibleAtReport = form->isVisible();
+        if (event.startsWith(QStringLiteral("report:"))) visibleAtReport = form->isVisible();
     };
     form->steps = {[&] {
         closeWindow();
@@ -133,8 +124,7 @@ TEST_F(FormCloseDuringRun, ErrorReportStillWaitsBeforeTheWindowCloses)
     EXPECT_FALSE(form->isVisible());
 }
 
-TEST_F(FormCloseDuringRun, CloseWhenIdleSavesAndCloses)
-{
+TEST_F(FormCloseDuringRun, CloseWhenIdleSavesAndCloses) {
     closeWindow();
     EXPECT_FALSE(form->isVisible());
     EXPECT_TRUE(settingsSay("File1=" + path("a.bin")));

@@ -21,44 +21,44 @@ struct PickerCase {
 
 class FormPicker : public FormFixture, public ::testing::WithParamInterface<PickerCase> {
 protected:
-    QAbstractButton* button() const
-    {
+    QAbstractButton* button() const {
         switch (GetParam().field) {
-        case 1: return form->BitBtn1;
-        case 2: return form->BitBtn2;
-        default: return form->BitBtn3;
+            case 1:
+                return form->BitBtn1;
+            case 2:
+                return form->BitBtn2;
+            default:
+                return form->BitBtn3;
         }
     }
-    QComboBox* combo() const
-    {
+    QComboBox* combo() const {
         switch (GetParam().field) {
-        case 1: return form->ComboBox1;
-        case 2: return form->ComboBox2;
-        default: return nullptr;
+            case 1:
+                return form->ComboBox1;
+            case 2:
+                return form->ComboBox2;
+            default:
+                return nullptr;
         }
     }
     QFileDialog* expectedDialog() const { return combo() ? form->OD1 : form->SD1; }
     QString text() const { return combo() ? combo()->currentText() : form->Edit1->text(); }
-    void setText(const QString& t)
-    {
+    void setText(const QString& t) {
         if (combo())
             combo()->setEditText(t);
         else
             form->Edit1->setText(t);
     }
-    QStringList items() const
-    {
+    QStringList items() const {
         QStringList list;
-        for (int i = 0; combo() && i < combo()->count(); ++i)
-            list << combo()->itemText(i);
+        for (int i = 0; combo() && i < combo()->count(); ++i) list << combo()->itemText(i);
         return list;
     }
 };
 
 }  // namespace
 
-TEST_P(FormPicker, OpensOnTheTrimmedPathAndTakesTheChosenOne)
-{
+TEST_P(FormPicker, OpensOnTheTrimmedPathAndTakesTheChosenOne) {
     open();
     std::filesystem::create_directory(path("sub"));
     const QString sub = QString::fromStdString(path("sub"));
@@ -80,8 +80,8 @@ TEST_P(FormPicker, OpensOnTheTrimmedPathAndTakesTheChosenOne)
     if (combo()) {
         EXPECT_EQ(items(), QStringList({QStringLiteral("/chosen/x.bin")}));
         click(button());
-        EXPECT_EQ(items(), QStringList({QStringLiteral("/chosen/x.bin"),
-                                        QStringLiteral("/chosen/x.bin")}))
+        EXPECT_EQ(items(),
+                  QStringList({QStringLiteral("/chosen/x.bin"), QStringLiteral("/chosen/x.bin")}))
             << "a path picked twice stands twice";
         dialog = [](QFileDialog&) { return std::optional<QString>(QStringLiteral("/other")); };
         click(button());
@@ -92,8 +92,7 @@ TEST_P(FormPicker, OpensOnTheTrimmedPathAndTakesTheChosenOne)
     }
 }
 
-TEST_P(FormPicker, CancelChangesNothing)
-{
+TEST_P(FormPicker, CancelChangesNothing) {
     write("Files1.ini", "old1\r\n");
     write("Files2.ini", "old2\r\n");
     open();
@@ -110,8 +109,7 @@ TEST_P(FormPicker, CancelChangesNothing)
     EXPECT_EQ(items(), before);
 }
 
-TEST_P(FormPicker, BareNameKeepsTheDialogsFolder)
-{
+TEST_P(FormPicker, BareNameKeepsTheDialogsFolder) {
     open();
     const QString folderBefore = expectedDialog()->directory().absolutePath();
     setText(QStringLiteral(" a.bin"));
@@ -129,8 +127,7 @@ INSTANTIATE_TEST_SUITE_P(FormCommands, FormPicker,
                                            PickerCase{"BitBtn3", 3}),
                          [](const auto& info) { return std::string(info.param.name); });
 
-TEST_F(FormFixture, AsciiOptionEnablesTheCodePageOptionAndKeepsItsTick)
-{
+TEST_F(FormFixture, AsciiOptionEnablesTheCodePageOptionAndKeepsItsTick) {
     open();
     click(form->CheckBox1);
     EXPECT_FALSE(form->CheckBox6->isEnabled());
@@ -140,8 +137,7 @@ TEST_F(FormFixture, AsciiOptionEnablesTheCodePageOptionAndKeepsItsTick)
     EXPECT_TRUE(form->CheckBox6->isChecked());
 }
 
-TEST_F(FormFixture, PaneOptionHidesAndEmptiesThePaneAndShowsItEmptyAgain)
-{
+TEST_F(FormFixture, PaneOptionHidesAndEmptiesThePaneAndShowsItEmptyAgain) {
     open();
     click(form->SB_Clear);
     ASSERT_EQ(form->Memo1->lineCount(), 2);
@@ -156,8 +152,7 @@ TEST_F(FormFixture, PaneOptionHidesAndEmptiesThePaneAndShowsItEmptyAgain)
     EXPECT_EQ(form->Memo1->lineCount(), 0) << "no header until the next clear or run";
 }
 
-TEST_F(FormFixture, ClearPutsTheHeaderOfTheCurrentTicksAndItsRule)
-{
+TEST_F(FormFixture, ClearPutsTheHeaderOfTheCurrentTicksAndItsRule) {
     open();
     form->Memo1->addLine("old line");
     click(form->CheckBox2);  // HEX off; ASCII and 866 stay ticked: the pane is never in 866
@@ -167,8 +162,7 @@ TEST_F(FormFixture, ClearPutsTheHeaderOfTheCurrentTicksAndItsRule)
     EXPECT_EQ(paneLines(), pane({{header(noHex)}, {rule(noHex)}}));
 }
 
-TEST_F(FormFixture, AboutButtonShowsTheAboutBoxModally)
-{
+TEST_F(FormFixture, AboutButtonShowsTheAboutBoxModally) {
     open();
     TAboutBox about;
     form->AboutBox = &about;

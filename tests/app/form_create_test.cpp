@@ -12,11 +12,9 @@ namespace {
 const QString kSmallScreen = QStringLiteral(
     "plain:Внимание! Эта программа ориентирована на работу при разрешении экрана 800x600 точек.");
 
-bool anyMainWindowVisible()
-{
+bool anyMainWindowVisible() {
     for (QWidget* w : QApplication::topLevelWidgets())
-        if (qobject_cast<TForm1*>(w) && w->isVisible())
-            return true;
+        if (qobject_cast<TForm1*>(w) && w->isVisible()) return true;
     return false;
 }
 
@@ -30,16 +28,14 @@ struct ScreenCase {
 
 class FormScreen : public FormFixture, public ::testing::WithParamInterface<ScreenCase> {};
 
-QString greetingFrom(std::size_t position)
-{
-    return QString::fromStdU16String(kvirlon::GreetingTicker::greeting()).mid(
-        static_cast<qsizetype>(position));
+QString greetingFrom(std::size_t position) {
+    return QString::fromStdU16String(kvirlon::GreetingTicker::greeting())
+        .mid(static_cast<qsizetype>(position));
 }
 
 }  // namespace
 
-TEST_P(FormScreen, NoticeForASmallScreenComesBeforeTheWindowShows)
-{
+TEST_P(FormScreen, NoticeForASmallScreenComesBeforeTheWindowShows) {
     screen = QSize(GetParam().width, GetParam().height);
     bool windowVisibleAtNotice = true;
     boxes.whileShown = [&](const QString&) { windowVisibleAtNotice = anyMainWindowVisible(); };
@@ -61,21 +57,18 @@ INSTANTIATE_TEST_SUITE_P(FormCreate, FormScreen,
                                            ScreenCase{"Large1024x768", 1024, 768, false}),
                          [](const auto& info) { return std::string(info.param.name); });
 
-TEST_F(FormFixture, TickerStartsEmptyAndMovesEveryHalfSecond)
-{
+TEST_F(FormFixture, TickerStartsEmptyAndMovesEveryHalfSecond) {
     open();
     EXPECT_TRUE(form->Label14->text().isEmpty());
     EXPECT_EQ(form->Timer1->interval(), 500);
     ASSERT_TRUE(QTest::qWaitFor([&] { return !form->Label14->text().isEmpty(); }, 3000));
     EXPECT_EQ(form->Label14->text(), greetingFrom(1)) << "the first tick drops one character";
     EXPECT_TRUE(form->Timer1->isActive());
-    ASSERT_TRUE(
-        QTest::qWaitFor([&] { return form->Label14->text() != greetingFrom(1); }, 3000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return form->Label14->text() != greetingFrom(1); }, 3000));
     EXPECT_TRUE(form->Label14->text().startsWith(greetingFrom(2)));
 }
 
-TEST_F(FormFixture, TickerMovesWhileTheAboutBoxIsOpen)
-{
+TEST_F(FormFixture, TickerMovesWhileTheAboutBoxIsOpen) {
     open();
     TAboutBox about;
     form->AboutBox = &about;
@@ -83,16 +76,14 @@ TEST_F(FormFixture, TickerMovesWhileTheAboutBoxIsOpen)
     QTimer::singleShot(50, [&] { before = form->Label14->text(); });
     QTimer::singleShot(1300, [&] {
         after = form->Label14->text();
-        if (QApplication::activeModalWidget() == &about)
-            QTest::keyClick(&about, Qt::Key_Return);
+        if (QApplication::activeModalWidget() == &about) QTest::keyClick(&about, Qt::Key_Return);
     });
     click(form->SpeedButton1);  // returns when the box is closed
     EXPECT_NE(before, after);
     EXPECT_FALSE(about.isVisible());
 }
 
-TEST_F(FormFixture, TickerMovesWhileARunIsHeld)
-{
+TEST_F(FormFixture, TickerMovesWhileARunIsHeld) {
     write("a.bin", std::string(60, 'a'));
     write("b.bin", std::string(60, 'b'));
     open();

@@ -21,15 +21,13 @@ struct Look {
     friend bool operator==(const Look&, const Look&) = default;
 };
 
-std::ostream& operator<<(std::ostream& os, const Look& l)
-{
+std::ostream& operator<<(std::ostream& os, const Look& l) {
     return os << "{compare " << l.compareEnabled << ", pause " << l.pauseVisible << ", exit "
               << l.exitVisible << ", Paused " << l.paused << ", play glyph " << l.playGlyph
               << ", animation " << l.animationVisible << "/" << l.animationActive << "}";
 }
 
-Look look(const TForm1& f)
-{
+Look look(const TForm1& f) {
     return {f.BitBtn4->isEnabled(),
             f.SBPauseResume->isVisible(),
             f.SB_Exit->isVisible(),
@@ -45,8 +43,7 @@ constexpr Look kHeld{false, true, true, true, true, true, false};
 
 class FormRun : public FormFixture {
 protected:
-    void SetUp() override
-    {
+    void SetUp() override {
         write("a.bin", input1());
         write("b.bin", input2());
         open();
@@ -57,8 +54,7 @@ protected:
 
 }  // namespace
 
-TEST_F(FormRun, CompletedRunWritesTheReportAndThePaneAndAnnouncesTheEnd)
-{
+TEST_F(FormRun, CompletedRunWritesTheReportAndThePaneAndAnnouncesTheEnd) {
     EXPECT_EQ(look(*form), kIdle);
     form->steps = {[&] { EXPECT_EQ(look(*form), kGoing); }};
     compare();
@@ -75,8 +71,7 @@ TEST_F(FormRun, CompletedRunWritesTheReportAndThePaneAndAnnouncesTheEnd)
     EXPECT_EQ(form->pumps, 10);
 }
 
-TEST_F(FormRun, PauseAndResumeMoveBetweenGoingAndHeld)
-{
+TEST_F(FormRun, PauseAndResumeMoveBetweenGoingAndHeld) {
     form->steps = {
         [&] {
             EXPECT_EQ(look(*form), kGoing);
@@ -103,8 +98,7 @@ TEST_F(FormRun, PauseAndResumeMoveBetweenGoingAndHeld)
     EXPECT_EQ(boxes.events, QStringList({QStringLiteral("beep"), kDone}));
 }
 
-TEST_F(FormRun, AbortWhileHeldTakesEffectAtResumeWithoutNotice)
-{
+TEST_F(FormRun, AbortWhileHeldTakesEffectAtResumeWithoutNotice) {
     form->steps = {
         [&] { click(form->SBPauseResume); },
         [&] { click(form->SB_Exit); },
@@ -124,24 +118,21 @@ TEST_F(FormRun, AbortWhileHeldTakesEffectAtResumeWithoutNotice)
     EXPECT_EQ(form->Gauge1->progress(), 100);
 }
 
-TEST_F(FormRun, AbortWhileGoingEndsAfterTheCheckpoint)
-{
+TEST_F(FormRun, AbortWhileGoingEndsAfterTheCheckpoint) {
     form->steps = {[] {}, [&] { click(form->SB_Exit); }};
     compare();
     EXPECT_EQ(read("r.txt"), file({{dos(header())}, {rule()}, dos(diffs(0, 12)), {rule()}}));
     EXPECT_TRUE(boxes.events.isEmpty());
 }
 
-TEST_F(FormRun, ClearDuringTheRunReheadsThePaneAndLaterLinesFollow)
-{
+TEST_F(FormRun, ClearDuringTheRunReheadsThePaneAndLaterLinesFollow) {
     form->steps = {[&] { click(form->SB_Clear); }};
     compare();
     EXPECT_EQ(paneLines(), pane({{header()}, {rule()}, diffs(6, kLength), {rule()}}));
     EXPECT_EQ(read("r.txt"), file({{dos(header())}, {rule()}, dos(diffs(0, kLength)), {rule()}}));
 }
 
-TEST_F(FormRun, OptionsChangedDuringTheRunCountFromTheNextLine)
-{
+TEST_F(FormRun, OptionsChangedDuringTheRunCountFromTheNextLine) {
     kvirlon::Representations noHex;
     noHex.hex = false;
     form->steps = {
@@ -158,16 +149,13 @@ TEST_F(FormRun, OptionsChangedDuringTheRunCountFromTheNextLine)
     };
     compare();
 
-    EXPECT_EQ(read("r.txt"), file({{dos(header())},
-                                   {rule()},
-                                   dos(diffs(0, 6)),
-                                   diffs(6, kLength, noHex),
-                                   {rule()}}));
+    EXPECT_EQ(
+        read("r.txt"),
+        file({{dos(header())}, {rule()}, dos(diffs(0, 6)), diffs(6, kLength, noHex), {rule()}}));
     EXPECT_EQ(paneLines(), pane({diffs(12, kLength, noHex), {rule()}}));
 }
 
-TEST_F(FormRun, FailedCheckShowsTheErrorBoxAndEndsIdle)
-{
+TEST_F(FormRun, FailedCheckShowsTheErrorBoxAndEndsIdle) {
     form->ComboBox2->setEditText(QStringLiteral("   "));
     compare();
     EXPECT_EQ(boxes.events, QStringList({QStringLiteral("beep"),
@@ -177,8 +165,7 @@ TEST_F(FormRun, FailedCheckShowsTheErrorBoxAndEndsIdle)
     EXPECT_EQ(form->Gauge1->progress(), 0);
 }
 
-TEST_F(FormRun, IoErrorIsReportedAfterTheControlsAreRestored)
-{
+TEST_F(FormRun, IoErrorIsReportedAfterTheControlsAreRestored) {
     form->Edit1->setText(QString::fromStdString(path("missing/r.txt")));
     std::optional<Look> atReport;
     boxes.whileShown = [&](const QString&) { atReport = look(*form); };
@@ -189,8 +176,7 @@ TEST_F(FormRun, IoErrorIsReportedAfterTheControlsAreRestored)
     EXPECT_TRUE(form->stopRequested());
 }
 
-TEST_F(FormRun, CompareIsDisabledDuringARunSoNoSecondRunStarts)
-{
+TEST_F(FormRun, CompareIsDisabledDuringARunSoNoSecondRunStarts) {
     form->steps = {[&] { click(form->BitBtn4); }};
     compare();
     EXPECT_EQ(boxes.events, QStringList({QStringLiteral("beep"), kDone}));

@@ -8,26 +8,21 @@
 
 namespace {
 
-std::string in1251(const char* utf8)
-{
+std::string in1251(const char* utf8) {
     std::string out;
     EXPECT_TRUE(kvirlon::Cp1251::fromUtf8(utf8, out));
     return out;
 }
 
-QStringList itemsOf(const QComboBox& box)
-{
+QStringList itemsOf(const QComboBox& box) {
     QStringList items;
-    for (int i = 0; i < box.count(); ++i)
-        items << box.itemText(i);
+    for (int i = 0; i < box.count(); ++i) items << box.itemText(i);
     return items;
 }
 
-std::string lines(int count, const char* prefix)
-{
+std::string lines(int count, const char* prefix) {
     std::string out;
-    for (int i = 0; i < count; ++i)
-        out += prefix + std::to_string(i) + "\r\n";
+    for (int i = 0; i < count; ++i) out += prefix + std::to_string(i) + "\r\n";
     return out;
 }
 
@@ -36,13 +31,11 @@ struct Checks {
     friend bool operator==(const Checks&, const Checks&) = default;
 };
 
-std::ostream& operator<<(std::ostream& os, const Checks& c)
-{
+std::ostream& operator<<(std::ostream& os, const Checks& c) {
     return os << c.c1 << c.c2 << c.c3 << c.c4 << c.c5 << c.c6 << " enabled " << c.c6Enabled;
 }
 
-Checks checks(const TForm1& f)
-{
+Checks checks(const TForm1& f) {
     return {f.CheckBox1->isChecked(), f.CheckBox2->isChecked(), f.CheckBox3->isChecked(),
             f.CheckBox4->isChecked(), f.CheckBox5->isChecked(), f.CheckBox6->isChecked(),
             f.CheckBox6->isEnabled()};
@@ -52,8 +45,7 @@ using FormSettings = FormFixture;
 
 }  // namespace
 
-TEST_F(FormSettings, FirstStartShowsDefaultsAndTheFirstCloseWritesAllThreeFiles)
-{
+TEST_F(FormSettings, FirstStartShowsDefaultsAndTheFirstCloseWritesAllThreeFiles) {
     open();
     EXPECT_TRUE(form->ComboBox1->currentText().isEmpty());
     EXPECT_TRUE(form->ComboBox2->currentText().isEmpty());
@@ -73,23 +65,25 @@ TEST_F(FormSettings, FirstStartShowsDefaultsAndTheFirstCloseWritesAllThreeFiles)
     EXPECT_FALSE(form->isVisible());
 }
 
-TEST_F(FormSettings, ReadsAHandWrittenWindowsProfileAndHistories)
-{
-    write("lurven.ini", "; written by hand\r\n"
-                        "\r\n"
-                        "[files]\r\n"
-                        "File1 = " + in1251("/дом/Отчёты/a.bin") + "\r\n"
-                        "file2=/data/b.bin\r\n"
-                        "FileRes=\"  /data/report.txt \"\r\n"
-                        "\r\n"
-                        "[ANY]\r\n"
-                        "YesASCII=0\r\n"
-                        "YesHEX = 2\r\n"
-                        "YesDEC=word\r\n"
-                        "YesBIN=-1\r\n"
-                        "[Any1]\r\n"
-                        "yesdisp=0\r\n"
-                        "YesWINCyr=1\r\n");
+TEST_F(FormSettings, ReadsAHandWrittenWindowsProfileAndHistories) {
+    write("lurven.ini",
+          "; written by hand\r\n"
+          "\r\n"
+          "[files]\r\n"
+          "File1 = " +
+              in1251("/дом/Отчёты/a.bin") +
+              "\r\n"
+              "file2=/data/b.bin\r\n"
+              "FileRes=\"  /data/report.txt \"\r\n"
+              "\r\n"
+              "[ANY]\r\n"
+              "YesASCII=0\r\n"
+              "YesHEX = 2\r\n"
+              "YesDEC=word\r\n"
+              "YesBIN=-1\r\n"
+              "[Any1]\r\n"
+              "yesdisp=0\r\n"
+              "YesWINCyr=1\r\n");
     write("Files1.ini", "first\r\n\r\n" + in1251("третий") + "\rfourth\nfifth");
     write("Files2.ini", std::string("only\r\n\0after a NUL\r\n", 22));
     open();
@@ -107,8 +101,7 @@ TEST_F(FormSettings, ReadsAHandWrittenWindowsProfileAndHistories)
     EXPECT_TRUE(boxes.events.isEmpty());
 }
 
-TEST_F(FormSettings, WhatTheWindowShowsComesBackAtTheNextStart)
-{
+TEST_F(FormSettings, WhatTheWindowShowsComesBackAtTheNextStart) {
     open();
     const QString cjk = QStringLiteral("/data/数据/a.bin");
     const QString cyrillic = QStringLiteral("/дом/отчёт.txt");
@@ -136,8 +129,7 @@ TEST_F(FormSettings, WhatTheWindowShowsComesBackAtTheNextStart)
     EXPECT_EQ(checks(*form), (Checks{true, true, false, true, true, false, true}));
 }
 
-TEST_F(FormSettings, CloseCutsTheHistoryTo50InTheFileAndInTheWindow)
-{
+TEST_F(FormSettings, CloseCutsTheHistoryTo50InTheFileAndInTheWindow) {
     write("Files1.ini", lines(51, "item"));
     open();
     ASSERT_EQ(form->ComboBox1->count(), 51);
@@ -149,8 +141,7 @@ TEST_F(FormSettings, CloseCutsTheHistoryTo50InTheFileAndInTheWindow)
     EXPECT_EQ(form->ComboBox1->currentText(), QStringLiteral("typed"));
 }
 
-TEST_F(FormSettings, SessionEndSavesToo)
-{
+TEST_F(FormSettings, SessionEndSavesToo) {
     open();
     form->Edit1->setText(QStringLiteral("/r.txt"));
     form->SessionEnding();
@@ -170,8 +161,7 @@ struct LoadFailure {
 
 class FormLoadFailure : public FormFixture, public ::testing::WithParamInterface<LoadFailure> {};
 
-TEST_P(FormLoadFailure, ReportsAndOpensTheWindowWithoutNoticeOrTicker)
-{
+TEST_P(FormLoadFailure, ReportsAndOpensTheWindowWithoutNoticeOrTicker) {
     write("Files1.ini", "a\r\nb\r\n");
     write("Files2.ini", "c\r\n");
     write("lurven.ini", "[FILES]\r\nFile1=/x\r\n[ANY]\r\nYesASCII=0\r\n");
@@ -201,8 +191,7 @@ INSTANTIATE_TEST_SUITE_P(FormSettings, FormLoadFailure,
 
 // ---- failures while saving ----
 
-TEST_F(FormSettings, SettingsFolderGoneReportsAndStillCloses)
-{
+TEST_F(FormSettings, SettingsFolderGoneReportsAndStillCloses) {
     open();
     ASSERT_TRUE(tmp.remove());
     closeWindow();
@@ -211,8 +200,7 @@ TEST_F(FormSettings, SettingsFolderGoneReportsAndStillCloses)
     EXPECT_FALSE(form->isVisible());
 }
 
-TEST_F(FormSettings, UncreatableHistoryReportsAfterTheListsWereCut)
-{
+TEST_F(FormSettings, UncreatableHistoryReportsAfterTheListsWereCut) {
     std::filesystem::create_directory(path("Files1.ini"));
     write("Files2.ini", lines(51, "old"));
     open();

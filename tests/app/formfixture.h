@@ -37,14 +37,12 @@ public:
     int pumps = 0;
     int waits = 0;
 
-    void processMessages() override
-    {
+    void processMessages() override {
         ++pumps;
         nextStep();
         TForm1::processMessages();
     }
-    void waitForMessages() override
-    {
+    void waitForMessages() override {
         ++waits;
         if (steps.empty()) {
             ADD_FAILURE() << "the run is held and the test has no step left";
@@ -56,10 +54,8 @@ public:
     }
 
 private:
-    void nextStep()
-    {
-        if (steps.empty())
-            return;
+    void nextStep() {
+        if (steps.empty()) return;
         auto step = std::move(steps.front());
         steps.pop_front();
         step();
@@ -78,8 +74,7 @@ protected:
     std::string folder() const { return tmp.path().toStdString() + "/"; }
     std::string path(const std::string& name) const { return folder() + name; }
 
-    FormSetup setup()
-    {
+    FormSetup setup() {
         FormSetup s;
         s.settingsFolder = folder();
         s.boxes = &boxes;
@@ -92,8 +87,7 @@ protected:
     }
 
     // Creates the window (FormCreate runs) and shows it.
-    ScriptedForm& open()
-    {
+    ScriptedForm& open() {
         form = std::make_unique<ScriptedForm>(setup());
         form->show();
         return *form;
@@ -102,42 +96,33 @@ protected:
     // Closes the window as the user does (the close box).
     void closeWindow() { form->close(); }
 
-    void write(const std::string& name, const std::string& bytes) const
-    {
+    void write(const std::string& name, const std::string& bytes) const {
         std::ofstream(path(name), std::ios::binary) << bytes;
     }
-    std::optional<std::string> read(const std::string& name) const
-    {
+    std::optional<std::string> read(const std::string& name) const {
         std::ifstream in(path(name), std::ios::binary);
-        if (!in)
-            return std::nullopt;
+        if (!in) return std::nullopt;
         return std::string(std::istreambuf_iterator<char>(in), {});
     }
 
     // Types the three paths into the fields.
-    void fields(const std::string& f1, const std::string& f2, const std::string& res)
-    {
+    void fields(const std::string& f1, const std::string& f2, const std::string& res) {
         form->ComboBox1->setEditText(QString::fromStdString(f1));
         form->ComboBox2->setEditText(QString::fromStdString(f2));
         form->Edit1->setText(QString::fromStdString(res));
     }
 
     // A mouse click as the user makes it; on a check box, on its box.
-    static void click(QAbstractButton* button)
-    {
-        const QPoint at = qobject_cast<QCheckBox*>(button)
-                              ? QPoint(6, button->height() / 2)
-                              : button->rect().center();
+    static void click(QAbstractButton* button) {
+        const QPoint at = qobject_cast<QCheckBox*>(button) ? QPoint(6, button->height() / 2)
+                                                           : button->rect().center();
         QTest::mouseClick(button, Qt::LeftButton, {}, at);
     }
 
     // The pane's lines as shown.
-    QStringList paneLines() const
-    {
+    QStringList paneLines() const {
         QStringList lines;
-        for (qsizetype i = 0; i < form->Memo1->lineCount(); ++i)
-            lines << form->Memo1->lineText(i);
+        for (qsizetype i = 0; i < form->Memo1->lineCount(); ++i) lines << form->Memo1->lineText(i);
         return lines;
     }
 };
-

@@ -10,36 +10,31 @@ using kvirlon::GreetingTicker;
 
 namespace {
 
-std::u16string u16(const char16_t* s)
-{
+std::u16string u16(const char16_t* s) {
     return std::u16string(s);
 }
 
-std::vector<std::u16string> ticks(GreetingTicker& t, int count)
-{
+std::vector<std::u16string> ticks(GreetingTicker& t, int count) {
     std::vector<std::u16string> lines;
-    for (int i = 0; i < count; ++i)
-        lines.push_back(t.tick());
+    for (int i = 0; i < count; ++i) lines.push_back(t.tick());
     return lines;
 }
 
 }  // namespace
 
-TEST(GreetingTicker, FiveLetterTextRotatesAsInTheTable)
-{
+TEST(GreetingTicker, FiveLetterTextRotatesAsInTheTable) {
     GreetingTicker t(u"ABCDE");
     t.start();
     EXPECT_EQ(t.tickerLine(), u"ABCDE");
     EXPECT_EQ(t.tickerPos(), 0);
-    const std::vector<std::u16string> want = {u"BCDE", u"CDEA", u"DEAB", u"EABC", u"ABCD",
-                                              u"ABCDE", u"BCDE", u"CDEA"};
+    const std::vector<std::u16string> want = {u"BCDE", u"CDEA",  u"DEAB", u"EABC",
+                                              u"ABCD", u"ABCDE", u"BCDE", u"CDEA"};
     EXPECT_EQ(ticks(t, 8), want);
     EXPECT_EQ(t.tickerPos(), 2);
     EXPECT_EQ(t.tickerText(), u"ABCDE");
 }
 
-TEST(GreetingTicker, PositionReturnsToZeroAfterTheWholeTextShows)
-{
+TEST(GreetingTicker, PositionReturnsToZeroAfterTheWholeTextShows) {
     GreetingTicker t(u"ABCDE");
     t.start();
     ticks(t, 5);
@@ -50,8 +45,7 @@ TEST(GreetingTicker, PositionReturnsToZeroAfterTheWholeTextShows)
     EXPECT_EQ(t.tickerPos(), 1);
 }
 
-TEST(GreetingTicker, StartBeginsTheCycleAgain)
-{
+TEST(GreetingTicker, StartBeginsTheCycleAgain) {
     GreetingTicker t(u"ABCDE");
     t.start();
     ticks(t, 3);
@@ -61,15 +55,13 @@ TEST(GreetingTicker, StartBeginsTheCycleAgain)
     EXPECT_EQ(t.tick(), u"BCDE");
 }
 
-TEST(GreetingTicker, NothingBeforeTheStart)
-{
+TEST(GreetingTicker, NothingBeforeTheStart) {
     GreetingTicker t(u"ABCDE");
     EXPECT_TRUE(t.tickerText().empty());
     EXPECT_TRUE(t.tickerLine().empty());
 }
 
-TEST(GreetingTicker, GreetingIsInvitationAddressAndTail)
-{
+TEST(GreetingTicker, GreetingIsInvitationAddressAndTail) {
     const std::u16string g = GreetingTicker::greeting();
     const std::u16string invitation =
         u16(u"     Привет! Может быть эта программа принесет кому-нибудь пользу ...   Ежели "
@@ -80,15 +72,13 @@ TEST(GreetingTicker, GreetingIsInvitationAddressAndTail)
     EXPECT_EQ(g.substr(g.size() - 3), u".  ");
     const std::u16string address = g.substr(132, g.size() - 135);
     EXPECT_EQ(address, u"kvirlon@example.com");
-    for (char16_t c : g)
-        EXPECT_TRUE(c < 0xD800 || c > 0xDFFF) << "one UTF-16 unit per character";
+    for (char16_t c : g) EXPECT_TRUE(c < 0xD800 || c > 0xDFFF) << "one UTF-16 unit per character";
 }
 
 // Over a whole cycle of the real greeting: every line is a circular run of
 // the text starting at position k + 1 (1 for k = n, n + 1), n - 1 long except
 // at k = n + 1.
-TEST(GreetingTicker, GreetingCycleKeepsEveryCharacterInOrder)
-{
+TEST(GreetingTicker, GreetingCycleKeepsEveryCharacterInOrder) {
     GreetingTicker t;
     t.start();
     const std::u16string text = GreetingTicker::greeting();

@@ -16,10 +16,8 @@ namespace {
 class Thrower : public QObject {
 public:
     int handled = 0;
-    bool event(QEvent* e) override
-    {
-        if (e->type() != QEvent::User)
-            return QObject::event(e);
+    bool event(QEvent* e) override {
+        if (e->type() != QEvent::User) return QObject::event(e);
         ++handled;
         throw std::runtime_error("Cannot open file /x/Files1.ini");
     }
@@ -27,8 +25,7 @@ public:
 
 }  // namespace
 
-TEST(Guard, ExceptionFromAHandlerBecomesTheErrorReportAndTheLoopGoesOn)
-{
+TEST(Guard, ExceptionFromAHandlerBecomesTheErrorReportAndTheLoopGoesOn) {
     appBoxes().events.clear();
     Thrower thrower;
     QCoreApplication::postEvent(&thrower, new QEvent(QEvent::User));

@@ -27,8 +27,7 @@ protected:
 
 }  // namespace
 
-TEST_F(InstanceLockTest, SecondLockFailsWhileTheFirstIsHeldAndSucceedsAfterRelease)
-{
+TEST_F(InstanceLockTest, SecondLockFailsWhileTheFirstIsHeldAndSucceedsAfterRelease) {
     InstanceLock first(folder());
     ASSERT_EQ(first.tryAcquire(), Result::Acquired);
     EXPECT_EQ(first.tryAcquire(), Result::Acquired);  // asking again changes nothing
@@ -41,8 +40,7 @@ TEST_F(InstanceLockTest, SecondLockFailsWhileTheFirstIsHeldAndSucceedsAfterRelea
     EXPECT_EQ(second.tryAcquire(), Result::Acquired);
 }
 
-TEST_F(InstanceLockTest, DestructorReleases)
-{
+TEST_F(InstanceLockTest, DestructorReleases) {
     {
         InstanceLock first(folder());
         ASSERT_EQ(first.tryAcquire(), Result::Acquired);
@@ -51,8 +49,7 @@ TEST_F(InstanceLockTest, DestructorReleases)
     EXPECT_EQ(second.tryAcquire(), Result::Acquired);
 }
 
-TEST_F(InstanceLockTest, FolderIsPrivateAndFileNamesTheHolder)
-{
+TEST_F(InstanceLockTest, FolderIsPrivateAndFileNamesTheHolder) {
     InstanceLock lock(folder());
     ASSERT_EQ(lock.tryAcquire(), Result::Acquired);
     struct stat st {};
@@ -65,8 +62,7 @@ TEST_F(InstanceLockTest, FolderIsPrivateAndFileNamesTheHolder)
     EXPECT_EQ(pid, static_cast<long>(::getpid()));
 }
 
-TEST_F(InstanceLockTest, LockOfAKilledHolderDoesNotBlock)
-{
+TEST_F(InstanceLockTest, LockOfAKilledHolderDoesNotBlock) {
     int ready[2];
     ASSERT_EQ(::pipe(ready), 0);
     InstanceLock childLock(folder());
@@ -74,10 +70,8 @@ TEST_F(InstanceLockTest, LockOfAKilledHolderDoesNotBlock)
     ASSERT_GE(child, 0);
     if (child == 0) {
         const char ok = childLock.tryAcquire() == Result::Acquired ? 'y' : 'n';
-        if (::write(ready[1], &ok, 1) != 1)
-            ::_exit(2);
-        for (;;)
-            ::pause();
+        if (::write(ready[1], &ok, 1) != 1) ::_exit(2);
+        for (;;) ::pause();
     }
     ::close(ready[1]);
     char ok = 0;
@@ -105,12 +99,10 @@ struct UnsafeFolderCase {
 class UnsafeFolder : public InstanceLockTest,
                      public ::testing::WithParamInterface<UnsafeFolderCase> {};
 
-TEST_P(UnsafeFolder, IsRefused)
-{
+TEST_P(UnsafeFolder, IsRefused) {
     const std::string scratch = tmp.path().toStdString() + "/elsewhere";
     ASSERT_EQ(::mkdir(scratch.c_str(), 0700), 0);
-    if (!GetParam().prepare(folder(), scratch))
-        GTEST_SKIP() << "cannot set this case up here";
+    if (!GetParam().prepare(folder(), scratch)) GTEST_SKIP() << "cannot set this case up here";
     InstanceLock lock(folder());
     EXPECT_EQ(lock.tryAcquire(), Result::Unavailable);
     EXPECT_FALSE(lock.held());
@@ -121,28 +113,29 @@ TEST_P(UnsafeFolder, IsRefused)
 
 INSTANTIATE_TEST_SUITE_P(
     InstanceLock, UnsafeFolder,
-    ::testing::Values(
-        UnsafeFolderCase{"SymlinkToAFolder",
-                         [](const std::string& p, const std::string& s) {
-                             return ::symlink(s.c_str(), p.c_str()) == 0;
-                         }},
-        UnsafeFolderCase{"OpenToOthers",
-                         [](const std::string& p, const std::string&) {
-                             return ::mkdir(p.c_str(), 0700) == 0 && ::chmod(p.c_str(), 0777) == 0;
-                         }},
-        UnsafeFolderCase{"PlainFile",
-                         [](const std::string& p, const std::string&) {
-                             return std::ofstream(p).good();
-                         }},
-        UnsafeFolderCase{"LockFileIsASymlink",
-                         [](const std::string& p, const std::string& s) {
-                             return ::mkdir(p.c_str(), 0700) == 0 &&
-                                    ::symlink((s + "/instance.lock").c_str(),
-                                              (p + "/instance.lock").c_str()) == 0;
-                         }},
-        UnsafeFolderCase{"OwnedBySomeoneElse",
-                         [](const std::string& p, const std::string&) {
-                             return ::geteuid() == 0 && ::mkdir(p.c_str(), 0700) == 0 &&
-                                    ::chown(p.c_str(), 65534, 65534) == 0;
-                         }}),
+    ::testing::Values(UnsafeFolderCase{"SymlinkToAFolder",
+                                       [](const std::string& p, const std::string& s) {
+                                           return ::symlink(s.c_str(), p.c_str()) == 0;
+                                       }},
+                      UnsafeFolderCase{"OpenToOthers",
+                                       [](const std::string& p, const std::string&) {
+                                           return ::mkdir(p.c_str(), 0700) == 0 &&
+                                                  ::chmod(p.c_str(), 0777) == 0;
+                                       }},
+                      UnsafeFolderCase{"PlainFile",
+                                       [](const std::string& p, const std::string&) {
+                                           return std::ofstream(p).good();
+                                       }},
+                      UnsafeFolderCase{"LockFileIsASymlink",
+                                       [](const std::string& p, const std::string& s) {
+                                           return ::mkdir(p.c_str(), 0700) == 0 &&
+                                                  ::symlink((s + "/instance.lock").c_str(),
+                                                            (p + "/instance.lock").c_str()) == 0;
+                                       }},
+                      UnsafeFolderCase{"OwnedBySomeoneElse",
+                                       [](const std::string& p, const std::string&) {
+                                           return ::geteuid() == 0 &&
+                                                  ::mkdir(p.c_str(), 0700) == 0 &&
+                                                  ::chown(p.c_str(), 65534, 65534) == 0;
+                                       }}),
     [](const auto& info) { return std::string(info.param.name); });

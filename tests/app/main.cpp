@@ -5,17 +5,14 @@
 #include "guardedapplication.h"
 #include "testapp.h"
 
-RecordingBoxes& appBoxes()
-{
+RecordingBoxes& appBoxes() {
     static RecordingBoxes boxes;
     return boxes;
 }
 
-int main(int argc, char** argv)
-{
+int main(int argc, char** argv) {
     ::testing::InitGoogleTest(&argc, argv);
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     GuardedApplication app(argc, argv, appBoxes());
     return RUN_ALL_TESTS();
 }

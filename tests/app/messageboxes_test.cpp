@@ -4,9 +4,9 @@
 
 #include <QApplication>
 #include <QGuiApplication>
-#include <QScreen>
 #include <QKeyEvent>
 #include <QMessageBox>
+#include <QScreen>
 #include <QTest>
 #include <QTimer>
 
@@ -23,8 +23,7 @@ struct FullStopCase {
 
 class FullStop : public ::testing::TestWithParam<FullStopCase> {};
 
-TEST_P(FullStop, FollowsTheRule)
-{
+TEST_P(FullStop, FollowsTheRule) {
     EXPECT_EQ(MessageBoxes::withFullStop(QString::fromUtf8(GetParam().text)),
               QString::fromUtf8(GetParam().shown));
 }
@@ -32,14 +31,12 @@ TEST_P(FullStop, FollowsTheRule)
 INSTANTIATE_TEST_SUITE_P(
     MessageBoxes, FullStop,
     ::testing::Values(
-        FullStopCase{"Empty", "", ""},
-        FullStopCase{"EndsInLetter", "Disk full", "Disk full."},
+        FullStopCase{"Empty", "", ""}, FullStopCase{"EndsInLetter", "Disk full", "Disk full."},
         FullStopCase{"EndsInCyrillic", "Нет файла", "Нет файла."},
         FullStopCase{"EndsInFullStop", "Done.", "Done."},
         FullStopCase{"EndsInExclamation", "Stop!", "Stop!"},
         FullStopCase{"EndsInBlank", "Unable to write to ", "Unable to write to "},
-        FullStopCase{"EndsInComma", "a,", "a,"},
-        FullStopCase{"EndsInMinus", "a-", "a-"},
+        FullStopCase{"EndsInComma", "a,", "a,"}, FullStopCase{"EndsInMinus", "a-", "a-"},
         FullStopCase{"EndsInSlash", "Cannot open file /tmp/", "Cannot open file /tmp/."},
         FullStopCase{"EndsInDigit", "I/O error 32", "I/O error 32."},
         FullStopCase{"EndsInColon", "path:", "path:."},
@@ -58,16 +55,14 @@ struct SeenBox {
 };
 
 // Shows a box with show(); once it is up, records it and presses key.
-SeenBox showAndPress(const std::function<void()>& show, int key)
-{
+SeenBox showAndPress(const std::function<void()>& show, int key) {
     SeenBox seen;
     bool pressed = false;
     QTimer poll;
     poll.setInterval(10);
     QObject::connect(&poll, &QTimer::timeout, [&] {
         auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
-        if (!box || pressed)
-            return;
+        if (!box || pressed) return;
         pressed = true;
         seen = {box->windowTitle(), box->text(), box->icon(), box->isModal(),
                 box->geometry().center()};
@@ -82,8 +77,7 @@ SeenBox showAndPress(const std::function<void()>& show, int key)
 
 }  // namespace
 
-TEST(MessageBoxes, PlainBoxHasTheTitleAndNoIconAndClosesWithEnterOrEsc)
-{
+TEST(MessageBoxes, PlainBoxHasTheTitleAndNoIconAndClosesWithEnterOrEsc) {
     QCoreApplication::setApplicationName(QStringLiteral("Kvirlon"));
     MessageBoxes boxes;
     for (int key : {Qt::Key_Return, Qt::Key_Escape}) {
@@ -99,12 +93,12 @@ TEST(MessageBoxes, PlainBoxHasTheTitleAndNoIconAndClosesWithEnterOrEsc)
     }
 }
 
-TEST(MessageBoxes, ErrorBoxAndErrorReport)
-{
+TEST(MessageBoxes, ErrorBoxAndErrorReport) {
     QCoreApplication::setApplicationName(QStringLiteral("Kvirlon"));
     MessageBoxes boxes;
-    SeenBox seen = showAndPress([&] { boxes.errorBox(QStringLiteral("Один из файлов - НУЛЕВОЙ длины !")); },
-                                Qt::Key_Return);
+    SeenBox seen =
+        showAndPress([&] { boxes.errorBox(QStringLiteral("Один из файлов - НУЛЕВОЙ длины !")); },
+                     Qt::Key_Return);
     EXPECT_EQ(seen.title, QStringLiteral("Error"));
     EXPECT_EQ(seen.icon, QMessageBox::Critical);
     EXPECT_EQ(seen.text, QStringLiteral("Один из файлов - НУЛЕВОЙ длины !"));

@@ -11,16 +11,12 @@
 class OrdinaryUser {
 public:
     // folder must let "nobody" in: it is opened up to 0755 for the test.
-    explicit OrdinaryUser(const std::string& folder)
-    {
+    explicit OrdinaryUser(const std::string& folder) {
         ::chmod(folder.c_str(), 0755);
-        if (::geteuid() == 0)
-            switched_ = ::seteuid(65534) == 0;
+        if (::geteuid() == 0) switched_ = ::seteuid(65534) == 0;
     }
-    ~OrdinaryUser()
-    {
-        if (switched_ && ::seteuid(0) != 0)
-            std::abort();
+    ~OrdinaryUser() {
+        if (switched_ && ::seteuid(0) != 0) std::abort();
     }
     OrdinaryUser(const OrdinaryUser&) = delete;
     OrdinaryUser& operator=(const OrdinaryUser&) = delete;

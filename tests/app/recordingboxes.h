@@ -18,16 +18,13 @@ public:
     void beep() override { events << QStringLiteral("beep"); }
     void plainBox(const QString& text) override { record(QStringLiteral("plain:") + text); }
     void errorBox(const QString& text) override { record(QStringLiteral("error:") + text); }
-    void errorReport(const QString& text) override
-    {
+    void errorReport(const QString& text) override {
         record(QStringLiteral("report:") + withFullStop(text));
     }
 
 private:
-    void record(const QString& event)
-    {
+    void record(const QString& event) {
         events << event;
-        if (whileShown)
-            whileShown(event);
+        if (whileShown) whileShown(event);
     }
 };

@@ -39,7 +39,8 @@ struct Result {
 std::string drain(int fd) {
     std::string s;
     char buf[65536];
-    for (ssize_t n; (n = ::read(fd, buf, sizeof buf)) > 0;) s.append(buf, static_cast<std::size_t>(n));
+    for (ssize_t n; (n = ::read(fd, buf, sizeof buf)) > 0;)
+        s.append(buf, static_cast<std::size_t>(n));
     return s;
 }
 
@@ -139,20 +140,48 @@ TEST_P(CliRunTest, WritesTheWindowsReportAndTellsTheRest) {
 INSTANTIATE_TEST_SUITE_P(
     Cli, CliRunTest,
     testing::Values(
-        CliCase{"DifferencesIn866WithEofNote", {}, kA, kB, Representations{}, true, 1,
+        CliCase{"DifferencesIn866WithEofNote",
+                {},
+                kA,
+                kB,
+                Representations{},
+                true,
+                1,
                 {"EOF on <one> after byte 13; the last 11 bytes of <two> were not compared",
                  "5 differing bytes in 13 bytes compared"}},
-        CliCase{"Codepage1251NoBin", {"--codepage=1251", "--no-bin"}, kB, kA,
-                Representations{true, true, true, false}, false, 1,
+        CliCase{"Codepage1251NoBin",
+                {"--codepage=1251", "--no-bin"},
+                kB,
+                kA,
+                Representations{true, true, true, false},
+                false,
+                1,
                 {"EOF on <two> after byte 13; the last 11 bytes of <one> were not compared",
                  "5 differing bytes in 13 bytes compared"}},
-        CliCase{"NoAsciiIsNeverConverted", {"--no-ascii"}, kA, kB,
-                Representations{false, true, true, true}, false, 1,
+        CliCase{"NoAsciiIsNeverConverted",
+                {"--no-ascii"},
+                kA,
+                kB,
+                Representations{false, true, true, true},
+                false,
+                1,
                 {"EOF on <one> after byte 13; the last 11 bytes of <two> were not compared",
                  "5 differing bytes in 13 bytes compared"}},
-        CliCase{"EqualFiles", {}, "same", "same", Representations{}, true, 0,
+        CliCase{"EqualFiles",
+                {},
+                "same",
+                "same",
+                Representations{},
+                true,
+                0,
                 {"0 differing bytes in 4 bytes compared"}},
-        CliCase{"OneDifference", {}, "same", "sane", Representations{}, true, 1,
+        CliCase{"OneDifference",
+                {},
+                "same",
+                "sane",
+                Representations{},
+                true,
+                1,
                 {"1 differing byte in 4 bytes compared"}}),
     [](const auto& info) { return std::string(info.param.name); });
 
@@ -200,14 +229,14 @@ INSTANTIATE_TEST_SUITE_P(
                                                         d.path("report.txt")};
                     },
                     "Один из файлов - НУЛЕВОЙ длины !\nkvirlon-cli: EOF on <dir>empty which is "
-                    "empty; the last 3 bytes of " + std::string("<dir>one") +
-                        " were not compared"},
-        TroubleCase{"ReportIsAnInput",
-                    [](const TempDir& d) {
-                        return std::vector<std::string>{d.path("one"), d.path("two"),
-                                                        d.path("one")};
-                    },
-                    "I/O error 32."},
+                    "empty; the last 3 bytes of " +
+                        std::string("<dir>one") + " were not compared"},
+        TroubleCase{
+            "ReportIsAnInput",
+            [](const TempDir& d) {
+                return std::vector<std::string>{d.path("one"), d.path("two"), d.path("one")};
+            },
+            "I/O error 32."},
         TroubleCase{"DiskFull",
                     [](const TempDir& d) {
                         return std::vector<std::string>{d.path("one"), d.path("two"), "/dev/full"};
@@ -242,8 +271,7 @@ void writePair(const TempDir& dir, std::size_t size, std::size_t step) {
     std::ofstream one(dir.path("one"), std::ios::binary), two(dir.path("two"), std::ios::binary);
     std::string a(std::size_t(1) << 16, '\0'), b;
     for (std::size_t done = 0; done < size; done += a.size()) {
-        for (std::size_t k = 0; k < a.size(); ++k)
-            a[k] = static_cast<char>((done + k) * 131 >> 3);
+        for (std::size_t k = 0; k < a.size(); ++k) a[k] = static_cast<char>((done + k) * 131 >> 3);
         b = a;
         for (std::size_t k = (step - done % step) % step; k < b.size(); k += step)
             b[k] = static_cast<char>(~b[k]);

@@ -7,7 +7,9 @@
 namespace kvirlon::test {
 
 template <typename Case>
-    requires requires(const Case& c) { *static_cast<std::ostream*>(nullptr) << c.name; }
+requires requires(const Case& c) {
+    *static_cast<std::ostream*>(nullptr) << c.name;
+}
 void PrintTo(const Case& c, std::ostream* os) {
     *os << c.name;
 }

@@ -146,19 +146,18 @@ TEST_P(FailedCheckTest, ShowsItsMessageAndCreatesNoReport) {
     }
 }
 
-std::string fixed(const char* text) { return text; }
+std::string fixed(const char* text) {
+    return text;
+}
 
 INSTANTIATE_TEST_SUITE_P(
     Checks, FailedCheckTest,
     testing::Values(
-        CheckCase{"File1Blank",
-                  [](FakeHost& h, const TempDir&) { h.file1 = "   "; },
+        CheckCase{"File1Blank", [](FakeHost& h, const TempDir&) { h.file1 = "   "; },
                   [](const TempDir&) { return fixed("Бестолочь! Файл N 1 НЕ задан !"); }, false},
-        CheckCase{"File2Empty",
-                  [](FakeHost& h, const TempDir&) { h.file2 = ""; },
+        CheckCase{"File2Empty", [](FakeHost& h, const TempDir&) { h.file2 = ""; },
                   [](const TempDir&) { return fixed("Бестолочь! Файл N 2 НЕ задан !"); }, false},
-        CheckCase{"ResultBlank",
-                  [](FakeHost& h, const TempDir&) { h.result = " "; },
+        CheckCase{"ResultBlank", [](FakeHost& h, const TempDir&) { h.result = " "; },
                   [](const TempDir&) {
                       return fixed("Бестолочь! Текстовый Файл (результат) НЕ задан !");
                   },
@@ -167,24 +166,18 @@ INSTANTIATE_TEST_SUITE_P(
                   [](FakeHost& h, const TempDir& d) { h.file1 = "  " + d.path("nope") + " "; },
                   [](const TempDir& d) { return "Файл N 1 : \"" + d.path("nope") + kOpenTail; },
                   false},
-        CheckCase{"File1IsFolder",
-                  [](FakeHost& h, const TempDir& d) { h.file1 = d.path(""); },
-                  [](const TempDir& d) { return "Файл N 1 : \"" + d.path("") + kOpenTail; },
-                  false},
+        CheckCase{"File1IsFolder", [](FakeHost& h, const TempDir& d) { h.file1 = d.path(""); },
+                  [](const TempDir& d) { return "Файл N 1 : \"" + d.path("") + kOpenTail; }, false},
         CheckCase{"File2InMissingFolder",
                   [](FakeHost& h, const TempDir& d) { h.file2 = d.path("no/such"); },
-                  [](const TempDir& d) {
-                      return "Файл N 2 : \"" + d.path("no/such") + kOpenTail;
-                  },
+                  [](const TempDir& d) { return "Файл N 2 : \"" + d.path("no/such") + kOpenTail; },
                   false},
         CheckCase{"File1ZeroLength",
                   [](FakeHost& h, const TempDir& d) { h.file1 = d.write("empty", ""); },
-                  [](const TempDir&) { return fixed("Один из файлов - НУЛЕВОЙ длины !"); },
-                  true},
+                  [](const TempDir&) { return fixed("Один из файлов - НУЛЕВОЙ длины !"); }, true},
         CheckCase{"File2ZeroLength",
                   [](FakeHost& h, const TempDir& d) { h.file2 = d.write("empty", ""); },
-                  [](const TempDir&) { return fixed("Один из файлов - НУЛЕВОЙ длины !"); },
-                  true}),
+                  [](const TempDir&) { return fixed("Один из файлов - НУЛЕВОЙ длины !"); }, true}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(CompareRunTest, StoresTrimmedPathsUpToTheFailedCheck) {
@@ -214,8 +207,7 @@ struct OptionsCase {
     RunOptions opts;
 };
 
-class ReportContentTest : public CompareRunTest,
-                          public testing::WithParamInterface<OptionsCase> {};
+class ReportContentTest : public CompareRunTest, public testing::WithParamInterface<OptionsCase> {};
 
 TEST_P(ReportContentTest, FileAndPaneFollowTheOptions) {
     // Control bytes, a blank, Cyrillic letters, and a longer file N 2.
@@ -247,7 +239,8 @@ INSTANTIATE_TEST_SUITE_P(
                     OptionsCase{"AllIn1251", {kAll, true, false}},
                     OptionsCase{"NoAsciiMeansNoConversion", {kHexOnly, true, true}},
                     OptionsCase{"AsciiOnly866", {kAsciiOnly, true, true}},
-                    OptionsCase{"NoRepresentation", {Representations{false, false, false, false}, true, true}},
+                    OptionsCase{"NoRepresentation",
+                                {Representations{false, false, false, false}, true, true}},
                     OptionsCase{"PaneOff", {kAll, false, true}}),
     [](const auto& info) { return std::string(info.param.name); });
 
@@ -317,18 +310,18 @@ TEST_P(CadenceTest, PumpsAfterEveryOffsetWithRemainderFive) {
         EXPECT_EQ(linesAtPump[k], 6 * (k + 1)) << "pump " << k;  // offsets 0..6k+5 done
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cadence, CadenceTest,
-    testing::Values(CadenceCase{"One", 1, {0, 100}}, CadenceCase{"Five", 5, {0, 100}},
-                    CadenceCase{"Six", 6, {0, 83, 100}},
-                    CadenceCase{"Twelve", 12, {0, 41, 91, 100}},
-                    CadenceCase{"Thirteen", 13, {0, 38, 84, 100}},
-                    // 29 / 100 * 100 is 28.999... in floating point.
-                    CadenceCase{"HundredTruncatesInFloatingPoint",
-                                100,
-                                {0, 5, 11, 17, 23, 28, 35, 41, 47, 53, 59, 65, 71, 77, 83, 89,
-                                 95, 100}}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Cadence, CadenceTest,
+                         testing::Values(CadenceCase{"One", 1, {0, 100}},
+                                         CadenceCase{"Five", 5, {0, 100}},
+                                         CadenceCase{"Six", 6, {0, 83, 100}},
+                                         CadenceCase{"Twelve", 12, {0, 41, 91, 100}},
+                                         CadenceCase{"Thirteen", 13, {0, 38, 84, 100}},
+                                         // 29 / 100 * 100 is 28.999... in floating point.
+                                         CadenceCase{"HundredTruncatesInFloatingPoint",
+                                                     100,
+                                                     {0, 5, 11, 17, 23, 28, 35, 41, 47, 53, 59, 65,
+                                                      71, 77, 83, 89, 95, 100}}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(CompareRunTest, TimedPumpsStillLandOnCheckpoints) {
     files(allBytes(3000, 0), allBytes(3000, 1));
@@ -425,8 +418,7 @@ struct MidRunCase {
     std::function<void(RunOptions&, int pump)> change;  // inside pump number pump
 };
 
-class MidRunOptionsTest : public CompareRunTest,
-                          public testing::WithParamInterface<MidRunCase> {};
+class MidRunOptionsTest : public CompareRunTest, public testing::WithParamInterface<MidRunCase> {};
 
 TEST_P(MidRunOptionsTest, EachLineFollowsTheOptionsOfItsMoment) {
     const MidRunCase& c = GetParam();
@@ -451,22 +443,21 @@ TEST_P(MidRunOptionsTest, EachLineFollowsTheOptionsOfItsMoment) {
 
 INSTANTIATE_TEST_SUITE_P(
     MidRun, MidRunOptionsTest,
-    testing::Values(
-        MidRunCase{"RepresentationsChange",
-                   {kAll, true, true},
-                   [](RunOptions& o, int pump) {
-                       if (pump == 1) o.rep = kHexOnly;
-                       if (pump == 3) o.rep = kAsciiOnly;
-                   }},
-        MidRunCase{"CheckBox6UntickedKeepsHeaderConverted",
-                   {kAsciiOnly, true, true},
-                   [](RunOptions& o, int pump) { o.dosCyr = pump >= 2; }},
-        MidRunCase{"CheckBox5OffThenOnAgain",
-                   {kAll, true, true},
-                   [](RunOptions& o, int pump) { o.toPane = pump != 1 && pump != 2; }},
-        MidRunCase{"CheckBox5OffToTheEnd",
-                   {kAll, true, false},
-                   [](RunOptions& o, int pump) { o.toPane = pump < 3; }}),
+    testing::Values(MidRunCase{"RepresentationsChange",
+                               {kAll, true, true},
+                               [](RunOptions& o, int pump) {
+                                   if (pump == 1) o.rep = kHexOnly;
+                                   if (pump == 3) o.rep = kAsciiOnly;
+                               }},
+                    MidRunCase{"CheckBox6UntickedKeepsHeaderConverted",
+                               {kAsciiOnly, true, true},
+                               [](RunOptions& o, int pump) { o.dosCyr = pump >= 2; }},
+                    MidRunCase{"CheckBox5OffThenOnAgain",
+                               {kAll, true, true},
+                               [](RunOptions& o, int pump) { o.toPane = pump != 1 && pump != 2; }},
+                    MidRunCase{"CheckBox5OffToTheEnd",
+                               {kAll, true, false},
+                               [](RunOptions& o, int pump) { o.toPane = pump < 3; }}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // ---- I/O errors -------------------------------------------------------------
@@ -502,10 +493,10 @@ INSTANTIATE_TEST_SUITE_P(
     Io, IoErrorTest,
     testing::Values(
         IoCase{"ReportInMissingFolder",
-               [](const TempDir& d, const FakeHost&) { return d.path("missing/report.txt"); },
-               2, "File not found"},
-        IoCase{"ReportIsFolder", [](const TempDir& d, const FakeHost&) { return d.path(""); },
-               5, "File access denied"},
+               [](const TempDir& d, const FakeHost&) { return d.path("missing/report.txt"); }, 2,
+               "File not found"},
+        IoCase{"ReportIsFolder", [](const TempDir& d, const FakeHost&) { return d.path(""); }, 5,
+               "File access denied"},
         IoCase{"DiskFull", [](const TempDir&, const FakeHost&) { return std::string("/dev/full"); },
                101, "Disk full"},
         IoCase{"ReportIsFile1", [](const TempDir&, const FakeHost& h) { return h.file1; }, 32,
@@ -583,7 +574,7 @@ TEST_F(CompareRunTest, SparseFilesBeyondFourGiBAreComparedWhole) {
     const std::vector<Poke> pokes = {
         {0, 'a', 'b'},
         {(std::uint64_t(1) << 31) - 1, 'c', 'c'},  // same byte: no line
-        {std::uint64_t(1) << 31, '\x01', '\0'},   // data in file 1, hole in file 2
+        {std::uint64_t(1) << 31, '\x01', '\0'},    // data in file 1, hole in file 2
         {(std::uint64_t(1) << 32) - 1, 'x', 'y'},
         {std::uint64_t(1) << 32, '\0', '\xFF'},
         {(std::uint64_t(1) << 32) + 123456789, '\xC0', '\xE0'},

@@ -27,21 +27,20 @@ TEST_P(IoErrorMappingTest, CarriesTheRunTimeCodeAndText) {
     EXPECT_EQ(e.what(), GetParam().text);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Errno, IoErrorMappingTest,
-    testing::Values(ErrnoCase{"NoEntry", ENOENT, 2, "File not found"},
-                    ErrnoCase{"NotDir", ENOTDIR, 2, "File not found"},
-                    ErrnoCase{"Access", EACCES, 5, "File access denied"},
-                    ErrnoCase{"Perm", EPERM, 5, "File access denied"},
-                    ErrnoCase{"ReadOnlyFs", EROFS, 5, "File access denied"},
-                    ErrnoCase{"IsDir", EISDIR, 5, "File access denied"},
-                    ErrnoCase{"NoSpace", ENOSPC, 101, "Disk full"},
-                    ErrnoCase{"Quota", EDQUOT, 101, "Disk full"},
-                    ErrnoCase{"DeviceError", EIO, 31, "I/O error 31"},
-                    ErrnoCase{"BrokenPipe", EPIPE, 109, "I/O error 109"},
-                    ErrnoCase{"Unmapped", ESPIPE, 10000 + ESPIPE,
-                              "I/O error 100" + std::to_string(ESPIPE)}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Errno, IoErrorMappingTest,
+                         testing::Values(ErrnoCase{"NoEntry", ENOENT, 2, "File not found"},
+                                         ErrnoCase{"NotDir", ENOTDIR, 2, "File not found"},
+                                         ErrnoCase{"Access", EACCES, 5, "File access denied"},
+                                         ErrnoCase{"Perm", EPERM, 5, "File access denied"},
+                                         ErrnoCase{"ReadOnlyFs", EROFS, 5, "File access denied"},
+                                         ErrnoCase{"IsDir", EISDIR, 5, "File access denied"},
+                                         ErrnoCase{"NoSpace", ENOSPC, 101, "Disk full"},
+                                         ErrnoCase{"Quota", EDQUOT, 101, "Disk full"},
+                                         ErrnoCase{"DeviceError", EIO, 31, "I/O error 31"},
+                                         ErrnoCase{"BrokenPipe", EPIPE, 109, "I/O error 109"},
+                                         ErrnoCase{"Unmapped", ESPIPE, 10000 + ESPIPE,
+                                                   "I/O error 100" + std::to_string(ESPIPE)}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST(IoErrorTest, OwnCodesHaveTheirTexts) {
     EXPECT_STREQ(IoError(100).what(), "Read beyond end of file");

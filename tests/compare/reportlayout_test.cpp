@@ -38,13 +38,13 @@ TEST_P(HeaderLineTest, MatchesTheWorkedExamplesAndItsRuleLine) {
 
 INSTANTIATE_TEST_SUITE_P(
     Layout, HeaderLineTest,
-    testing::Values(
-        HeaderCase{"All", kAll,
-                   kTitle + "ASCII| HEX | DEC |   BIN  | : |ASCII| HEX | DEC |  BIN   |"},
-        HeaderCase{"None", kNone, kTitle + " : |"},
-        HeaderCase{"HexOnly", kHexOnly, kTitle + " HEX | : | HEX |"},
-        HeaderCase{"AsciiOnly", kAsciiOnly, kTitle + "ASCII| : |ASCII|"},
-        HeaderCase{"DecBin", kDecBin, kTitle + " DEC |   BIN  | : | DEC |  BIN   |"}),
+    testing::Values(HeaderCase{"All", kAll,
+                               kTitle +
+                                   "ASCII| HEX | DEC |   BIN  | : |ASCII| HEX | DEC |  BIN   |"},
+                    HeaderCase{"None", kNone, kTitle + " : |"},
+                    HeaderCase{"HexOnly", kHexOnly, kTitle + " HEX | : | HEX |"},
+                    HeaderCase{"AsciiOnly", kAsciiOnly, kTitle + "ASCII| : |ASCII|"},
+                    HeaderCase{"DecBin", kDecBin, kTitle + " DEC |   BIN  | : | DEC |  BIN   |"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(RuleLineTest, StopsAt255Minus) {
@@ -88,8 +88,7 @@ INSTANTIATE_TEST_SUITE_P(
                  "1000000|    0    |  100 "},
         DiffCase{"AsciiControlAndDelAnd98", 1, 0x1F, 0x7F, kAsciiOnly,
                  "     1|  <?>    |    \x7F "},
-        DiffCase{"Ascii98StandsAsItself", 2, 0x98, 0x0D, kAsciiOnly,
-                 "     2|    \x98    |  <?> "},
+        DiffCase{"Ascii98StandsAsItself", 2, 0x98, 0x0D, kAsciiOnly, "     2|    \x98    |  <?> "},
         DiffCase{"LargestOffset", UINT64_MAX, 0x00, 0xFF, kHexOnly,
                  "18446744073709551615|   00    |   FF "}),
     [](const auto& info) { return std::string(info.param.name); });
@@ -103,16 +102,21 @@ std::string referenceCells(std::uint8_t b, const Representations& r) {
     };
     if (r.ascii) cell(b < 0x20 ? std::string("<?>") : std::string(1, static_cast<char>(b)), 5);
     char text[8];
-    if (r.hex) { std::snprintf(text, sizeof text, "%02X", b); cell(text, 5); }
-    if (r.dec) { std::snprintf(text, sizeof text, "%3d", b); cell(text, 5); }
+    if (r.hex) {
+        std::snprintf(text, sizeof text, "%02X", b);
+        cell(text, 5);
+    }
+    if (r.dec) {
+        std::snprintf(text, sizeof text, "%3d", b);
+        cell(text, 5);
+    }
     if (r.bin) cell(ReportLayout::ByteToBinStr(b), 8);
     return out;
 }
 
 TEST(DiffLineTest, EveryByteAndOptionSetFollowsTheCellRules) {
     for (unsigned mask = 0; mask < 16; ++mask) {
-        const Representations r{(mask & 1) != 0, (mask & 2) != 0, (mask & 4) != 0,
-                                (mask & 8) != 0};
+        const Representations r{(mask & 1) != 0, (mask & 2) != 0, (mask & 4) != 0, (mask & 8) != 0};
         for (unsigned b = 0; b < 256; ++b) {
             const auto b1 = static_cast<std::uint8_t>(b);
             const auto b2 = static_cast<std::uint8_t>(255 - b);

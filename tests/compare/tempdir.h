@@ -1,11 +1,11 @@
 #pragma once
 // A fresh folder for one test's files, removed with everything in it at the end.
 
+#include <unistd.h>
 #include <filesystem>
 #include <fstream>
 #include <stdexcept>
 #include <string>
-#include <unistd.h>
 
 namespace kvirlon::test {
 

@@ -2,8 +2,8 @@
 
 #include <gtest/gtest.h>
 
-#include <filesystem>
 #include <sys/stat.h>
+#include <filesystem>
 
 #include "tempdir.h"
 
@@ -35,20 +35,18 @@ TEST_P(HistoryLoad, SplitsAtLineEnds) {
 INSTANTIATE_TEST_SUITE_P(
     Rows, HistoryLoad,
     ::testing::Values(
-        LoadRow{"CrLf", "/a\r\n/b\r\n", {"/a", "/b"}},
-        LoadRow{"Lf", "/a\n/b\n", {"/a", "/b"}},
+        LoadRow{"CrLf", "/a\r\n/b\r\n", {"/a", "/b"}}, LoadRow{"Lf", "/a\n/b\n", {"/a", "/b"}},
         LoadRow{"Cr", "/a\r/b\r", {"/a", "/b"}},
         LoadRow{"MixedLineEnds", "a\r\nb\nc\rd", {"a", "b", "c", "d"}},
         LoadRow{"LastLineWithoutLineEnd", "a\r\nb", {"a", "b"}},
         LoadRow{"BlankLineIsEmptyItem", "a\r\n\r\nb\r\n", {"a", "", "b"}},
-        LoadRow{"BlankFirstLine", "\r\na\r\n", {"", "a"}},
-        LoadRow{"OnlyALineEnd", "\r\n", {""}},
+        LoadRow{"BlankFirstLine", "\r\na\r\n", {"", "a"}}, LoadRow{"OnlyALineEnd", "\r\n", {""}},
         LoadRow{"LfThenCrIsTwoLineEnds", "a\n\rb", {"a", "", "b"}},
-        LoadRow{"CrCrIsTwoLineEnds", "a\r\rb", {"a", "", "b"}},
-        LoadRow{"EmptyFile", "", {}},
+        LoadRow{"CrCrIsTwoLineEnds", "a\r\rb", {"a", "", "b"}}, LoadRow{"EmptyFile", "", {}},
         LoadRow{"NulEndsTheContent", std::string("a\r\nb\0c\r\nd\r\n", 11), {"a", "b"}},
         LoadRow{"NulAtTheStart", std::string("\0a\r\n", 4), {}},
-        LoadRow{"NoTrimmingNoDeduplication", "  a  \r\n\tb\r\n  a  \r\n", {"  a  ", "\tb", "  a  "}},
+        LoadRow{
+            "NoTrimmingNoDeduplication", "  a  \r\n\tb\r\n  a  \r\n", {"  a  ", "\tb", "  a  "}},
         LoadRow{"BytesKept", "\xCF\xF3\xF2\x98\r\n", {"\xCF\xF3\xF2\x98"}}),
     [](const auto& info) { return std::string(info.param.name); });
 
@@ -123,12 +121,13 @@ TEST_P(HistorySave, WritesEveryItemWithCrLf) {
 
 INSTANTIATE_TEST_SUITE_P(
     Rows, HistorySave,
-    ::testing::Values(SaveRow{"EmptyListGivesZeroBytes", {}, ""},
-                      SaveRow{"ItemsInOrder", {"/b", "/a"}, "/b\r\n/a\r\n"},
-                      SaveRow{"EmptyAndRepeatedItemsKept", {"x", "", "x"}, "x\r\n\r\nx\r\n"},
-                      SaveRow{"OneEmptyItem", {""}, "\r\n"},
-                      SaveRow{"ItemCutAtLineBreak", {"a\r\nb", "c\nd", "e\rf", "g"}, "a\r\nc\r\ne\r\ng\r\n"},
-                      SaveRow{"ItemCutAtNul", {std::string("a\0b", 3)}, "a\r\n"}),
+    ::testing::Values(
+        SaveRow{"EmptyListGivesZeroBytes", {}, ""},
+        SaveRow{"ItemsInOrder", {"/b", "/a"}, "/b\r\n/a\r\n"},
+        SaveRow{"EmptyAndRepeatedItemsKept", {"x", "", "x"}, "x\r\n\r\nx\r\n"},
+        SaveRow{"OneEmptyItem", {""}, "\r\n"},
+        SaveRow{"ItemCutAtLineBreak", {"a\r\nb", "c\nd", "e\rf", "g"}, "a\r\nc\r\ne\r\ng\r\n"},
+        SaveRow{"ItemCutAtNul", {std::string("a\0b", 3)}, "a\r\n"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(HistorySave, CreatesAMissingFileAndLoadsBackTheSameItems) {
@@ -158,26 +157,32 @@ TEST_P(HistorySaveFailure, ReportsTheError) {
         HistoryFile(path).save(row.items);
         FAIL() << "no error";
     } catch (const SettingsError& e) {
-        EXPECT_EQ(std::string(e.what()), row.namesPath ? "Cannot create file " + path : "Stream write error");
+        EXPECT_EQ(std::string(e.what()),
+                  row.namesPath ? "Cannot create file " + path : "Stream write error");
     }
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Rows, HistorySaveFailure,
-    ::testing::Values(
-        SaveFailRow{"FolderMissing", [](const TempDir& d) { return d.file("gone/Files1.ini"); }, {"a"}, true},
-        SaveFailRow{"PathIsAFolder",
-                    [](const TempDir& d) {
-                        std::filesystem::create_directory(d.file("Files1.ini"));
-                        return d.file("Files1.ini");
-                    },
-                    {"a"}, true},
-        SaveFailRow{"DiskFull",
-                    [](const TempDir& d) {
-                        std::filesystem::create_symlink("/dev/full", d.file("Files1.ini"));
-                        return d.file("Files1.ini");
-                    },
-                    {"a", "b"}, false}),
+    ::testing::Values(SaveFailRow{"FolderMissing",
+                                  [](const TempDir& d) { return d.file("gone/Files1.ini"); },
+                                  {"a"},
+                                  true},
+                      SaveFailRow{"PathIsAFolder",
+                                  [](const TempDir& d) {
+                                      std::filesystem::create_directory(d.file("Files1.ini"));
+                                      return d.file("Files1.ini");
+                                  },
+                                  {"a"},
+                                  true},
+                      SaveFailRow{"DiskFull",
+                                  [](const TempDir& d) {
+                                      std::filesystem::create_symlink("/dev/full",
+                                                                      d.file("Files1.ini"));
+                                      return d.file("Files1.ini");
+                                  },
+                                  {"a", "b"},
+                                  false}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(HistorySaveProtected, WriteProtectedFileKeepsItsContent) {

@@ -2,8 +2,8 @@
 
 #include <gtest/gtest.h>
 
-#include <filesystem>
 #include <sys/stat.h>
+#include <filesystem>
 
 #include "tempdir.h"
 
@@ -33,34 +33,42 @@ TEST_P(ProfileRead, FindsTheValue) {
     const ReadRow& row = GetParam();
     TempDir dir;
     writeFile(dir.file("t.ini"), row.content);
-    EXPECT_EQ(ProfileFile(dir.file("t.ini")).readString(row.section, row.key, kDefault), row.expected);
+    EXPECT_EQ(ProfileFile(dir.file("t.ini")).readString(row.section, row.key, kDefault),
+              row.expected);
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Rows, ProfileRead,
     ::testing::Values(
         ReadRow{"WindowsStyleCrLf",
-                "; written by hand\r\n\r\n[FILES]\r\nFile1=C:\\data\\a.bin\r\nFile2=b\r\n", "FILES", "File1",
-                "C:\\data\\a.bin"},
+                "; written by hand\r\n\r\n[FILES]\r\nFile1=C:\\data\\a.bin\r\nFile2=b\r\n", "FILES",
+                "File1", "C:\\data\\a.bin"},
         ReadRow{"LfLineEnds", "[ANY]\nYesASCII=0\nYesHEX=1\n", "ANY", "YesHEX", "1"},
         ReadRow{"CrLineEnds", "[ANY]\rYesASCII=0\rYesHEX=1\r", "ANY", "YesHEX", "1"},
         ReadRow{"LastLineWithoutLineEnd", "[ANY]\r\nYesBIN=0", "ANY", "YesBIN", "0"},
-        ReadRow{"BlanksAroundEqualsAndAtEnds", "  [FILES]  \r\n \t File1 \t=  /tmp/a  b \t \r\n", "FILES", "File1",
-                "/tmp/a  b"},
-        ReadRow{"BlanksInsideBracketsAndTextAfter", "[ ANY1 ] ; options\r\nYesDISP=0\r\n", "ANY1", "YesDISP", "0"},
+        ReadRow{"BlanksAroundEqualsAndAtEnds", "  [FILES]  \r\n \t File1 \t=  /tmp/a  b \t \r\n",
+                "FILES", "File1", "/tmp/a  b"},
+        ReadRow{"BlanksInsideBracketsAndTextAfter", "[ ANY1 ] ; options\r\nYesDISP=0\r\n", "ANY1",
+                "YesDISP", "0"},
         ReadRow{"NamesIgnoreLetterCase", "[files]\r\nFILE1=x\r\n", "FILES", "File1", "x"},
         ReadRow{"EmptyValueIsNotTheDefault", "[FILES]\r\nFile1=\r\n", "FILES", "File1", ""},
-        ReadRow{"ValueKeepsEqualsAndSemicolon", "[FILES]\r\nFile1=a=b;c\r\n", "FILES", "File1", "a=b;c"},
-        ReadRow{"DoubleQuotesStripped", "[FILES]\r\nFile1=\" padded \"\r\n", "FILES", "File1", " padded "},
+        ReadRow{"ValueKeepsEqualsAndSemicolon", "[FILES]\r\nFile1=a=b;c\r\n", "FILES", "File1",
+                "a=b;c"},
+        ReadRow{"DoubleQuotesStripped", "[FILES]\r\nFile1=\" padded \"\r\n", "FILES", "File1",
+                " padded "},
         ReadRow{"SingleQuotesStripped", "[FILES]\r\nFile1='x'\r\n", "FILES", "File1", "x"},
         ReadRow{"UnpairedQuoteKept", "[FILES]\r\nFile1=\"x\r\n", "FILES", "File1", "\"x"},
-        ReadRow{"BytesKeptAsTheyAre", "[FILES]\r\nFile1=\xCF\xF3\xF2\x98\r\n", "FILES", "File1", "\xCF\xF3\xF2\x98"},
+        ReadRow{"BytesKeptAsTheyAre", "[FILES]\r\nFile1=\xCF\xF3\xF2\x98\r\n", "FILES", "File1",
+                "\xCF\xF3\xF2\x98"},
         ReadRow{"CommentedKeyIsMissing", "[ANY]\r\n;YesASCII=0\r\n", "ANY", "YesASCII", kDefault},
         ReadRow{"LineWithoutEqualsIsMissing", "[ANY]\r\nYesASCII\r\n", "ANY", "YesASCII", kDefault},
-        ReadRow{"KeyOfAnotherSection", "[ANY]\r\nFile1=x\r\n[FILES]\r\nFile2=y\r\n", "FILES", "File1", kDefault},
-        ReadRow{"SectionEndsAtNextHeader", "[FILES]\r\n[ANY]\r\nFile1=x\r\n", "FILES", "File1", kDefault},
+        ReadRow{"KeyOfAnotherSection", "[ANY]\r\nFile1=x\r\n[FILES]\r\nFile2=y\r\n", "FILES",
+                "File1", kDefault},
+        ReadRow{"SectionEndsAtNextHeader", "[FILES]\r\n[ANY]\r\nFile1=x\r\n", "FILES", "File1",
+                kDefault},
         ReadRow{"KeyBeforeAnySection", "File1=x\r\n[FILES]\r\n", "FILES", "File1", kDefault},
-        ReadRow{"HeaderWithoutBracketIsNoSection", "[FILES\r\nFile1=x\r\n", "FILES", "File1", kDefault},
+        ReadRow{"HeaderWithoutBracketIsNoSection", "[FILES\r\nFile1=x\r\n", "FILES", "File1",
+                kDefault},
         ReadRow{"MissingSection", "[ANY]\r\nYesHEX=0\r\n", "ANY1", "YesHEX", kDefault},
         ReadRow{"FirstOfRepeatedKeys", "[FILES]\r\nFile1=a\r\nfile1=b\r\n", "FILES", "File1", "a"},
         ReadRow{"EmptyFile", "", "FILES", "File1", kDefault}),
@@ -69,8 +77,10 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(ProfileReadUnavailable, GivesTheDefaultAndNeverFails) {
     TempDir dir;
     std::filesystem::create_directory(dir.file("folder.ini"));
-    EXPECT_EQ(ProfileFile(dir.file("missing.ini")).readString("FILES", "File1", kDefault), kDefault);
-    EXPECT_EQ(ProfileFile(dir.file("nodir/x.ini")).readString("FILES", "File1", kDefault), kDefault);
+    EXPECT_EQ(ProfileFile(dir.file("missing.ini")).readString("FILES", "File1", kDefault),
+              kDefault);
+    EXPECT_EQ(ProfileFile(dir.file("nodir/x.ini")).readString("FILES", "File1", kDefault),
+              kDefault);
     EXPECT_EQ(ProfileFile(dir.file("folder.ini")).readString("FILES", "File1", kDefault), kDefault);
     writeFile(dir.file("t.ini"), "[A]\r\nk=v\r\n");
     EXPECT_EQ(ProfileFile(dir.file("t.ini")).readString("A]", "k", kDefault), kDefault);
@@ -95,7 +105,8 @@ TEST(ProfileWrite, CreatesTheFileWithSectionsInOrderAndCrLf) {
     ini.writeString("FILES", "FileRes", "c");
     ini.writeString("ANY1", "YesDISP", "0");
     EXPECT_EQ(readFile(dir.file("new.ini")),
-              "[FILES]\r\nFile1=a\r\nFile2=b\r\nFileRes=c\r\n[ANY]\r\nYesASCII=1\r\n[ANY1]\r\nYesDISP=0\r\n");
+              "[FILES]\r\nFile1=a\r\nFile2=b\r\nFileRes=c\r\n[ANY]\r\nYesASCII=1\r\n[ANY1]"
+              "\r\nYesDISP=0\r\n");
 }
 
 struct EditRow {
@@ -121,10 +132,10 @@ TEST_P(ProfileEdit, ChangesOnlyItsOwnLine) {
 INSTANTIATE_TEST_SUITE_P(
     Rows, ProfileEdit,
     ::testing::Values(
-        EditRow{"ReplacesValueKeepingOtherLinesAndLineEnds", "; c\n\n[FILES]\nFile1=old\rFile2=x\n", "FILES",
-                "File1", "new", "; c\n\n[FILES]\nFile1=new\rFile2=x\n"},
-        EditRow{"ReplacesAfterEqualsKeepingKeySpelling", "[files]\r\n  file1 = old value \r\n", "FILES", "File1",
-                "new", "[files]\r\n  file1 =new\r\n"},
+        EditRow{"ReplacesValueKeepingOtherLinesAndLineEnds", "; c\n\n[FILES]\nFile1=old\rFile2=x\n",
+                "FILES", "File1", "new", "; c\n\n[FILES]\nFile1=new\rFile2=x\n"},
+        EditRow{"ReplacesAfterEqualsKeepingKeySpelling", "[files]\r\n  file1 = old value \r\n",
+                "FILES", "File1", "new", "[files]\r\n  file1 =new\r\n"},
         EditRow{"ReplacesOnlyTheFirstOfRepeatedKeys", "[A]\r\nk=1\r\nk=2\r\n", "A", "K", "3",
                 "[A]\r\nk=3\r\nk=2\r\n"},
         EditRow{"ReplacesInLastLineWithoutLineEnd", "[A]\r\nk=1", "A", "k", "22", "[A]\r\nk=22"},
@@ -137,15 +148,18 @@ INSTANTIATE_TEST_SUITE_P(
                 "[FILES]\nFile1=a\r\nFile2=b\r\n"},
         EditRow{"AppendsSectionAtEndOfFile", "[FILES]\rFile1=a\r", "ANY", "YesHEX", "0",
                 "[FILES]\rFile1=a\r[ANY]\r\nYesHEX=0\r\n"},
-        EditRow{"AppendsSectionAfterLastLineWithoutLineEnd", "; only a comment", "ANY", "YesHEX", "0",
-                "; only a comment\r\n[ANY]\r\nYesHEX=0\r\n"},
-        EditRow{"WritesEmptyValue", "[FILES]\r\nFile1=x\r\n", "FILES", "File1", "", "[FILES]\r\nFile1=\r\n"},
-        EditRow{"QuotesValueWithBlanksAtEnds", "", "FILES", "File1", " a b ", "[FILES]\r\nFile1=\" a b \"\r\n"},
+        EditRow{"AppendsSectionAfterLastLineWithoutLineEnd", "; only a comment", "ANY", "YesHEX",
+                "0", "; only a comment\r\n[ANY]\r\nYesHEX=0\r\n"},
+        EditRow{"WritesEmptyValue", "[FILES]\r\nFile1=x\r\n", "FILES", "File1", "",
+                "[FILES]\r\nFile1=\r\n"},
+        EditRow{"QuotesValueWithBlanksAtEnds", "", "FILES", "File1", " a b ",
+                "[FILES]\r\nFile1=\" a b \"\r\n"},
         EditRow{"QuotesValueInQuotes", "", "FILES", "File1", "'q'", "[FILES]\r\nFile1=\"'q'\"\r\n"},
-        EditRow{"CutsValueAtLineBreak", "[ANY]\r\nYesASCII=1\r\n", "FILES", "File1", "a\r\n[ANY]\r\nYesASCII=0",
-                "[ANY]\r\nYesASCII=1\r\n[FILES]\r\nFile1=a\r\n"},
+        EditRow{"CutsValueAtLineBreak", "[ANY]\r\nYesASCII=1\r\n", "FILES", "File1",
+                "a\r\n[ANY]\r\nYesASCII=0", "[ANY]\r\nYesASCII=1\r\n[FILES]\r\nFile1=a\r\n"},
         EditRow{"CutsValueAtBareCr", "", "FILES", "File1", "a\rb=c", "[FILES]\r\nFile1=a\r\n"},
-        EditRow{"CutsValueAtNul", "", "FILES", "File1", std::string("a\0b", 3), "[FILES]\r\nFile1=a\r\n"}),
+        EditRow{"CutsValueAtNul", "", "FILES", "File1", std::string("a\0b", 3),
+                "[FILES]\r\nFile1=a\r\n"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 class ProfileRoundTrip : public ::testing::TestWithParam<std::string> {};
@@ -161,9 +175,10 @@ TEST_P(ProfileRoundTrip, ReadsBackWhatWasWritten) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Values, ProfileRoundTrip,
-                         ::testing::Values("", "/home/user/data.bin", "  both ends  ", "\tx", "\"q\"", "'", "\"",
-                                           "\"\"", "a=b", ";x", "[ANY]", "C:\\Program Files\\a b.exe",
-                                           "\xCF\xF3\xF2\x98\xFF", "\xE6\x97\xA5\xE6\x9C\xAC"));
+                         ::testing::Values("", "/home/user/data.bin", "  both ends  ", "\tx",
+                                           "\"q\"", "'", "\"", "\"\"", "a=b", ";x", "[ANY]",
+                                           "C:\\Program Files\\a b.exe", "\xCF\xF3\xF2\x98\xFF",
+                                           "\xE6\x97\xA5\xE6\x9C\xAC"));
 
 TEST(ProfileWrite, KeepsPermissionsAndFollowsLinks) {
     TempDir dir;
@@ -211,7 +226,8 @@ TEST_P(ProfileWriteFailure, ReportsThePathAndKeepsTheOldFile) {
     TempDir dir;
     const std::string path = row.prepare(dir);
     const bool existed = std::filesystem::exists(path);
-    const std::string before = existed && std::filesystem::is_regular_file(path) ? readFile(path) : "";
+    const std::string before =
+        existed && std::filesystem::is_regular_file(path) ? readFile(path) : "";
     try {
         ProfileFile(path).writeString("FILES", "File1", "x");
         FAIL() << "no error";
@@ -226,36 +242,37 @@ TEST_P(ProfileWriteFailure, ReportsThePathAndKeepsTheOldFile) {
 
 INSTANTIATE_TEST_SUITE_P(
     Rows, ProfileWriteFailure,
-    ::testing::Values(
-        FailRow{"FolderMissing", false, [](const TempDir& d) { return d.file("gone/lurven.ini"); }},
-        FailRow{"FolderIsAFile", false,
-                [](const TempDir& d) {
-                    writeFile(d.file("plain"), "x");
-                    return d.file("plain/lurven.ini");
-                }},
-        FailRow{"PathIsAFolder", false,
-                [](const TempDir& d) {
-                    std::filesystem::create_directory(d.file("lurven.ini"));
-                    return d.file("lurven.ini");
-                }},
-        FailRow{"LinkToNowhere", false,
-                [](const TempDir& d) {
-                    std::filesystem::create_symlink("gone/x.ini", d.file("lurven.ini"));
-                    return d.file("lurven.ini");
-                }},
-        FailRow{"FolderWriteProtected", true,
-                [](const TempDir& d) {
-                    std::filesystem::create_directory(d.file("ro"));
-                    writeFile(d.file("ro/lurven.ini"), "[FILES]\r\nFile1=old\r\n");
-                    ::chmod(d.file("ro").c_str(), 0500);
-                    return d.file("ro/lurven.ini");
-                }},
-        FailRow{"FileWriteProtected", true,
-                [](const TempDir& d) {
-                    writeFile(d.file("lurven.ini"), "[FILES]\r\nFile1=old\r\n");
-                    ::chmod(d.file("lurven.ini").c_str(), 0444);
-                    return d.file("lurven.ini");
-                }}),
+    ::testing::Values(FailRow{"FolderMissing", false,
+                              [](const TempDir& d) { return d.file("gone/lurven.ini"); }},
+                      FailRow{"FolderIsAFile", false,
+                              [](const TempDir& d) {
+                                  writeFile(d.file("plain"), "x");
+                                  return d.file("plain/lurven.ini");
+                              }},
+                      FailRow{"PathIsAFolder", false,
+                              [](const TempDir& d) {
+                                  std::filesystem::create_directory(d.file("lurven.ini"));
+                                  return d.file("lurven.ini");
+                              }},
+                      FailRow{"LinkToNowhere", false,
+                              [](const TempDir& d) {
+                                  std::filesystem::create_symlink("gone/x.ini",
+                                                                  d.file("lurven.ini"));
+                                  return d.file("lurven.ini");
+                              }},
+                      FailRow{"FolderWriteProtected", true,
+                              [](const TempDir& d) {
+                                  std::filesystem::create_directory(d.file("ro"));
+                                  writeFile(d.file("ro/lurven.ini"), "[FILES]\r\nFile1=old\r\n");
+                                  ::chmod(d.file("ro").c_str(), 0500);
+                                  return d.file("ro/lurven.ini");
+                              }},
+                      FailRow{"FileWriteProtected", true,
+                              [](const TempDir& d) {
+                                  writeFile(d.file("lurven.ini"), "[FILES]\r\nFile1=old\r\n");
+                                  ::chmod(d.file("lurven.ini").c_str(), 0444);
+                                  return d.file("lurven.ini");
+                              }}),
     [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

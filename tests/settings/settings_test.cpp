@@ -2,8 +2,8 @@
 
 #include <gtest/gtest.h>
 
-#include <filesystem>
 #include <sys/stat.h>
+#include <filesystem>
 
 #include "tempdir.h"
 
@@ -70,10 +70,12 @@ TEST(SettingsRoundTrip, EveryFieldComesBack) {
     EXPECT_EQ(loaded, saved);
     // 1251 on disk where 1251 can hold the text, UTF-8 where it cannot.
     const std::string ini = readFile(dir.file("lurven.ini"));
-    EXPECT_NE(ini.find("File1=\"  /home/u/\xCF\xF0\xE8\xE2\xE5\xF2.bin \"\r\n"), std::string::npos) << ini;
+    EXPECT_NE(ini.find("File1=\"  /home/u/\xCF\xF0\xE8\xE2\xE5\xF2.bin \"\r\n"), std::string::npos)
+        << ini;
     EXPECT_NE(ini.find("File2=/data/日本語 😀.bin\r\n"), std::string::npos) << ini;
     EXPECT_EQ(readFile(dir.file("Files1.ini")),
-              "/home/u/\xCF\xF0\xE8\xE2\xE5\xF2.bin\r\n\r\n/data/日本語.bin\r\n/home/u/\xCF\xF0\xE8\xE2\xE5\xF2.bin\r\n");
+              "/home/u/\xCF\xF0\xE8\xE2\xE5\xF2.bin\r\n\r\n/data/日本語.bin\r\n/home/u/"
+              "\xCF\xF0\xE8\xE2\xE5\xF2.bin\r\n");
 }
 
 TEST(SettingsRoundTrip, SavingOverAnOlderFileReplacesEveryValue) {
@@ -140,7 +142,7 @@ INSTANTIATE_TEST_SUITE_P(LineEnds, SettingsHandWritten, ::testing::Values("\r\n"
                          [](const auto& info) {
                              return std::string(info.param) == "\r\n" ? "CrLf"
                                     : std::string(info.param) == "\n" ? "Lf"
-                                                                       : "Cr";
+                                                                      : "Cr";
                          });
 
 struct CheckRow {
@@ -163,10 +165,11 @@ TEST_P(SettingsCheckValue, IsAWholeNumberOrTheDefault) {
 
 INSTANTIATE_TEST_SUITE_P(
     Rows, SettingsCheckValue,
-    ::testing::Values(CheckRow{"Zero", "0", false}, CheckRow{"One", "1", true}, CheckRow{"Two", "2", true},
-                      CheckRow{"MinusOne", "-1", true}, CheckRow{"PlusTwo", "+2", true},
-                      CheckRow{"MinusZero", "-0", false}, CheckRow{"PlusZero", "+0", false},
-                      CheckRow{"LeadingZeros", "000", false}, CheckRow{"HugeZero", "000000000000000000000000", false},
+    ::testing::Values(CheckRow{"Zero", "0", false}, CheckRow{"One", "1", true},
+                      CheckRow{"Two", "2", true}, CheckRow{"MinusOne", "-1", true},
+                      CheckRow{"PlusTwo", "+2", true}, CheckRow{"MinusZero", "-0", false},
+                      CheckRow{"PlusZero", "+0", false}, CheckRow{"LeadingZeros", "000", false},
+                      CheckRow{"HugeZero", "000000000000000000000000", false},
                       CheckRow{"HugeNumber", "99999999999999999999", true},
                       CheckRow{"BlanksAroundZero", "  0\t", false},
                       CheckRow{"ZeroInQuotedBlanks", "\" 0 \"", false}, CheckRow{"Empty", "", true},
@@ -250,7 +253,9 @@ INSTANTIATE_TEST_SUITE_P(Rows, SettingsLoadFailure,
 struct CutRow {
     int count1;
     int count2;
-    friend void PrintTo(const CutRow& row, std::ostream* os) { *os << row.count1 << " and " << row.count2; }
+    friend void PrintTo(const CutRow& row, std::ostream* os) {
+        *os << row.count1 << " and " << row.count2;
+    }
 };
 
 class SettingsSaveCut : public ::testing::TestWithParam<CutRow> {};
@@ -271,7 +276,8 @@ TEST_P(SettingsSaveCut, KeepsTheFirstFiftyInFileAndList) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Counts, SettingsSaveCut,
-                         ::testing::Values(CutRow{50, 49}, CutRow{51, 50}, CutRow{120, 51}, CutRow{3, 120}),
+                         ::testing::Values(CutRow{50, 49}, CutRow{51, 50}, CutRow{120, 51},
+                                           CutRow{3, 120}),
                          [](const auto& info) {
                              return "Lists" + std::to_string(info.param.count1) + "And" +
                                     std::to_string(info.param.count2);
@@ -328,7 +334,8 @@ TEST_P(SettingsSaveFailure, EndsTheSaveAtTheFailingStep) {
         FAIL() << "no error";
     } catch (const SettingsError& e) {
         std::string expected = row.error;
-        if (const auto at = expected.find("<dir>"); at != std::string::npos) expected.replace(at, 5, dir);
+        if (const auto at = expected.find("<dir>"); at != std::string::npos)
+            expected.replace(at, 5, dir);
         EXPECT_EQ(std::string(e.what()), expected);
     }
 
@@ -336,7 +343,8 @@ TEST_P(SettingsSaveFailure, EndsTheSaveAtTheFailingStep) {
     EXPECT_EQ(state.history2.size(), row.listsCut ? 50u : 51u);
     if (row.settingsComplete) {
         SettingsState loaded;
-        LoadSettings(temp.path(), loaded);  // lurven.ini only: the history files are not regular files
+        LoadSettings(temp.path(),
+                     loaded);  // lurven.ini only: the history files are not regular files
         EXPECT_EQ(loaded.file1, "/f1");
         EXPECT_FALSE(loaded.bin);
     }
@@ -348,46 +356,47 @@ TEST_P(SettingsSaveFailure, EndsTheSaveAtTheFailingStep) {
 
 INSTANTIATE_TEST_SUITE_P(
     Rows, SettingsSaveFailure,
-    ::testing::Values(
-        SaveFailRow{"FolderMissing", false, [](const TempDir& d) { return d.file("gone"); },
-                    "Unable to write to <dir>/lurven.ini", false, false, false},
-        SaveFailRow{"FolderIsAFile", false,
-                    [](const TempDir& d) {
-                        writeFile(d.file("plain"), "x");
-                        return d.file("plain");
-                    },
-                    "Unable to write to <dir>/lurven.ini", false, false, false},
-        SaveFailRow{"FolderWriteProtected", true,
-                    [](const TempDir& d) {
-                        ::chmod(d.path().c_str(), 0500);
-                        return d.path();
-                    },
-                    "Unable to write to <dir>/lurven.ini", false, false, false},
-        SaveFailRow{"SettingsFileWriteProtected", true,
-                    [](const TempDir& d) {
-                        writeFile(d.file("lurven.ini"), "");
-                        ::chmod(d.file("lurven.ini").c_str(), 0444);
-                        return d.path();
-                    },
-                    "Unable to write to <dir>/lurven.ini", false, false, false},
-        SaveFailRow{"Files1IsAFolder", false,
-                    [](const TempDir& d) {
-                        std::filesystem::create_directory(d.file("Files1.ini"));
-                        return d.path();
-                    },
-                    "Cannot create file <dir>/Files1.ini", true, true, false},
-        SaveFailRow{"Files2IsAFolder", false,
-                    [](const TempDir& d) {
-                        std::filesystem::create_directory(d.file("Files2.ini"));
-                        return d.path();
-                    },
-                    "Cannot create file <dir>/Files2.ini", true, true, true},
-        SaveFailRow{"Files1OnAFullDisk", false,
-                    [](const TempDir& d) {
-                        std::filesystem::create_symlink("/dev/full", d.file("Files1.ini"));
-                        return d.path();
-                    },
-                    "Stream write error", true, true, false}),
+    ::testing::Values(SaveFailRow{"FolderMissing", false,
+                                  [](const TempDir& d) { return d.file("gone"); },
+                                  "Unable to write to <dir>/lurven.ini", false, false, false},
+                      SaveFailRow{"FolderIsAFile", false,
+                                  [](const TempDir& d) {
+                                      writeFile(d.file("plain"), "x");
+                                      return d.file("plain");
+                                  },
+                                  "Unable to write to <dir>/lurven.ini", false, false, false},
+                      SaveFailRow{"FolderWriteProtected", true,
+                                  [](const TempDir& d) {
+                                      ::chmod(d.path().c_str(), 0500);
+                                      return d.path();
+                                  },
+                                  "Unable to write to <dir>/lurven.ini", false, false, false},
+                      SaveFailRow{"SettingsFileWriteProtected", true,
+                                  [](const TempDir& d) {
+                                      writeFile(d.file("lurven.ini"), "");
+                                      ::chmod(d.file("lurven.ini").c_str(), 0444);
+                                      return d.path();
+                                  },
+                                  "Unable to write to <dir>/lurven.ini", false, false, false},
+                      SaveFailRow{"Files1IsAFolder", false,
+                                  [](const TempDir& d) {
+                                      std::filesystem::create_directory(d.file("Files1.ini"));
+                                      return d.path();
+                                  },
+                                  "Cannot create file <dir>/Files1.ini", true, true, false},
+                      SaveFailRow{"Files2IsAFolder", false,
+                                  [](const TempDir& d) {
+                                      std::filesystem::create_directory(d.file("Files2.ini"));
+                                      return d.path();
+                                  },
+                                  "Cannot create file <dir>/Files2.ini", true, true, true},
+                      SaveFailRow{"Files1OnAFullDisk", false,
+                                  [](const TempDir& d) {
+                                      std::filesystem::create_symlink("/dev/full",
+                                                                      d.file("Files1.ini"));
+                                      return d.path();
+                                  },
+                                  "Stream write error", true, true, false}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(SettingsPath, JoinsWithOneSlash) {

@@ -22,19 +22,23 @@ TEST_P(StoredTextRoundTrip, StoresAndReadsBack) {
 
 INSTANTIATE_TEST_SUITE_P(
     Rows, StoredTextRoundTrip,
-    ::testing::Values(
-        TextRow{"Empty", "", ""},
-        TextRow{"Ascii", "/home/user/a b.bin", "/home/user/a b.bin"},
-        // Cyrillic and the other 1251 letters go to disk as 1251 bytes.
-        TextRow{"Cyrillic", "/дом/Привет Ёё.bin", "/\xE4\xEE\xEC/\xCF\xF0\xE8\xE2\xE5\xF2 \xA8\xB8.bin"},
-        TextRow{"SymbolsOf1251", "№ € «»", "\xB9 \x88 \xAB\xBB"},
-        // Byte 0x98 has no character in 1251; it is carried as U+FFFD.
-        TextRow{"UndefinedByte98", "a\xEF\xBF\xBD" "b", "a\x98" "b"},
-        // Texts with a character outside 1251 stay UTF-8 on disk.
-        TextRow{"Cjk", "/data/日本語.txt", "/data/日本語.txt"},
-        TextRow{"Emoji", "/tmp/😀", "/tmp/😀"},
-        TextRow{"CyrillicWithCjk", "/дом/日本", "/дом/日本"},
-        TextRow{"LatinAccent", "/tmp/café", "/tmp/café"}),
+    ::testing::Values(TextRow{"Empty", "", ""},
+                      TextRow{"Ascii", "/home/user/a b.bin", "/home/user/a b.bin"},
+                      // Cyrillic and the other 1251 letters go to disk as 1251 bytes.
+                      TextRow{"Cyrillic", "/дом/Привет Ёё.bin",
+                              "/\xE4\xEE\xEC/\xCF\xF0\xE8\xE2\xE5\xF2 \xA8\xB8.bin"},
+                      TextRow{"SymbolsOf1251", "№ € «»", "\xB9 \x88 \xAB\xBB"},
+                      // Byte 0x98 has no character in 1251; it is carried as U+FFFD.
+                      TextRow{"UndefinedByte98",
+                              "a\xEF\xBF\xBD"
+                              "b",
+                              "a\x98"
+                              "b"},
+                      // Texts with a character outside 1251 stay UTF-8 on disk.
+                      TextRow{"Cjk", "/data/日本語.txt", "/data/日本語.txt"},
+                      TextRow{"Emoji", "/tmp/😀", "/tmp/😀"},
+                      TextRow{"CyrillicWithCjk", "/дом/日本", "/дом/日本"},
+                      TextRow{"LatinAccent", "/tmp/café", "/tmp/café"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(StoredText, Every1251ByteStringComesBackUnchanged) {

@@ -55,8 +55,8 @@ TEST(Cp1251Test, ConvertsCyrillicText) {
 struct Utf8Case {
     const char* name;
     std::string text;
-    bool valid;       // isValidUtf8
-    bool converts;    // fromUtf8
+    bool valid;     // isValidUtf8
+    bool converts;  // fromUtf8
 };
 
 class Utf8InputTest : public testing::TestWithParam<Utf8Case> {};
@@ -70,8 +70,7 @@ TEST_P(Utf8InputTest, RejectsBadOrForeignText) {
 
 INSTANTIATE_TEST_SUITE_P(
     Input, Utf8InputTest,
-    testing::Values(Utf8Case{"Empty", "", true, true},
-                    Utf8Case{"Russian", "привет", true, true},
+    testing::Values(Utf8Case{"Empty", "", true, true}, Utf8Case{"Russian", "привет", true, true},
                     Utf8Case{"NotIn1251Greek", "\xCE\xB1", true, false},
                     Utf8Case{"NotIn1251Emoji", "\xF0\x9F\x98\x80", true, false},
                     Utf8Case{"Latin1Umlaut", "\xC3\xA4", true, false},

@@ -34,15 +34,17 @@ const auto kCutRight = [](std::string& s) { TextUtil::CutRightSpaces(s); };
 
 INSTANTIATE_TEST_SUITE_P(
     Trim, TrimTest,
-    testing::Values(
-        TrimCase{"BothSidesInnerBlankStays", kCut, "  a b  ", "a b"},
-        TrimCase{"BlanksOnly", kCut, "   ", ""},
-        TrimCase{"Empty", kCut, "", ""},
-        TrimCase{"RightOnly", kCutRight, " a ", " a"},
-        TrimCase{"LeftOnly", kCutLeft, " a ", "a "},
-        TrimCase{"TabIsNoBlank", kCut, " a\t", "a\t"},
-        TrimCase{"NoBreakSpaceIsNoBlank", kCut, "\xA0" "a \xA0", "\xA0" "a \xA0"},
-        TrimCase{"LineEndsAreNoBlanks", kCut, "\r\na\r\n ", "\r\na\r\n"}),
+    testing::Values(TrimCase{"BothSidesInnerBlankStays", kCut, "  a b  ", "a b"},
+                    TrimCase{"BlanksOnly", kCut, "   ", ""}, TrimCase{"Empty", kCut, "", ""},
+                    TrimCase{"RightOnly", kCutRight, " a ", " a"},
+                    TrimCase{"LeftOnly", kCutLeft, " a ", "a "},
+                    TrimCase{"TabIsNoBlank", kCut, " a\t", "a\t"},
+                    TrimCase{"NoBreakSpaceIsNoBlank", kCut,
+                             "\xA0"
+                             "a \xA0",
+                             "\xA0"
+                             "a \xA0"},
+                    TrimCase{"LineEndsAreNoBlanks", kCut, "\r\na\r\n ", "\r\na\r\n"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 struct RepeatCase {
@@ -59,13 +61,13 @@ TEST_P(RepeatCharTest, ReplacesTextWithAtMost255Copies) {
     EXPECT_EQ(text, std::string(GetParam().expectedLength, '-'));
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Repeat, RepeatCharTest,
-    testing::Values(RepeatCase{"Zero", 0, 0}, RepeatCase{"Negative", -5, 0},
-                    RepeatCase{"Three", 3, 3}, RepeatCase{"Max254", 254, 254},
-                    RepeatCase{"Exactly255", 255, 255}, RepeatCase{"Above255", 1000, 255},
-                    RepeatCase{"Int32Max", INT32_MAX, 255}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Repeat, RepeatCharTest,
+                         testing::Values(RepeatCase{"Zero", 0, 0}, RepeatCase{"Negative", -5, 0},
+                                         RepeatCase{"Three", 3, 3}, RepeatCase{"Max254", 254, 254},
+                                         RepeatCase{"Exactly255", 255, 255},
+                                         RepeatCase{"Above255", 1000, 255},
+                                         RepeatCase{"Int32Max", INT32_MAX, 255}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 struct PadCase {
     const char* name;
@@ -87,16 +89,15 @@ TEST_P(PadWithCharTest, PadsUpToWidthOrLeavesTextAlone) {
 
 INSTANTIATE_TEST_SUITE_P(
     Pad, PadWithCharTest,
-    testing::Values(
-        PadCase{"LeftFill", "7", ' ', 6, false, "     7"},
-        PadCase{"RightFill", "7", ' ', 6, true, "7     "},
-        PadCase{"AlreadyWideEnough", "123456", ' ', 6, false, "123456"},
-        PadCase{"LongerIsNotCut", "1234567", ' ', 6, false, "1234567"},
-        PadCase{"Width255", "ab", '*', 255, false, std::string(253, '*') + "ab"},
-        PadCase{"Width256Unchanged", "ab", '*', 256, false, "ab"},
-        PadCase{"WidthZero", "ab", ' ', 0, false, "ab"},
-        PadCase{"WidthNegative", "ab", ' ', -3, true, "ab"},
-        PadCase{"EmptyText", "", 'x', 5, false, "xxxxx"}),
+    testing::Values(PadCase{"LeftFill", "7", ' ', 6, false, "     7"},
+                    PadCase{"RightFill", "7", ' ', 6, true, "7     "},
+                    PadCase{"AlreadyWideEnough", "123456", ' ', 6, false, "123456"},
+                    PadCase{"LongerIsNotCut", "1234567", ' ', 6, false, "1234567"},
+                    PadCase{"Width255", "ab", '*', 255, false, std::string(253, '*') + "ab"},
+                    PadCase{"Width256Unchanged", "ab", '*', 256, false, "ab"},
+                    PadCase{"WidthZero", "ab", ' ', 0, false, "ab"},
+                    PadCase{"WidthNegative", "ab", ' ', -3, true, "ab"},
+                    PadCase{"EmptyText", "", 'x', 5, false, "xxxxx"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 struct DosCharCase {
@@ -135,19 +136,27 @@ TEST(WinToDosStrTest, ChangesExactlyTheLast64OfAll256Bytes) {
     ASSERT_EQ(text.size(), 256u);
     for (int b = 0; b < 256; ++b) {
         unsigned char expected = static_cast<unsigned char>(b);
-        if (b >= 0xF0) expected = static_cast<unsigned char>(b - 0x10);
-        else if (b >= 0xC0) expected = static_cast<unsigned char>(b - 0x40);
+        if (b >= 0xF0)
+            expected = static_cast<unsigned char>(b - 0x10);
+        else if (b >= 0xC0)
+            expected = static_cast<unsigned char>(b - 0x40);
         EXPECT_EQ(static_cast<unsigned char>(text[static_cast<std::size_t>(b)]), expected) << b;
     }
 }
 
 TEST(WinToDosStrTest, ConvertsEachByteOnceSoASecondPassDiffers) {
-    std::string once = "\xF0\xFF" "abc 123";  // р я, then Latin text
+    std::string once =
+        "\xF0\xFF"
+        "abc 123";  // р я, then Latin text
     TextUtil::WinToDosStr(once);
-    EXPECT_EQ(once, "\xE0\xEF" "abc 123");
+    EXPECT_EQ(once,
+              "\xE0\xEF"
+              "abc 123");
     std::string twice = once;
     TextUtil::WinToDosStr(twice);
-    EXPECT_EQ(twice, "\xA0\xAF" "abc 123");
+    EXPECT_EQ(twice,
+              "\xA0\xAF"
+              "abc 123");
     std::string empty;
     TextUtil::WinToDosStr(empty);
     EXPECT_TRUE(empty.empty());

@@ -1,16 +1,15 @@
 // Search animation: frames advance while active, wrap, reset to 0 on stop;
 // each frame is drawn centred on a transparent background.
+#include <gtest/gtest.h>
 #include <QImage>
 #include <QPainter>
 #include <QTest>
-#include <gtest/gtest.h>
 
 #include "animate.h"
 
 namespace {
 
-QImage render(Animate& a)
-{
+QImage render(Animate& a) {
     QImage img(a.size(), QImage::Format_ARGB32_Premultiplied);
     img.fill(Qt::transparent);
     a.render(&img, {}, {}, QWidget::DrawChildren);
@@ -18,26 +17,22 @@ QImage render(Animate& a)
 }
 
 // Smallest rectangle holding every pixel that is not fully transparent.
-QRect inkBounds(const QImage& img)
-{
+QRect inkBounds(const QImage& img) {
     QRect r;
     for (int y = 0; y < img.height(); ++y)
         for (int x = 0; x < img.width(); ++x)
-            if (qAlpha(img.pixel(x, y)) != 0)
-                r |= QRect(x, y, 1, 1);
+            if (qAlpha(img.pixel(x, y)) != 0) r |= QRect(x, y, 1, 1);
     return r;
 }
 
-TEST(Animate, StartsInactiveAtFrame0)
-{
+TEST(Animate, StartsInactiveAtFrame0) {
     Animate a;
     EXPECT_FALSE(a.active());
     EXPECT_EQ(a.currentFrame(), 0);
     EXPECT_GE(Animate::kFrameCount, 24);
 }
 
-TEST(Animate, FramesAdvanceAndWrapWhileActive)
-{
+TEST(Animate, FramesAdvanceAndWrapWhileActive) {
     Animate a;
     a.advanceFrame();
     EXPECT_EQ(a.currentFrame(), 0) << "an inactive animation stands still";
@@ -53,12 +48,10 @@ TEST(Animate, FramesAdvanceAndWrapWhileActive)
     EXPECT_EQ(a.currentFrame(), 0) << "the clip loops";
 }
 
-TEST(Animate, StopReturnsToFrame0AndRestartPlaysFromThere)
-{
+TEST(Animate, StopReturnsToFrame0AndRestartPlaysFromThere) {
     Animate a;
     a.setActive(true);
-    for (int i = 0; i < 7; ++i)
-        a.advanceFrame();
+    for (int i = 0; i < 7; ++i) a.advanceFrame();
     a.stop();
     EXPECT_FALSE(a.active());
     EXPECT_EQ(a.currentFrame(), 0);
@@ -72,8 +65,7 @@ TEST(Animate, StopReturnsToFrame0AndRestartPlaysFromThere)
     EXPECT_EQ(a.currentFrame(), 0);
 }
 
-TEST(Animate, TimerAdvancesFramesOnItsOwn)
-{
+TEST(Animate, TimerAdvancesFramesOnItsOwn) {
     Animate a;
     a.start();
     QTRY_VERIFY_WITH_TIMEOUT(a.currentFrame() >= 2, 5000);
@@ -83,8 +75,7 @@ TEST(Animate, TimerAdvancesFramesOnItsOwn)
     EXPECT_EQ(a.currentFrame(), 0) << "a stopped animation keeps showing frame 0";
 }
 
-TEST(Animate, FrameIsCentredOnTransparentGround)
-{
+TEST(Animate, FrameIsCentredOnTransparentGround) {
     Animate a;
     a.resize(100, 90);
     const QImage img = render(a);
@@ -100,16 +91,14 @@ TEST(Animate, FrameIsCentredOnTransparentGround)
     EXPECT_GT(ink.height(), Animate::kFrameHeight / 2);
 }
 
-TEST(Animate, FramesLookDifferentAndTheLoopCloses)
-{
+TEST(Animate, FramesLookDifferentAndTheLoopCloses) {
     Animate a;
     a.resize(Animate::kFrameWidth, Animate::kFrameHeight);
     a.start();
     const QImage first = render(a);
     a.advanceFrame();
     const QImage second = render(a);
-    for (int i = 2; i <= Animate::kFrameCount; ++i)
-        a.advanceFrame();
+    for (int i = 2; i <= Animate::kFrameCount; ++i) a.advanceFrame();
     ASSERT_EQ(a.currentFrame(), 0);
     EXPECT_NE(first, second);
     EXPECT_EQ(first, render(a));

@@ -1,7 +1,7 @@
 // Gauge painting: bar extent, border and the inverted "N%" text.
+#include <gtest/gtest.h>
 #include <QFontMetrics>
 #include <QImage>
-#include <gtest/gtest.h>
 
 #include "gauge.h"
 
@@ -10,19 +10,23 @@ namespace {
 constexpr int kWidth = 200;
 constexpr int kHeight = 17;
 
-bool isBlack(QRgb c) { return qRed(c) < 64 && qGreen(c) < 64 && qBlue(c) < 64; }
-bool isWhite(QRgb c) { return qRed(c) > 191 && qGreen(c) > 191 && qBlue(c) > 191; }
+bool isBlack(QRgb c) {
+    return qRed(c) < 64 && qGreen(c) < 64 && qBlue(c) < 64;
+}
+bool isWhite(QRgb c) {
+    return qRed(c) > 191 && qGreen(c) > 191 && qBlue(c) > 191;
+}
 
 class GaugePainting : public ::testing::TestWithParam<int> {
 protected:
-    void SetUp() override
-    {
+    void SetUp() override {
         gauge.resize(kWidth, kHeight);
         gauge.setProgress(GetParam());
         image = gauge.grab().toImage().convertToFormat(QImage::Format_RGB32);
         // Columns the centred text may cover (with a pixel to spare).
-        const int textWidth = QFontMetrics(gauge.font()).horizontalAdvance(
-            QString::number(GetParam()) + QLatin1Char('%'));
+        const int textWidth =
+            QFontMetrics(gauge.font())
+                .horizontalAdvance(QString::number(GetParam()) + QLatin1Char('%'));
         textLeft = (kWidth - textWidth) / 2 - 2;
         textRight = (kWidth + textWidth) / 2 + 2;
         barEnd = 1 + (kWidth - 2) * GetParam() / 100;  // first column of the white ground
@@ -35,8 +39,7 @@ protected:
     int barEnd = 0;
 };
 
-TEST_P(GaugePainting, BorderIsOneBlackLineAllRound)
-{
+TEST_P(GaugePainting, BorderIsOneBlackLineAllRound) {
     ASSERT_EQ(image.size(), QSize(kWidth, kHeight));
     for (int x = 0; x < kWidth; ++x) {
         EXPECT_TRUE(isBlack(image.pixel(x, 0))) << "top, x=" << x;
@@ -52,8 +55,7 @@ TEST_P(GaugePainting, BorderIsOneBlackLineAllRound)
     }
 }
 
-TEST_P(GaugePainting, BarIsBlackFromTheLeftUpToItsShare)
-{
+TEST_P(GaugePainting, BarIsBlackFromTheLeftUpToItsShare) {
     for (int y = 1; y < kHeight - 1; ++y) {
         for (int x = 1; x < kWidth - 1; ++x) {
             if (x >= textLeft && x < textRight)
@@ -67,17 +69,14 @@ TEST_P(GaugePainting, BarIsBlackFromTheLeftUpToItsShare)
     }
 }
 
-TEST_P(GaugePainting, TextIsInvertedOverBarAndGround)
-{
+TEST_P(GaugePainting, TextIsInvertedOverBarAndGround) {
     int whiteOverBar = 0;
     int blackOverGround = 0;
     for (int y = 1; y < kHeight - 1; ++y) {
         for (int x = std::max(1, textLeft); x < std::min(kWidth - 1, textRight); ++x) {
             const QRgb c = image.pixel(x, y);
-            if (x < barEnd && !isBlack(c))
-                ++whiteOverBar;
-            if (x >= barEnd && !isWhite(c))
-                ++blackOverGround;
+            if (x < barEnd && !isBlack(c)) ++whiteOverBar;
+            if (x >= barEnd && !isWhite(c)) ++blackOverGround;
         }
     }
     const int p = GetParam();
@@ -96,8 +95,7 @@ TEST_P(GaugePainting, TextIsInvertedOverBarAndGround)
 INSTANTIATE_TEST_SUITE_P(Positions, GaugePainting, ::testing::Values(0, 50, 100),
                          [](const auto& info) { return "At" + std::to_string(info.param); });
 
-TEST(Gauge, ProgressIsClampedTo0To100)
-{
+TEST(Gauge, ProgressIsClampedTo0To100) {
     Gauge gauge;
     EXPECT_EQ(gauge.progress(), 0);
     gauge.setProgress(37);

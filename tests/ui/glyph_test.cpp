@@ -1,9 +1,9 @@
 // Button glyphs and the program icon: sizes, transparent colour, the two
 // halves, the colours of the pictures, and how buttons show them.
+#include <gtest/gtest.h>
 #include <QLineEdit>
 #include <QSet>
 #include <QTest>
-#include <gtest/gtest.h>
 
 #include "bitbtn.h"
 #include "glyph.h"
@@ -23,21 +23,17 @@ constexpr QRgb kYellow = 0xFFFFFF00;
 constexpr QRgb kAqua = 0xFF00FFFF;
 constexpr QRgb kGreen = 0xFF008000;
 
-QSet<QRgb> coloursOf(const QImage& image)
-{
+QSet<QRgb> coloursOf(const QImage& image) {
     QSet<QRgb> colours;
     for (int y = 0; y < image.height(); ++y)
-        for (int x = 0; x < image.width(); ++x)
-            colours.insert(image.pixel(x, y));
+        for (int x = 0; x < image.width(); ++x) colours.insert(image.pixel(x, y));
     return colours;
 }
 
-int count(const QImage& image, QRgb colour)
-{
+int count(const QImage& image, QRgb colour) {
     int n = 0;
     for (int y = 0; y < image.height(); ++y)
-        for (int x = 0; x < image.width(); ++x)
-            n += image.pixel(x, y) == colour;
+        for (int x = 0; x < image.width(); ++x) n += image.pixel(x, y) == colour;
     return n;
 }
 
@@ -48,8 +44,7 @@ struct GlyphCase {
     std::vector<QRgb> coloursInPicture;  // colours the enabled image must show
 };
 
-void PrintTo(const GlyphCase& c, std::ostream* os)
-{
+void PrintTo(const GlyphCase& c, std::ostream* os) {
     *os << c.name;
 }
 
@@ -58,8 +53,7 @@ protected:
     Glyph glyph{GetParam().xpm};
 };
 
-TEST_P(ButtonGlyph, IsTwoImagesOfSixteenWithTheBottomLeftColourTransparent)
-{
+TEST_P(ButtonGlyph, IsTwoImagesOfSixteenWithTheBottomLeftColourTransparent) {
     ASSERT_FALSE(glyph.isNull());
     const QImage bitmap = glyph.bitmap();
     EXPECT_EQ(bitmap.size(), QSize(32, 16));
@@ -89,8 +83,7 @@ TEST_P(ButtonGlyph, IsTwoImagesOfSixteenWithTheBottomLeftColourTransparent)
     EXPECT_NE(halves[0], halves[1]);
 }
 
-TEST_P(ButtonGlyph, DisabledImageIsGreyAndWhiteReliefOfTheSameShape)
-{
+TEST_P(ButtonGlyph, DisabledImageIsGreyAndWhiteReliefOfTheSameShape) {
     const QImage enabled = glyph.enabledImage();
     const QImage disabled = glyph.disabledImage();
     int grey = 0;
@@ -98,10 +91,9 @@ TEST_P(ButtonGlyph, DisabledImageIsGreyAndWhiteReliefOfTheSameShape)
     for (int y = 0; y < 16; ++y) {
         for (int x = 0; x < 16; ++x) {
             const QRgb d = disabled.pixel(x, y);
-            if (qAlpha(d) == 0)
-                continue;
-            ASSERT_TRUE(d == kGrey || d == kWhite) << "colour " << std::hex << d << " at " << x
-                                                   << "," << y;
+            if (qAlpha(d) == 0) continue;
+            ASSERT_TRUE(d == kGrey || d == kWhite)
+                << "colour " << std::hex << d << " at " << x << "," << y;
             if (d == kGrey) {
                 ++grey;
                 // Grey only where the enabled picture has a pixel of its own.
@@ -115,18 +107,18 @@ TEST_P(ButtonGlyph, DisabledImageIsGreyAndWhiteReliefOfTheSameShape)
     EXPECT_GT(white, 5);
 }
 
-TEST_P(ButtonGlyph, EnabledImageShowsThePicturesColours)
-{
+TEST_P(ButtonGlyph, EnabledImageShowsThePicturesColours) {
     const QImage enabled = glyph.enabledImage();
     for (QRgb colour : GetParam().coloursInPicture)
         EXPECT_GT(count(enabled, colour), 0) << "missing colour " << std::hex << colour;
 }
 
-TEST_P(ButtonGlyph, IconShowsLeftImageEnabledAndRightImageDisabled)
-{
+TEST_P(ButtonGlyph, IconShowsLeftImageEnabledAndRightImageDisabled) {
     const QIcon icon = glyph.icon();
     const auto pixmapOf = [&](QIcon::Mode mode) {
-        return icon.pixmap(QSize(16, 16), 1.0, mode).toImage().convertToFormat(QImage::Format_ARGB32);
+        return icon.pixmap(QSize(16, 16), 1.0, mode)
+            .toImage()
+            .convertToFormat(QImage::Format_ARGB32);
     };
     EXPECT_EQ(pixmapOf(QIcon::Normal), glyph.enabledImage());
     EXPECT_EQ(pixmapOf(QIcon::Active), glyph.enabledImage());
@@ -135,18 +127,17 @@ TEST_P(ButtonGlyph, IconShowsLeftImageEnabledAndRightImageDisabled)
 
 INSTANTIATE_TEST_SUITE_P(
     Pictures, ButtonGlyph,
-    ::testing::Values(
-        GlyphCase{"Sheet", pixelart::sheetXpm, kOlive, {kWhite, kBlack, kYellow}},
-        GlyphCase{"Film", pixelart::filmXpm, kOlive, {kBlack, kWhite, kRed}},
-        GlyphCase{"Brush", pixelart::brushXpm, kPurple, {kYellow, kRed, kBlack}},
-        GlyphCase{"Question", pixelart::questionXpm, kOlive, {kYellow, kWhite, kRed}},
-        GlyphCase{"Prohibition", pixelart::prohibitionXpm, kOlive, {kRed, kBlack}},
-        GlyphCase{"Play", pixelart::playXpm, kOlive, {kAqua, kBlack, kWhite, kGrey}},
-        GlyphCase{"Pause", pixelart::pauseXpm, kOlive, {kAqua, kBlack, kWhite, kGrey}}),
+    ::testing::Values(GlyphCase{"Sheet", pixelart::sheetXpm, kOlive, {kWhite, kBlack, kYellow}},
+                      GlyphCase{"Film", pixelart::filmXpm, kOlive, {kBlack, kWhite, kRed}},
+                      GlyphCase{"Brush", pixelart::brushXpm, kPurple, {kYellow, kRed, kBlack}},
+                      GlyphCase{"Question", pixelart::questionXpm, kOlive, {kYellow, kWhite, kRed}},
+                      GlyphCase{"Prohibition", pixelart::prohibitionXpm, kOlive, {kRed, kBlack}},
+                      GlyphCase{"Play", pixelart::playXpm, kOlive, {kAqua, kBlack, kWhite, kGrey}},
+                      GlyphCase{
+                          "Pause", pixelart::pauseXpm, kOlive, {kAqua, kBlack, kWhite, kGrey}}),
     [](const auto& info) { return std::string(info.param.name); });
 
-TEST(GlyphValue, BitmapNotTwiceAsWideAsHighGivesNoPicture)
-{
+TEST(GlyphValue, BitmapNotTwiceAsWideAsHighGivesNoPicture) {
     QImage square(16, 16, QImage::Format_RGB32);
     square.fill(Qt::red);
     EXPECT_TRUE(Glyph(square).isNull());
@@ -155,8 +146,7 @@ TEST(GlyphValue, BitmapNotTwiceAsWideAsHighGivesNoPicture)
     EXPECT_FALSE(Glyph().transparentColor().isValid());
 }
 
-TEST(GlyphValue, AnyBottomLeftColourIsTheTransparentOne)
-{
+TEST(GlyphValue, AnyBottomLeftColourIsTheTransparentOne) {
     QImage bitmap(8, 4, QImage::Format_RGB32);
     bitmap.fill(Qt::blue);
     bitmap.setPixel(1, 1, kRed);
@@ -173,8 +163,7 @@ TEST(GlyphValue, AnyBottomLeftColourIsTheTransparentOne)
 // A button drawn enabled shows the red of the prohibition sign; drawn
 // disabled, only its grey relief.
 template <class Button>
-void expectButtonSwapsImages()
-{
+void expectButtonSwapsImages() {
     Button button;
     button.resize(23, 22);
     button.setGlyph(Glyph(pixelart::prohibitionXpm));
@@ -186,18 +175,15 @@ void expectButtonSwapsImages()
     EXPECT_GT(count(disabled, kGrey), 20);
 }
 
-TEST(ButtonDrawing, SpeedButtonShowsLeftImageEnabledRightImageDisabled)
-{
+TEST(ButtonDrawing, SpeedButtonShowsLeftImageEnabledRightImageDisabled) {
     expectButtonSwapsImages<SpeedButton>();
 }
 
-TEST(ButtonDrawing, BitBtnShowsLeftImageEnabledRightImageDisabled)
-{
+TEST(ButtonDrawing, BitBtnShowsLeftImageEnabledRightImageDisabled) {
     expectButtonSwapsImages<BitBtn>();
 }
 
-TEST(ButtonDrawing, GlyphCopiesWholeFromOneButtonToAnother)
-{
+TEST(ButtonDrawing, GlyphCopiesWholeFromOneButtonToAnother) {
     SpeedButton play;
     SpeedButton pause;
     SpeedButton target;
@@ -212,8 +198,7 @@ TEST(ButtonDrawing, GlyphCopiesWholeFromOneButtonToAnother)
               play.glyph().enabledImage());
 }
 
-TEST(ButtonDrawing, SpeedButtonClickLeavesTheFocusWhereItWas)
-{
+TEST(ButtonDrawing, SpeedButtonClickLeavesTheFocusWhereItWas) {
     QWidget window;
     QLineEdit edit(&window);
     SpeedButton button(&window);
@@ -230,8 +215,7 @@ TEST(ButtonDrawing, SpeedButtonClickLeavesTheFocusWhereItWas)
     EXPECT_EQ(button.focusPolicy(), Qt::NoFocus);
 }
 
-TEST(ProgramIcon, IsThirtyTwoSquareWithTransparencyAroundTwoApples)
-{
+TEST(ProgramIcon, IsThirtyTwoSquareWithTransparencyAroundTwoApples) {
     const QImage icon = programIconPixmap().toImage().convertToFormat(QImage::Format_ARGB32);
     ASSERT_EQ(icon.size(), QSize(32, 32));
     EXPECT_LE(coloursOf(icon).size(), 16);
@@ -240,8 +224,8 @@ TEST(ProgramIcon, IsThirtyTwoSquareWithTransparencyAroundTwoApples)
     EXPECT_EQ(qAlpha(icon.pixel(16, 2)), 0);
     const QImage left = icon.copy(0, 0, 16, 32);
     const QImage right = icon.copy(16, 0, 16, 32);
-    EXPECT_GT(count(left, kRed), 60);      // the red apple
-    EXPECT_GT(count(left, kBlack), 3);     // its stalk
+    EXPECT_GT(count(left, kRed), 60);   // the red apple
+    EXPECT_GT(count(left, kBlack), 3);  // its stalk
     EXPECT_EQ(count(left, kYellow), 0);
     EXPECT_GT(count(right, kYellow), 60);  // the yellow apple
     EXPECT_GT(count(right, kGreen), 6);    // its leaves

@@ -1,5 +1,6 @@
 // Result pane: what it stores and shows, scrolling, selection, copying,
 // read-only behaviour, and a million lines.
+#include <gtest/gtest.h>
 #include <QApplication>
 #include <QClipboard>
 #include <QFontMetricsF>
@@ -10,7 +11,6 @@
 #include <QTimer>
 #include <cmath>
 #include <functional>
-#include <gtest/gtest.h>
 
 #include "cp1251.h"
 #include "reportlayout.h"
@@ -28,13 +28,11 @@ constexpr Representations kHexOnly{false, true, false, false};
 constexpr Representations kNone{false, false, false, false};
 constexpr Representations kDecBin{false, false, true, true};
 
-QString fromCp1251(const std::string& bytes)
-{
+QString fromCp1251(const std::string& bytes) {
     return QString::fromStdString(Cp1251::toUtf8(bytes));
 }
 
-std::string toCp1251(const char* utf8)
-{
+std::string toCp1251(const char* utf8) {
     std::string out;
     EXPECT_TRUE(Cp1251::fromUtf8(utf8, out));
     return out;
@@ -50,12 +48,13 @@ struct DiffCase {
     Representations rep;
 };
 
-void PrintTo(const DiffCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const DiffCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class PaneDiffLine : public ::testing::TestWithParam<DiffCase> {};
 
-TEST_P(PaneDiffLine, ShowsTheLineTheReportLayoutBuilds)
-{
+TEST_P(PaneDiffLine, ShowsTheLineTheReportLayoutBuilds) {
     const DiffCase& c = GetParam();
     ResultPane pane;
     pane.addDiff(c.offset, c.b1, c.b2, c.rep);
@@ -74,28 +73,26 @@ INSTANTIATE_TEST_SUITE_P(
                       DiffCase{"LargestOffset", UINT64_MAX, 0x80, 0x7F, kAll}),
     [](const auto& info) { return std::string(info.param.name); });
 
-TEST(PaneStorage, ShowsTheExampleReportLines)
-{
+TEST(PaneStorage, ShowsTheExampleReportLines) {
     ResultPane pane;
     const std::string header = ReportLayout::headerLine(kAll);
     pane.addLine(header);
     pane.addLine(ReportLayout::ruleLine(header));
     pane.addDiff(0, 0x41, 0x0A, kAll);
     ASSERT_EQ(pane.lineCount(), 3);
-    EXPECT_EQ(pane.lineText(0),
-              QString::fromUtf8("Nбайта|ASCII| HEX | DEC |   BIN  | : |ASCII| HEX | DEC |  BIN   |"));
+    EXPECT_EQ(
+        pane.lineText(0),
+        QString::fromUtf8("Nбайта|ASCII| HEX | DEC |   BIN  | : |ASCII| HEX | DEC |  BIN   |"));
     EXPECT_EQ(pane.lineText(1), QString(65, QLatin1Char('-')));
     EXPECT_EQ(pane.lineText(2), QString::fromUtf8("     0|    A    41    65 01000001    |"
                                                   "  <?>    0A    10 00001010 "));
 }
 
-TEST(PaneStorage, Decodes1251HeaderAndEveryHighByte)
-{
+TEST(PaneStorage, Decodes1251HeaderAndEveryHighByte) {
     ResultPane pane;
     pane.addLine("N\xE1\xE0\xE9\xF2\xE0|");
     std::string high;
-    for (int b = 0x80; b <= 0xFF; ++b)
-        high += static_cast<char>(b);
+    for (int b = 0x80; b <= 0xFF; ++b) high += static_cast<char>(b);
     pane.addLine(high);
 
     EXPECT_EQ(pane.lineText(0), QString::fromUtf8("Nбайта|"));
@@ -117,8 +114,7 @@ struct MixedRow {
     std::string line;
 };
 
-MixedRow mixedRow(std::size_t i)
-{
+MixedRow mixedRow(std::size_t i) {
     if (i % 1000 == 3 || i % PaneLines::kChunkRows == 0)
         return {true, toCp1251("строка ") + std::to_string(i)};
     const Representations rep{(i & 1) != 0, (i & 2) != 0, (i & 4) != 0, (i & 8) != 0};
@@ -126,8 +122,7 @@ MixedRow mixedRow(std::size_t i)
                                           static_cast<std::uint8_t>(~i), rep)};
 }
 
-TEST(PaneStorage, MixedLinesAcrossChunksKeepTheirOrderAndText)
-{
+TEST(PaneStorage, MixedLinesAcrossChunksKeepTheirOrderAndText) {
     const std::size_t n = 2 * PaneLines::kChunkRows + 10;
     ResultPane pane;
     for (std::size_t i = 0; i < n; ++i) {
@@ -135,25 +130,22 @@ TEST(PaneStorage, MixedLinesAcrossChunksKeepTheirOrderAndText)
             pane.addLine(mixedRow(i).line);
         } else {
             const Representations rep{(i & 1) != 0, (i & 2) != 0, (i & 4) != 0, (i & 8) != 0};
-            pane.addDiff(i * 977, static_cast<std::uint8_t>(i), static_cast<std::uint8_t>(~i),
-                         rep);
+            pane.addDiff(i * 977, static_cast<std::uint8_t>(i), static_cast<std::uint8_t>(~i), rep);
         }
     }
     ASSERT_EQ(pane.lineCount(), static_cast<qsizetype>(n));
     const std::size_t k = PaneLines::kChunkRows;
-    std::vector<std::size_t> rows{0, 1, 3, k - 1, k, k + 1, k + 2, 2 * k - 1, 2 * k, 2 * k + 1, n - 1};
-    for (std::size_t r = 0; r < n; r += 997)
-        rows.push_back(r);
+    std::vector<std::size_t> rows{0,     1,         3,     k - 1,     k,    k + 1,
+                                  k + 2, 2 * k - 1, 2 * k, 2 * k + 1, n - 1};
+    for (std::size_t r = 0; r < n; r += 997) rows.push_back(r);
     for (const std::size_t r : rows)
         EXPECT_EQ(pane.lineText(static_cast<qsizetype>(r)), fromCp1251(mixedRow(r).line))
             << "row " << r;
 }
 
-TEST(PaneStorage, OffsetsOutOfOrderOrFarApartKeepTheirValue)
-{
-    const std::vector<std::uint64_t> offsets{5,         3,  0,          std::uint64_t{1} << 40,
-                                             7,         6,  UINT64_MAX, 4'294'967'295,
-                                             8'589'934'592, 0};
+TEST(PaneStorage, OffsetsOutOfOrderOrFarApartKeepTheirValue) {
+    const std::vector<std::uint64_t> offsets{
+        5, 3, 0, std::uint64_t{1} << 40, 7, 6, UINT64_MAX, 4'294'967'295, 8'589'934'592, 0};
     ResultPane pane;
     pane.addLine("head");
     for (std::size_t i = 0; i < offsets.size(); ++i)
@@ -165,13 +157,11 @@ TEST(PaneStorage, OffsetsOutOfOrderOrFarApartKeepTheirValue)
             << "offset " << offsets[i];
 }
 
-TEST(PaneStorage, DifferenceLinesTakeAtMost32BytesEachAndClearGivesMemoryBack)
-{
+TEST(PaneStorage, DifferenceLinesTakeAtMost32BytesEachAndClearGivesMemoryBack) {
     constexpr std::size_t n = 1'000'000;
     ResultPane pane;
     pane.addLine(ReportLayout::headerLine(kAll));
-    for (std::size_t i = 0; i < n; ++i)
-        pane.addDiff(i, static_cast<std::uint8_t>(i), 0, kAll);
+    for (std::size_t i = 0; i < n; ++i) pane.addDiff(i, static_cast<std::uint8_t>(i), 0, kAll);
     EXPECT_LE(pane.storageBytes(), 32 * n);
     EXPECT_GE(pane.storageBytes(), 8 * n) << "the accessor must count the rows it holds";
 
@@ -184,8 +174,7 @@ TEST(PaneStorage, DifferenceLinesTakeAtMost32BytesEachAndClearGivesMemoryBack)
 
 class ShownPane : public ::testing::Test {
 public:
-    void SetUp() override
-    {
+    void SetUp() override {
         pane.resize(400, 200);
         pane.show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(&pane));
@@ -195,37 +184,31 @@ public:
     }
 
     // The viewport point of the gap before column `col` of `row`.
-    QPoint at(qsizetype row, qsizetype col) const
-    {
+    QPoint at(qsizetype row, qsizetype col) const {
         const qsizetype first = pane.verticalScrollBar()->value();
-        return {ResultPane::kTextMargin + static_cast<int>(std::lround(col * charWidth))
-                    - pane.horizontalScrollBar()->value(),
+        return {ResultPane::kTextMargin + static_cast<int>(std::lround(col * charWidth)) -
+                    pane.horizontalScrollBar()->value(),
                 static_cast<int>(row - first) * rowHeight + rowHeight / 2};
     }
 
     void mouse(QEvent::Type type, QPoint p, Qt::MouseButtons buttons,
-               Qt::KeyboardModifiers mods = Qt::NoModifier)
-    {
+               Qt::KeyboardModifiers mods = Qt::NoModifier) {
         const Qt::MouseButton button = type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton;
-        QMouseEvent e(type, QPointF(p), pane.viewport()->mapToGlobal(QPointF(p)), button,
-                      buttons, mods);
+        QMouseEvent e(type, QPointF(p), pane.viewport()->mapToGlobal(QPointF(p)), button, buttons,
+                      mods);
         QApplication::sendEvent(pane.viewport(), &e);
     }
-    void press(QPoint p, Qt::KeyboardModifiers mods = Qt::NoModifier)
-    {
+    void press(QPoint p, Qt::KeyboardModifiers mods = Qt::NoModifier) {
         mouse(QEvent::MouseButtonPress, p, Qt::LeftButton, mods);
     }
     void drag(QPoint p) { mouse(QEvent::MouseMove, p, Qt::LeftButton); }
     void release(QPoint p) { mouse(QEvent::MouseButtonRelease, p, Qt::NoButton); }
-    void click(QPoint p, Qt::KeyboardModifiers mods = Qt::NoModifier)
-    {
+    void click(QPoint p, Qt::KeyboardModifiers mods = Qt::NoModifier) {
         press(p, mods);
         release(p);
     }
-    void key(Qt::Key k, Qt::KeyboardModifiers mods = Qt::NoModifier, int times = 1)
-    {
-        for (int i = 0; i < times; ++i)
-            QTest::keyClick(&pane, k, mods);
+    void key(Qt::Key k, Qt::KeyboardModifiers mods = Qt::NoModifier, int times = 1) {
+        for (int i = 0; i < times; ++i) QTest::keyClick(&pane, k, mods);
     }
 
     ResultPane pane;
@@ -233,26 +216,22 @@ public:
     int rowHeight = 0;
 };
 
-TEST_F(ShownPane, VerticalBarCountsRowsAndFollowsTheEnd)
-{
+TEST_F(ShownPane, VerticalBarCountsRowsAndFollowsTheEnd) {
     QScrollBar* v = pane.verticalScrollBar();
-    for (int i = 0; i < 1000; ++i)
-        pane.addDiff(i, 1, 2, kAll);
+    for (int i = 0; i < 1000; ++i) pane.addDiff(i, 1, 2, kAll);
     // Ranges catch up on their own shortly after the appends.
     QTRY_COMPARE(v->maximum() + v->pageStep(), 1000);
     EXPECT_GE(v->pageStep(), 5);
     EXPECT_EQ(v->value(), v->maximum()) << "a view at the end follows appended lines";
 
     v->setValue(0);
-    for (int i = 0; i < 10; ++i)
-        pane.addDiff(1000 + i, 1, 2, kAll);
+    for (int i = 0; i < 10; ++i) pane.addDiff(1000 + i, 1, 2, kAll);
     pane.refreshNow();
     EXPECT_EQ(v->maximum() + v->pageStep(), 1010);
     EXPECT_EQ(v->value(), 0) << "a view scrolled away from the end stays where it is";
 }
 
-TEST_F(ShownPane, LongLinesStayOneRowAndScrollSideways)
-{
+TEST_F(ShownPane, LongLinesStayOneRowAndScrollSideways) {
     QScrollBar* h = pane.horizontalScrollBar();
     QScrollBar* v = pane.verticalScrollBar();
     pane.addLine("short");
@@ -272,8 +251,7 @@ TEST_F(ShownPane, LongLinesStayOneRowAndScrollSideways)
     EXPECT_EQ(pane.lineCount(), 0);
 }
 
-TEST_F(ShownPane, WidestDifferenceLineSetsTheHorizontalRange)
-{
+TEST_F(ShownPane, WidestDifferenceLineSetsTheHorizontalRange) {
     QScrollBar* h = pane.horizontalScrollBar();
     pane.addDiff(1, 1, 2, kNone);
     pane.refreshNow();
@@ -290,18 +268,18 @@ struct Gesture {
     std::function<QString(const QStringList&)> expected;
 };
 
-void PrintTo(const Gesture& g, std::ostream* os) { *os << g.name; }
+void PrintTo(const Gesture& g, std::ostream* os) {
+    *os << g.name;
+}
 
 class PaneSelection : public ShownPane, public ::testing::WithParamInterface<Gesture> {
 public:
-    static QString join(const QStringList& l, int from, int to)
-    {
+    static QString join(const QStringList& l, int from, int to) {
         return l.mid(from, to - from + 1).join(QLatin1Char('\n'));
     }
 };
 
-TEST_P(PaneSelection, SelectsAndCopiesExactlyTheText)
-{
+TEST_P(PaneSelection, SelectsAndCopiesExactlyTheText) {
     const std::string header = ReportLayout::headerLine(kAll);
     pane.addLine(header);
     pane.addLine(ReportLayout::ruleLine(header));
@@ -311,8 +289,7 @@ TEST_P(PaneSelection, SelectsAndCopiesExactlyTheText)
     pane.addLine(ReportLayout::ruleLine(header));
     pane.refreshNow();
     QStringList lines;
-    for (qsizetype r = 0; r < pane.lineCount(); ++r)
-        lines << pane.lineText(r);
+    for (qsizetype r = 0; r < pane.lineCount(); ++r) lines << pane.lineText(r);
 
     QApplication::clipboard()->setText(QStringLiteral("before"));
     GetParam().act(*this);
@@ -326,88 +303,86 @@ TEST_P(PaneSelection, SelectsAndCopiesExactlyTheText)
 using L = const QStringList&;
 INSTANTIATE_TEST_SUITE_P(
     Gestures, PaneSelection,
-    ::testing::Values(
-        Gesture{"DragDownOverThreeLines",
-                [](ShownPane& t) {
-                    t.press(t.at(0, 3));
-                    t.drag(t.at(1, 10));
-                    t.drag(t.at(2, 5));
-                    t.release(t.at(2, 5));
-                },
-                [](L l) { return l[0].mid(3) + '\n' + l[1] + '\n' + l[2].left(5); }},
-        Gesture{"DragUpwards",
-                [](ShownPane& t) {
-                    t.press(t.at(3, 4));
-                    t.drag(t.at(1, 2));
-                    t.release(t.at(1, 2));
-                },
-                [](L l) { return l[1].mid(2) + '\n' + l[2] + '\n' + l[3].left(4); }},
-        Gesture{"DragWithinCyrillicHeader",
-                [](ShownPane& t) {
-                    t.press(t.at(0, 0));
-                    t.drag(t.at(0, 6));
-                    t.release(t.at(0, 6));
-                },
-                [](L) { return QString::fromUtf8("Nбайта"); }},
-        Gesture{"ShiftClickExtendsFromTheCaret",
-                [](ShownPane& t) {
-                    t.click(t.at(1, 0));
-                    t.click(t.at(3, 10), Qt::ShiftModifier);
-                },
-                [](L l) { return l[1] + '\n' + l[2] + '\n' + l[3].left(10); }},
-        Gesture{"ShiftRightArrows",
-                [](ShownPane& t) {
-                    t.click(t.at(2, 3));
-                    t.key(Qt::Key_Right, Qt::ShiftModifier, 4);
-                },
-                [](L l) { return l[2].mid(3, 4); }},
-        Gesture{"ShiftLeftOverALineBreak",
-                [](ShownPane& t) {
-                    t.click(t.at(2, 1));
-                    t.key(Qt::Key_Left, Qt::ShiftModifier, 2);
-                },
-                [](L l) { return '\n' + l[2].left(1); }},
-        Gesture{"ShiftDownThenShiftEnd",
-                [](ShownPane& t) {
-                    t.click(t.at(0, 0));
-                    t.key(Qt::Key_Down, Qt::ShiftModifier, 2);
-                    t.key(Qt::Key_End, Qt::ShiftModifier);
-                },
-                [](L l) { return PaneSelection::join(l, 0, 2); }},
-        Gesture{"CtrlShiftEndToTheLastLine",
-                [](ShownPane& t) {
-                    t.click(t.at(4, 0));
-                    t.key(Qt::Key_End, Qt::ShiftModifier | Qt::ControlModifier);
-                },
-                [](L l) { return l[4] + '\n' + l[5]; }},
-        Gesture{"CtrlASelectsEverything",
-                [](ShownPane& t) { t.key(Qt::Key_A, Qt::ControlModifier); },
-                [](L l) { return PaneSelection::join(l, 0, 5); }},
-        Gesture{"DoubleClickSelectsAWord",
-                [](ShownPane& t) {
-                    const QPoint p = t.at(0, 2);
-                    t.click(p);
-                    t.mouse(QEvent::MouseButtonDblClick, p, Qt::LeftButton);
-                    t.release(p);
-                },
-                [](L) { return QString::fromUtf8("Nбайта|ASCII|"); }},
-        Gesture{"PlainClickDropsTheSelection",
-                [](ShownPane& t) {
-                    t.key(Qt::Key_A, Qt::ControlModifier);
-                    t.click(t.at(2, 2));
-                },
-                [](L) { return QString(); }},
-        Gesture{"ArrowWithoutShiftDropsTheSelection",
-                [](ShownPane& t) {
-                    t.click(t.at(1, 0));
-                    t.key(Qt::Key_Down, Qt::ShiftModifier);
-                    t.key(Qt::Key_Right);
-                },
-                [](L) { return QString(); }}),
+    ::testing::Values(Gesture{"DragDownOverThreeLines",
+                              [](ShownPane& t) {
+                                  t.press(t.at(0, 3));
+                                  t.drag(t.at(1, 10));
+                                  t.drag(t.at(2, 5));
+                                  t.release(t.at(2, 5));
+                              },
+                              [](L l) { return l[0].mid(3) + '\n' + l[1] + '\n' + l[2].left(5); }},
+                      Gesture{"DragUpwards",
+                              [](ShownPane& t) {
+                                  t.press(t.at(3, 4));
+                                  t.drag(t.at(1, 2));
+                                  t.release(t.at(1, 2));
+                              },
+                              [](L l) { return l[1].mid(2) + '\n' + l[2] + '\n' + l[3].left(4); }},
+                      Gesture{"DragWithinCyrillicHeader",
+                              [](ShownPane& t) {
+                                  t.press(t.at(0, 0));
+                                  t.drag(t.at(0, 6));
+                                  t.release(t.at(0, 6));
+                              },
+                              [](L) { return QString::fromUtf8("Nбайта"); }},
+                      Gesture{"ShiftClickExtendsFromTheCaret",
+                              [](ShownPane& t) {
+                                  t.click(t.at(1, 0));
+                                  t.click(t.at(3, 10), Qt::ShiftModifier);
+                              },
+                              [](L l) { return l[1] + '\n' + l[2] + '\n' + l[3].left(10); }},
+                      Gesture{"ShiftRightArrows",
+                              [](ShownPane& t) {
+                                  t.click(t.at(2, 3));
+                                  t.key(Qt::Key_Right, Qt::ShiftModifier, 4);
+                              },
+                              [](L l) { return l[2].mid(3, 4); }},
+                      Gesture{"ShiftLeftOverALineBreak",
+                              [](ShownPane& t) {
+                                  t.click(t.at(2, 1));
+                                  t.key(Qt::Key_Left, Qt::ShiftModifier, 2);
+                              },
+                              [](L l) { return '\n' + l[2].left(1); }},
+                      Gesture{"ShiftDownThenShiftEnd",
+                              [](ShownPane& t) {
+                                  t.click(t.at(0, 0));
+                                  t.key(Qt::Key_Down, Qt::ShiftModifier, 2);
+                                  t.key(Qt::Key_End, Qt::ShiftModifier);
+                              },
+                              [](L l) { return PaneSelection::join(l, 0, 2); }},
+                      Gesture{"CtrlShiftEndToTheLastLine",
+                              [](ShownPane& t) {
+                                  t.click(t.at(4, 0));
+                                  t.key(Qt::Key_End, Qt::ShiftModifier | Qt::ControlModifier);
+                              },
+                              [](L l) { return l[4] + '\n' + l[5]; }},
+                      Gesture{"CtrlASelectsEverything",
+                              [](ShownPane& t) { t.key(Qt::Key_A, Qt::ControlModifier); },
+                              [](L l) { return PaneSelection::join(l, 0, 5); }},
+                      Gesture{"DoubleClickSelectsAWord",
+                              [](ShownPane& t) {
+                                  const QPoint p = t.at(0, 2);
+                                  t.click(p);
+                                  t.mouse(QEvent::MouseButtonDblClick, p, Qt::LeftButton);
+                                  t.release(p);
+                              },
+                              [](L) { return QString::fromUtf8("Nбайта|ASCII|"); }},
+                      Gesture{"PlainClickDropsTheSelection",
+                              [](ShownPane& t) {
+                                  t.key(Qt::Key_A, Qt::ControlModifier);
+                                  t.click(t.at(2, 2));
+                              },
+                              [](L) { return QString(); }},
+                      Gesture{"ArrowWithoutShiftDropsTheSelection",
+                              [](ShownPane& t) {
+                                  t.click(t.at(1, 0));
+                                  t.key(Qt::Key_Down, Qt::ShiftModifier);
+                                  t.key(Qt::Key_Right);
+                              },
+                              [](L) { return QString(); }}),
     [](const auto& info) { return std::string(info.param.name); });
 
-TEST_F(ShownPane, CopyWithoutSelectionLeavesTheClipboardAlone)
-{
+TEST_F(ShownPane, CopyWithoutSelectionLeavesTheClipboardAlone) {
     pane.addLine("abc");
     QApplication::clipboard()->setText(QStringLiteral("keep"));
     pane.copy();
@@ -415,8 +390,7 @@ TEST_F(ShownPane, CopyWithoutSelectionLeavesTheClipboardAlone)
     EXPECT_EQ(QApplication::clipboard()->text(), QStringLiteral("keep"));
 }
 
-TEST_F(ShownPane, ContextMenuCopyPutsTheSelectionOnTheClipboard)
-{
+TEST_F(ShownPane, ContextMenuCopyPutsTheSelectionOnTheClipboard) {
     pane.addLine(ReportLayout::headerLine(kAll));
     pane.addDiff(0, 0xE0, 0x41, kAll);
     press(at(0, 1));
@@ -430,8 +404,7 @@ TEST_F(ShownPane, ContextMenuCopyPutsTheSelectionOnTheClipboard)
     bool copyEnabled = false;
     QTimer::singleShot(0, [&] {
         auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
-        if (!menu)
-            return;
+        if (!menu) return;
         for (QAction* a : menu->actions()) {
             seen << a->text();
             if (a->text() == QString::fromUtf8("Копировать")) {
@@ -450,8 +423,7 @@ TEST_F(ShownPane, ContextMenuCopyPutsTheSelectionOnTheClipboard)
     EXPECT_EQ(QApplication::clipboard()->text(), want);
 }
 
-TEST_F(ShownPane, TypingCannotEditTheText)
-{
+TEST_F(ShownPane, TypingCannotEditTheText) {
     pane.addLine(ReportLayout::headerLine(kAll));
     pane.addDiff(3, 0xC0, 0x41, kAll);
     pane.addDiff(4, 0xC1, 0x42, kHexOnly);
@@ -470,14 +442,12 @@ TEST_F(ShownPane, TypingCannotEditTheText)
     key(Qt::Key_Z, Qt::ControlModifier);
 
     ASSERT_EQ(pane.lineCount(), 3);
-    for (int r = 0; r < 3; ++r)
-        EXPECT_EQ(pane.lineText(r), before[r]);
+    for (int r = 0; r < 3; ++r) EXPECT_EQ(pane.lineText(r), before[r]);
     EXPECT_EQ(QApplication::clipboard()->text(), QStringLiteral("pasted"))
         << "cut must not take anything";
 }
 
-TEST_F(ShownPane, MillionLinesSelectCopyAndScrollEndToEnd)
-{
+TEST_F(ShownPane, MillionLinesSelectCopyAndScrollEndToEnd) {
     constexpr std::uint64_t n = 1'000'000;
     const std::string header = ReportLayout::headerLine(kAll);
     const std::string rule = ReportLayout::ruleLine(header);
@@ -509,8 +479,7 @@ TEST_F(ShownPane, MillionLinesSelectCopyAndScrollEndToEnd)
     const QRgb base = pane.palette().color(QPalette::Base).rgb();
     int ink = 0;
     for (int y = 0; y < bottom.height(); ++y)
-        for (int x = 0; x < bottom.width(); ++x)
-            ink += bottom.pixel(x, y) != base;
+        for (int x = 0; x < bottom.width(); ++x) ink += bottom.pixel(x, y) != base;
     EXPECT_GT(ink, 100) << "the last rows must be painted";
     key(Qt::Key_Home, Qt::ControlModifier);
     EXPECT_EQ(v->value(), 0);

@@ -1,12 +1,12 @@
 // The About box: places and texts, frame, stretched picture, and how it
 // closes (OK and Enter accept, Escape does nothing, the title bar cancels).
+#include <gtest/gtest.h>
 #include <QApplication>
 #include <QLabel>
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
 #include <functional>
-#include <gtest/gtest.h>
 
 #include "programicon.h"
 #include "taboutbox.h"
@@ -21,8 +21,7 @@ struct Place {
     int height;
 };
 
-void PrintTo(const Place& p, std::ostream* os)
-{
+void PrintTo(const Place& p, std::ostream* os) {
     *os << p.name;
 }
 
@@ -31,8 +30,7 @@ protected:
     TAboutBox box;
 };
 
-TEST_P(AboutBoxPlaces, ControlStandsAtItsPlace)
-{
+TEST_P(AboutBoxPlaces, ControlStandsAtItsPlace) {
     const Place& p = GetParam();
     auto* w = box.findChild<QWidget*>(QString::fromLatin1(p.name));
     ASSERT_NE(w, nullptr);
@@ -59,8 +57,7 @@ INSTANTIATE_TEST_SUITE_P(Layout, AboutBoxPlaces,
                                            Place{"OKButton", "AboutBox", 111, 188, 75, 25}),
                          [](const auto& info) { return std::string(info.param.name); });
 
-TEST(AboutBoxTexts, CaptionAndLabelsAreExact)
-{
+TEST(AboutBoxTexts, CaptionAndLabelsAreExact) {
     TAboutBox box;
     EXPECT_EQ(box.objectName(), QStringLiteral("AboutBox"));
     EXPECT_EQ(box.windowTitle().toStdString(), "About");
@@ -73,8 +70,7 @@ TEST(AboutBoxTexts, CaptionAndLabelsAreExact)
     EXPECT_EQ(box.OKButton->text().toStdString(), "OK");
 }
 
-TEST(AboutBoxTexts, CommentIsCentredAndWrapsWithinItsBox)
-{
+TEST(AboutBoxTexts, CommentIsCentredAndWrapsWithinItsBox) {
     TAboutBox box;
     EXPECT_TRUE(box.Comments->wordWrap());
     EXPECT_TRUE(box.Comments->alignment() & Qt::AlignHCenter);
@@ -84,8 +80,7 @@ TEST(AboutBoxTexts, CommentIsCentredAndWrapsWithinItsBox)
     EXPECT_LE(needed, 41);          // and no more than the label's height
 }
 
-TEST(AboutBoxFrame, FixedDialogWithCloseButtonOnlyInButtonFaceColour)
-{
+TEST(AboutBoxFrame, FixedDialogWithCloseButtonOnlyInButtonFaceColour) {
     TAboutBox box;
     EXPECT_EQ(box.size(), QSize(298, 219));
     EXPECT_EQ(box.minimumSize(), box.maximumSize());
@@ -99,8 +94,7 @@ TEST(AboutBoxFrame, FixedDialogWithCloseButtonOnlyInButtonFaceColour)
     EXPECT_FALSE(box.isSizeGripEnabled());
 }
 
-TEST(AboutBoxFrame, OkIsTheDefaultAndOnlyFocusableControl)
-{
+TEST(AboutBoxFrame, OkIsTheDefaultAndOnlyFocusableControl) {
     TAboutBox box;
     EXPECT_TRUE(box.OKButton->isDefault());
     for (QWidget* w : box.findChildren<QWidget*>()) {
@@ -111,8 +105,7 @@ TEST(AboutBoxFrame, OkIsTheDefaultAndOnlyFocusableControl)
     }
 }
 
-TEST(AboutBoxPicture, ProgramIconStretchedOverTheWholeImageArea)
-{
+TEST(AboutBoxPicture, ProgramIconStretchedOverTheWholeImageArea) {
     TAboutBox box;
     ASSERT_TRUE(box.ProgramIcon->hasScaledContents());
     const QImage icon = programIconPixmap().toImage().convertToFormat(QImage::Format_ARGB32);
@@ -124,8 +117,7 @@ TEST(AboutBoxPicture, ProgramIconStretchedOverTheWholeImageArea)
     for (int iy = 0; iy < 32; ++iy) {
         for (int ix = 0; ix < 32; ++ix) {
             const QRgb source = icon.pixel(ix, iy);
-            if (qAlpha(source) != 255)
-                continue;
+            if (qAlpha(source) != 255) continue;
             const int sx = (2 * ix + 1) * 65 / 64;
             const int sy = (2 * iy + 1) * 57 / 64;
             EXPECT_EQ(shown.pixel(sx, sy), source | 0xFF000000u) << ix << "," << iy;
@@ -138,8 +130,7 @@ TEST(AboutBoxPicture, ProgramIconStretchedOverTheWholeImageArea)
 // Shows the box modally, runs `whileOpen` once it is up, and returns what
 // ShowModal() returned. A box still open after five seconds is closed from
 // outside, and that counts as a failure.
-int showModalAnd(TAboutBox& box, const std::function<void()>& whileOpen)
-{
+int showModalAnd(TAboutBox& box, const std::function<void()>& whileOpen) {
     bool forced = false;
     QTimer::singleShot(0, &box, [&] {
         EXPECT_TRUE(QTest::qWaitForWindowActive(&box));
@@ -157,14 +148,12 @@ int showModalAnd(TAboutBox& box, const std::function<void()>& whileOpen)
     return result;
 }
 
-QWidget* keyTarget(TAboutBox& box)
-{
+QWidget* keyTarget(TAboutBox& box) {
     QWidget* focus = QApplication::focusWidget();
     return focus ? focus : &box;
 }
 
-TEST(AboutBoxClosing, OkButtonGivesOk)
-{
+TEST(AboutBoxClosing, OkButtonGivesOk) {
     TAboutBox box;
     EXPECT_EQ(showModalAnd(box, [&] { QTest::mouseClick(box.OKButton, Qt::LeftButton); }),
               TAboutBox::mrOk);
@@ -172,15 +161,13 @@ TEST(AboutBoxClosing, OkButtonGivesOk)
     EXPECT_FALSE(box.isVisible());
 }
 
-TEST(AboutBoxClosing, EnterGivesOk)
-{
+TEST(AboutBoxClosing, EnterGivesOk) {
     TAboutBox box;
     EXPECT_EQ(showModalAnd(box, [&] { QTest::keyClick(keyTarget(box), Qt::Key_Return); }),
               TAboutBox::mrOk);
 }
 
-TEST(AboutBoxClosing, EscapeDoesNothing)
-{
+TEST(AboutBoxClosing, EscapeDoesNothing) {
     TAboutBox box;
     bool openAfterEscape = false;
     const int result = showModalAnd(box, [&] {
@@ -193,15 +180,13 @@ TEST(AboutBoxClosing, EscapeDoesNothing)
     EXPECT_EQ(result, TAboutBox::mrOk);
 }
 
-TEST(AboutBoxClosing, TitleBarCloseGivesCancel)
-{
+TEST(AboutBoxClosing, TitleBarCloseGivesCancel) {
     TAboutBox box;
     EXPECT_EQ(showModalAnd(box, [&] { box.close(); }), TAboutBox::mrCancel);
     EXPECT_EQ(box.result(), QDialog::Rejected);
 }
 
-TEST(AboutBoxClosing, ShowsAgainAfterClosing)
-{
+TEST(AboutBoxClosing, ShowsAgainAfterClosing) {
     TAboutBox box;
     EXPECT_EQ(showModalAnd(box, [&] { box.close(); }), TAboutBox::mrCancel);
     EXPECT_EQ(showModalAnd(box, [&] { box.OKButton->click(); }), TAboutBox::mrOk);

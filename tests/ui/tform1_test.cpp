@@ -1,6 +1,7 @@
 // The main window as created: frame, places and sizes of every control,
 // captions and hints, initial states, keyboard order, bevels, glyphs, the
 // file dialogs and the timer.
+#include <gtest/gtest.h>
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
@@ -12,7 +13,6 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QToolTip>
-#include <gtest/gtest.h>
 #include <memory>
 
 #include "pixelart.h"
@@ -27,8 +27,7 @@ protected:
     static void SetUpTestSuite() { shared = std::make_unique<TForm1>(); }
     static void TearDownTestSuite() { shared.reset(); }
 
-    static QWidget* control(const char* name)
-    {
+    static QWidget* control(const char* name) {
         auto* w = shared->findChild<QWidget*>(QString::fromLatin1(name));
         EXPECT_NE(w, nullptr) << "no control " << name;
         return w;
@@ -46,15 +45,13 @@ struct Place {
     int x, y, width, height;
 };
 
-void PrintTo(const Place& p, std::ostream* os)
-{
+void PrintTo(const Place& p, std::ostream* os) {
     *os << p.name;
 }
 
 class MainWindowPlaces : public MainWindowTest, public ::testing::WithParamInterface<Place> {};
 
-TEST_P(MainWindowPlaces, ControlStandsInItsContainerAtItsPlace)
-{
+TEST_P(MainWindowPlaces, ControlStandsInItsContainerAtItsPlace) {
     const Place& p = GetParam();
     QWidget* w = control(p.name);
     ASSERT_NE(w, nullptr);
@@ -63,40 +60,38 @@ TEST_P(MainWindowPlaces, ControlStandsInItsContainerAtItsPlace)
     EXPECT_EQ(w->geometry(), QRect(p.x, p.y, p.width, p.height));
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Layout, MainWindowPlaces,
-    ::testing::Values(
-        Place{"Panel1", "Form1", 0, 0, 656, 17},
-        Place{"Gauge1", "Panel1", 2, 2, 652, 13},
-        Place{"Panel2", "Form1", 0, 448, 656, 21},
-        Place{"Label14", "Panel2", 2, 2, 652, 17},
-        Place{"Panel3", "Form1", 0, 17, 656, 431},
-        Place{"GroupBox1", "Panel3", 2, 2, 652, 175},
-        Place{"Panel5", "Panel3", 2, 177, 652, 252},
-        Place{"GroupBox3", "Panel5", 2, 2, 648, 248},
-        Place{"Memo1", "GroupBox3", 2, 15, 644, 231},
-        Place{"BitBtn1", "GroupBox1", 16, 14, 97, 25},
-        Place{"ComboBox1", "GroupBox1", 120, 16, 377, 21},
-        Place{"BitBtn2", "GroupBox1", 16, 54, 97, 25},
-        Place{"ComboBox2", "GroupBox1", 120, 56, 377, 21},
-        Place{"BitBtn3", "GroupBox1", 16, 94, 97, 25},
-        Place{"Edit1", "GroupBox1", 120, 96, 377, 21},
-        Place{"GroupBox2", "GroupBox1", 512, 10, 129, 111},
-        Place{"BitBtn4", "GroupBox1", 176, 136, 97, 25},
-        Place{"CheckBox5", "GroupBox1", 336, 124, 217, 17},
-        Place{"CheckBox6", "GroupBox1", 336, 148, 217, 17},
-        Place{"SB_Clear", "GroupBox1", 296, 136, 23, 22},
-        Place{"SBPauseResume", "GroupBox1", 138, 122, 23, 22},
-        Place{"SB_Exit", "GroupBox1", 138, 147, 23, 22},
-        Place{"SpeedButton1", "GroupBox1", 616, 144, 23, 22},
-        Place{"SB_99Play", "GroupBox1", 8, 120, 23, 22},
-        Place{"SB_99Pause", "GroupBox1", 8, 145, 23, 22},
-        Place{"Animate1", "GroupBox1", 32, 120, 48, 50},
-        Place{"CheckBox1", "GroupBox2", 16, 16, 89, 17},
-        Place{"CheckBox2", "GroupBox2", 16, 40, 89, 17},
-        Place{"CheckBox3", "GroupBox2", 16, 64, 89, 17},
-        Place{"CheckBox4", "GroupBox2", 16, 88, 97, 17}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Layout, MainWindowPlaces,
+                         ::testing::Values(Place{"Panel1", "Form1", 0, 0, 656, 17},
+                                           Place{"Gauge1", "Panel1", 2, 2, 652, 13},
+                                           Place{"Panel2", "Form1", 0, 448, 656, 21},
+                                           Place{"Label14", "Panel2", 2, 2, 652, 17},
+                                           Place{"Panel3", "Form1", 0, 17, 656, 431},
+                                           Place{"GroupBox1", "Panel3", 2, 2, 652, 175},
+                                           Place{"Panel5", "Panel3", 2, 177, 652, 252},
+                                           Place{"GroupBox3", "Panel5", 2, 2, 648, 248},
+                                           Place{"Memo1", "GroupBox3", 2, 15, 644, 231},
+                                           Place{"BitBtn1", "GroupBox1", 16, 14, 97, 25},
+                                           Place{"ComboBox1", "GroupBox1", 120, 16, 377, 21},
+                                           Place{"BitBtn2", "GroupBox1", 16, 54, 97, 25},
+                                           Place{"ComboBox2", "GroupBox1", 120, 56, 377, 21},
+                                           Place{"BitBtn3", "GroupBox1", 16, 94, 97, 25},
+                                           Place{"Edit1", "GroupBox1", 120, 96, 377, 21},
+                                           Place{"GroupBox2", "GroupBox1", 512, 10, 129, 111},
+                                           Place{"BitBtn4", "GroupBox1", 176, 136, 97, 25},
+                                           Place{"CheckBox5", "GroupBox1", 336, 124, 217, 17},
+                                           Place{"CheckBox6", "GroupBox1", 336, 148, 217, 17},
+                                           Place{"SB_Clear", "GroupBox1", 296, 136, 23, 22},
+                                           Place{"SBPauseResume", "GroupBox1", 138, 122, 23, 22},
+                                           Place{"SB_Exit", "GroupBox1", 138, 147, 23, 22},
+                                           Place{"SpeedButton1", "GroupBox1", 616, 144, 23, 22},
+                                           Place{"SB_99Play", "GroupBox1", 8, 120, 23, 22},
+                                           Place{"SB_99Pause", "GroupBox1", 8, 145, 23, 22},
+                                           Place{"Animate1", "GroupBox1", 32, 120, 48, 50},
+                                           Place{"CheckBox1", "GroupBox2", 16, 16, 89, 17},
+                                           Place{"CheckBox2", "GroupBox2", 16, 40, 89, 17},
+                                           Place{"CheckBox3", "GroupBox2", 16, 64, 89, 17},
+                                           Place{"CheckBox4", "GroupBox2", 16, 88, 97, 17}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 // ---- captions and hints ----
 
@@ -106,30 +101,22 @@ struct Texts {
     const char* hint;     // tooltip; "" for none
 };
 
-void PrintTo(const Texts& t, std::ostream* os)
-{
+void PrintTo(const Texts& t, std::ostream* os) {
     *os << t.name;
 }
 
-QString captionOf(const QWidget* w)
-{
-    if (auto* b = qobject_cast<const QAbstractButton*>(w))
-        return b->text();
-    if (auto* g = qobject_cast<const QGroupBox*>(w))
-        return g->title();
-    if (auto* l = qobject_cast<const QLabel*>(w))
-        return l->text();
-    if (auto* c = qobject_cast<const QComboBox*>(w))
-        return c->currentText();
-    if (auto* e = qobject_cast<const QLineEdit*>(w))
-        return e->text();
+QString captionOf(const QWidget* w) {
+    if (auto* b = qobject_cast<const QAbstractButton*>(w)) return b->text();
+    if (auto* g = qobject_cast<const QGroupBox*>(w)) return g->title();
+    if (auto* l = qobject_cast<const QLabel*>(w)) return l->text();
+    if (auto* c = qobject_cast<const QComboBox*>(w)) return c->currentText();
+    if (auto* e = qobject_cast<const QLineEdit*>(w)) return e->text();
     return {};
 }
 
 class MainWindowTexts : public MainWindowTest, public ::testing::WithParamInterface<Texts> {};
 
-TEST_P(MainWindowTexts, CaptionAndHintAreExact)
-{
+TEST_P(MainWindowTexts, CaptionAndHintAreExact) {
     const Texts& t = GetParam();
     QWidget* w = control(t.name);
     ASSERT_NE(w, nullptr);
@@ -158,18 +145,11 @@ INSTANTIATE_TEST_SUITE_P(
         Texts{"CheckBox6", "WIN-кириллица (или DOS-кириллица)",
               "Если ВКЛЮЧЕНО, то WIN-формат (актуально только для ASCII и ТЕКСТ.Файла)"},
         Texts{"SB_Clear", "", "Очистить \"Результат\""},
-        Texts{"SBPauseResume", "", "Pause / Resume"},
-        Texts{"SB_Exit", "", "Прервать процесс"},
-        Texts{"SpeedButton1", "", ""},
-        Texts{"SB_99Play", "", ""},
-        Texts{"SB_99Pause", "", ""},
-        Texts{"GroupBox1", "Настройка :  ", ""},
-        Texts{"GroupBox2", "Дополнительно : ", ""},
-        Texts{"GroupBox3", "Результат :  ", ""},
-        Texts{"Label14", "", ""},
-        Texts{"Gauge1", "", ""},
-        Texts{"Animate1", "", ""},
-        Texts{"Memo1", "", ""}),
+        Texts{"SBPauseResume", "", "Pause / Resume"}, Texts{"SB_Exit", "", "Прервать процесс"},
+        Texts{"SpeedButton1", "", ""}, Texts{"SB_99Play", "", ""}, Texts{"SB_99Pause", "", ""},
+        Texts{"GroupBox1", "Настройка :  ", ""}, Texts{"GroupBox2", "Дополнительно : ", ""},
+        Texts{"GroupBox3", "Результат :  ", ""}, Texts{"Label14", "", ""}, Texts{"Gauge1", "", ""},
+        Texts{"Animate1", "", ""}, Texts{"Memo1", "", ""}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // ---- states when the window opens ----
@@ -183,15 +163,13 @@ struct State {
     Tick tick;
 };
 
-void PrintTo(const State& s, std::ostream* os)
-{
+void PrintTo(const State& s, std::ostream* os) {
     *os << s.name;
 }
 
 class MainWindowStates : public MainWindowTest, public ::testing::WithParamInterface<State> {};
 
-TEST_P(MainWindowStates, ControlOpensInItsState)
-{
+TEST_P(MainWindowStates, ControlOpensInItsState) {
     const State& s = GetParam();
     QWidget* w = control(s.name);
     ASSERT_NE(w, nullptr);
@@ -207,35 +185,22 @@ TEST_P(MainWindowStates, ControlOpensInItsState)
 INSTANTIATE_TEST_SUITE_P(
     Opening, MainWindowStates,
     ::testing::Values(
-        State{"Gauge1", false, true, Tick::None},
-        State{"Label14", true, true, Tick::None},
-        State{"GroupBox3", true, true, Tick::None},
-        State{"Memo1", true, true, Tick::None},
-        State{"BitBtn1", true, true, Tick::None},
-        State{"BitBtn2", true, true, Tick::None},
-        State{"BitBtn3", true, true, Tick::None},
-        State{"BitBtn4", true, true, Tick::None},
-        State{"ComboBox1", true, true, Tick::None},
-        State{"ComboBox2", true, true, Tick::None},
-        State{"Edit1", true, true, Tick::None},
-        State{"GroupBox2", true, true, Tick::None},
-        State{"CheckBox1", true, true, Tick::Ticked},
-        State{"CheckBox2", true, true, Tick::Ticked},
-        State{"CheckBox3", true, true, Tick::Ticked},
-        State{"CheckBox4", true, true, Tick::Ticked},
-        State{"CheckBox5", true, true, Tick::Ticked},
-        State{"CheckBox6", true, true, Tick::Ticked},
-        State{"SB_Clear", true, true, Tick::None},
-        State{"SBPauseResume", false, true, Tick::None},
-        State{"SB_Exit", false, true, Tick::None},
-        State{"SpeedButton1", true, true, Tick::None},
-        State{"SB_99Play", false, true, Tick::None},
-        State{"SB_99Pause", false, true, Tick::None},
+        State{"Gauge1", false, true, Tick::None}, State{"Label14", true, true, Tick::None},
+        State{"GroupBox3", true, true, Tick::None}, State{"Memo1", true, true, Tick::None},
+        State{"BitBtn1", true, true, Tick::None}, State{"BitBtn2", true, true, Tick::None},
+        State{"BitBtn3", true, true, Tick::None}, State{"BitBtn4", true, true, Tick::None},
+        State{"ComboBox1", true, true, Tick::None}, State{"ComboBox2", true, true, Tick::None},
+        State{"Edit1", true, true, Tick::None}, State{"GroupBox2", true, true, Tick::None},
+        State{"CheckBox1", true, true, Tick::Ticked}, State{"CheckBox2", true, true, Tick::Ticked},
+        State{"CheckBox3", true, true, Tick::Ticked}, State{"CheckBox4", true, true, Tick::Ticked},
+        State{"CheckBox5", true, true, Tick::Ticked}, State{"CheckBox6", true, true, Tick::Ticked},
+        State{"SB_Clear", true, true, Tick::None}, State{"SBPauseResume", false, true, Tick::None},
+        State{"SB_Exit", false, true, Tick::None}, State{"SpeedButton1", true, true, Tick::None},
+        State{"SB_99Play", false, true, Tick::None}, State{"SB_99Pause", false, true, Tick::None},
         State{"Animate1", false, true, Tick::None}),
     [](const auto& info) { return std::string(info.param.name); });
 
-TEST_F(MainWindowTest, FieldsOpenEmptyAndProgressAtZero)
-{
+TEST_F(MainWindowTest, FieldsOpenEmptyAndProgressAtZero) {
     for (QComboBox* box : {shared->ComboBox1, shared->ComboBox2}) {
         EXPECT_TRUE(box->isEditable());
         EXPECT_EQ(box->count(), 0);
@@ -249,8 +214,7 @@ TEST_F(MainWindowTest, FieldsOpenEmptyAndProgressAtZero)
     EXPECT_EQ(shared->Animate1->currentFrame(), 0);
 }
 
-TEST(MainWindowFields, TypingInAPathFieldAddsNoListItemAndNoLengthLimit)
-{
+TEST(MainWindowFields, TypingInAPathFieldAddsNoListItemAndNoLengthLimit) {
     TForm1 form;
     form.ComboBox1->lineEdit()->setText(QStringLiteral("/tmp/a.bin"));
     QTest::keyClick(form.ComboBox1->lineEdit(), Qt::Key_Return);
@@ -264,8 +228,7 @@ TEST(MainWindowFields, TypingInAPathFieldAddsNoListItemAndNoLengthLimit)
 
 // ---- frame, colours, fonts ----
 
-TEST_F(MainWindowTest, FrameIsFixedAtTheClientSizeWithoutMaximise)
-{
+TEST_F(MainWindowTest, FrameIsFixedAtTheClientSizeWithoutMaximise) {
     EXPECT_EQ(shared->objectName(), QStringLiteral("Form1"));
     EXPECT_EQ(shared->size(), QSize(656, 469));
     EXPECT_EQ(shared->minimumSize(), QSize(656, 469));
@@ -280,15 +243,15 @@ TEST_F(MainWindowTest, FrameIsFixedAtTheClientSizeWithoutMaximise)
     EXPECT_EQ(shared->windowTitle(), QStringLiteral("Побайтное сравнение файлов"));
 }
 
-TEST_F(MainWindowTest, WindowCarriesTheProgramIcon)
-{
-    const QImage shown = shared->windowIcon().pixmap(QSize(32, 32), 1.0).toImage().convertToFormat(
-        QImage::Format_ARGB32);
+TEST_F(MainWindowTest, WindowCarriesTheProgramIcon) {
+    const QImage shown = shared->windowIcon()
+                             .pixmap(QSize(32, 32), 1.0)
+                             .toImage()
+                             .convertToFormat(QImage::Format_ARGB32);
     EXPECT_EQ(shown, programIconPixmap().toImage().convertToFormat(QImage::Format_ARGB32));
 }
 
-TEST_F(MainWindowTest, ButtonFaceColourSmallSansFontGreyStatusLine)
-{
+TEST_F(MainWindowTest, ButtonFaceColourSmallSansFontGreyStatusLine) {
     const QPalette pal = shared->palette();
     EXPECT_EQ(pal.color(QPalette::Window), pal.color(QPalette::Button));
     EXPECT_EQ(shared->GroupBox1->palette().color(QPalette::Window), pal.color(QPalette::Button));
@@ -298,8 +261,7 @@ TEST_F(MainWindowTest, ButtonFaceColourSmallSansFontGreyStatusLine)
     EXPECT_EQ(shared->Label14->palette().color(QPalette::WindowText), QColor(128, 128, 128));
 }
 
-TEST(MainWindowHints, HintShowsAsTooltipAlsoWhileAnotherWindowIsActive)
-{
+TEST(MainWindowHints, HintShowsAsTooltipAlsoWhileAnotherWindowIsActive) {
     TForm1 form;
     form.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
@@ -324,15 +286,13 @@ struct Bevels {
     bool innerRaised;
 };
 
-void PrintTo(const Bevels& b, std::ostream* os)
-{
+void PrintTo(const Bevels& b, std::ostream* os) {
     *os << b.name;
 }
 
 class PanelBevels : public MainWindowTest, public ::testing::WithParamInterface<Bevels> {};
 
-TEST_P(PanelBevels, OuterAndInnerOnePixelBevels)
-{
+TEST_P(PanelBevels, OuterAndInnerOnePixelBevels) {
     QWidget* panel = control(GetParam().name);
     ASSERT_NE(panel, nullptr);
     const QImage image = panel->grab().toImage().convertToFormat(QImage::Format_RGB32);
@@ -367,17 +327,14 @@ INSTANTIATE_TEST_SUITE_P(Panels, PanelBevels,
 
 // ---- keyboard ----
 
-TEST(MainWindowKeyboard, TabWalksTheControlsInTheirOrder)
-{
-    const QStringList order = {
-        "Memo1",     "ComboBox1", "BitBtn1",   "ComboBox2", "BitBtn2",
-        "CheckBox1", "CheckBox2", "CheckBox3", "CheckBox4", "Edit1",
-        "BitBtn3",   "BitBtn4",   "CheckBox5", "CheckBox6", "Memo1"};
+TEST(MainWindowKeyboard, TabWalksTheControlsInTheirOrder) {
+    const QStringList order = {"Memo1",     "ComboBox1", "BitBtn1",   "ComboBox2", "BitBtn2",
+                               "CheckBox1", "CheckBox2", "CheckBox3", "CheckBox4", "Edit1",
+                               "BitBtn3",   "BitBtn4",   "CheckBox5", "CheckBox6", "Memo1"};
     // The named control the focus is in (a combo box's line edit counts as the box).
     const auto focused = [&]() -> QString {
         for (QWidget* w = QApplication::focusWidget(); w; w = w->parentWidget())
-            if (order.contains(w->objectName()))
-                return w->objectName();
+            if (order.contains(w->objectName())) return w->objectName();
         return QStringLiteral("(none)");
     };
     TForm1 form;
@@ -393,8 +350,7 @@ TEST(MainWindowKeyboard, TabWalksTheControlsInTheirOrder)
     EXPECT_EQ(walked, order);
 }
 
-TEST_F(MainWindowTest, SpeedButtonsAnimationAndPanelsTakeNoFocus)
-{
+TEST_F(MainWindowTest, SpeedButtonsAnimationAndPanelsTakeNoFocus) {
     for (const char* name : {"SB_Clear", "SBPauseResume", "SB_Exit", "SpeedButton1", "SB_99Play",
                              "SB_99Pause", "Animate1", "Gauge1", "Label14", "Panel1", "Panel2",
                              "Panel3", "Panel5", "GroupBox1", "GroupBox2", "GroupBox3"}) {
@@ -411,16 +367,14 @@ struct ButtonPicture {
     const char* const* xpm;
 };
 
-void PrintTo(const ButtonPicture& b, std::ostream* os)
-{
+void PrintTo(const ButtonPicture& b, std::ostream* os) {
     *os << b.name;
 }
 
 class MainWindowGlyphs : public MainWindowTest,
                          public ::testing::WithParamInterface<ButtonPicture> {};
 
-TEST_P(MainWindowGlyphs, ButtonCarriesItsPicture)
-{
+TEST_P(MainWindowGlyphs, ButtonCarriesItsPicture) {
     QWidget* w = control(GetParam().name);
     ASSERT_NE(w, nullptr);
     Glyph glyph;
@@ -438,33 +392,30 @@ TEST_P(MainWindowGlyphs, ButtonCarriesItsPicture)
     EXPECT_EQ(disabled, glyph.disabledImage());
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Buttons, MainWindowGlyphs,
-    ::testing::Values(ButtonPicture{"BitBtn1", pixelart::sheetXpm},
-                      ButtonPicture{"BitBtn2", pixelart::sheetXpm},
-                      ButtonPicture{"BitBtn3", pixelart::sheetXpm},
-                      ButtonPicture{"BitBtn4", pixelart::filmXpm},
-                      ButtonPicture{"SB_Clear", pixelart::brushXpm},
-                      ButtonPicture{"SpeedButton1", pixelart::questionXpm},
-                      ButtonPicture{"SB_Exit", pixelart::prohibitionXpm},
-                      ButtonPicture{"SB_99Play", pixelart::playXpm},
-                      ButtonPicture{"SB_99Pause", pixelart::pauseXpm},
-                      ButtonPicture{"SBPauseResume", pixelart::pauseXpm}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Buttons, MainWindowGlyphs,
+                         ::testing::Values(ButtonPicture{"BitBtn1", pixelart::sheetXpm},
+                                           ButtonPicture{"BitBtn2", pixelart::sheetXpm},
+                                           ButtonPicture{"BitBtn3", pixelart::sheetXpm},
+                                           ButtonPicture{"BitBtn4", pixelart::filmXpm},
+                                           ButtonPicture{"SB_Clear", pixelart::brushXpm},
+                                           ButtonPicture{"SpeedButton1", pixelart::questionXpm},
+                                           ButtonPicture{"SB_Exit", pixelart::prohibitionXpm},
+                                           ButtonPicture{"SB_99Play", pixelart::playXpm},
+                                           ButtonPicture{"SB_99Pause", pixelart::pauseXpm},
+                                           ButtonPicture{"SBPauseResume", pixelart::pauseXpm}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 // ---- dialogs and timer ----
 
 // The descriptions of a dialog's filters, without their patterns.
-QStringList descriptions(const QFileDialog* dialog)
-{
+QStringList descriptions(const QFileDialog* dialog) {
     QStringList out;
     for (const QString& filter : dialog->nameFilters())
         out << filter.section(QLatin1Char('('), 0, 0).trimmed();
     return out;
 }
 
-TEST_F(MainWindowTest, OpenDialogTitleFiltersAndOptions)
-{
+TEST_F(MainWindowTest, OpenDialogTitleFiltersAndOptions) {
     QFileDialog* od = shared->OD1;
     EXPECT_EQ(od->objectName(), QStringLiteral("OD1"));
     EXPECT_EQ(od->windowTitle(), QStringLiteral("Открыть файл для сравнения"));
@@ -479,8 +430,7 @@ TEST_F(MainWindowTest, OpenDialogTitleFiltersAndOptions)
     EXPECT_FALSE(od->testOption(QFileDialog::ReadOnly));
 }
 
-TEST_F(MainWindowTest, SaveDialogTitleFiltersSuffixAndOverwriteQuestion)
-{
+TEST_F(MainWindowTest, SaveDialogTitleFiltersSuffixAndOverwriteQuestion) {
     QFileDialog* sd = shared->SD1;
     EXPECT_EQ(sd->objectName(), QStringLiteral("SD1"));
     EXPECT_EQ(sd->windowTitle(), QStringLiteral("Сохранить результат в ТЕКСТОВЫЙ файл"));
@@ -492,8 +442,7 @@ TEST_F(MainWindowTest, SaveDialogTitleFiltersSuffixAndOverwriteQuestion)
     EXPECT_TRUE(sd->isSizeGripEnabled());
 }
 
-TEST(MainWindowDialogs, SaveDialogAddsTxtToANameWithoutExtension)
-{
+TEST(MainWindowDialogs, SaveDialogAddsTxtToANameWithoutExtension) {
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
     TForm1 form;
@@ -511,8 +460,7 @@ struct FilterCase {
     bool matches;
 };
 
-void PrintTo(const FilterCase& f, std::ostream* os)
-{
+void PrintTo(const FilterCase& f, std::ostream* os) {
     *os << f.row;
 }
 
@@ -521,8 +469,7 @@ class DialogFilters : public MainWindowTest, public ::testing::WithParamInterfac
 // Matches the name against the filter's wildcard patterns the way the file
 // dialog lists files. The match itself is case-sensitive, as on this
 // platform's file systems: the patterns have to cover the letter cases.
-TEST_P(DialogFilters, NameMatchesFilterPatterns)
-{
+TEST_P(DialogFilters, NameMatchesFilterPatterns) {
     const FilterCase& c = GetParam();
     const QFileDialog* dialog = c.saveDialog ? shared->SD1 : shared->OD1;
     const QString filter = dialog->nameFilters().value(c.filter);
@@ -559,8 +506,7 @@ INSTANTIATE_TEST_SUITE_P(
                       FilterCase{"SaveAllFilesNoExtension", true, 1, "result", true}),
     [](const auto& info) { return std::string(info.param.row); });
 
-TEST_F(MainWindowTest, TimerTicksEveryHalfSecondButIsNotRunning)
-{
+TEST_F(MainWindowTest, TimerTicksEveryHalfSecondButIsNotRunning) {
     EXPECT_EQ(shared->Timer1->objectName(), QStringLiteral("Timer1"));
     EXPECT_EQ(shared->Timer1->interval(), 500);
     EXPECT_FALSE(shared->Timer1->isActive());

@@ -1,8 +1,8 @@
 // Where the two windows appear: centred on the screen the first time they are
 // shown, and afterwards where they were last.
+#include <gtest/gtest.h>
 #include <QScreen>
 #include <QTest>
-#include <gtest/gtest.h>
 
 #include "taboutbox.h"
 #include "tform1.h"
@@ -15,8 +15,7 @@ class FirstShowPlacement : public ::testing::Test {};
 using Windows = ::testing::Types<TForm1, TAboutBox>;
 TYPED_TEST_SUITE(FirstShowPlacement, Windows);
 
-TYPED_TEST(FirstShowPlacement, CentredTheFirstTimeThenWhereItWasLast)
-{
+TYPED_TEST(FirstShowPlacement, CentredTheFirstTimeThenWhereItWasLast) {
     TypeParam window;
     window.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
