@@ -1,0 +1,112 @@
+#include "filedescriptor.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+#include <cerrno>
+
+namespace kvirlon {
+
+FileDescriptor::~FileDescriptor() {
+    close();
+}
+
+FileDescriptor::FileDescriptor(FileDescriptor&& other) noexcept : fd_(other.release()) {}
+
+FileDescriptor& FileDescriptor::operator=(FileDescriptor&& other) noexcept {
+    if (this != &other) {
+        close();
+        fd_ = other.release();
+    }
+    return *this;
+}
+
+FileDescriptor FileDescriptor::open(const std::string& path, int flags, unsigned mode) {
+    int fd;
+    do {
+        fd = ::open(path.c_str(), flags | O_CLOEXEC, static_cast<mode_t>(mode));
+    } while (fd < 0 && errno == EINTR);
+    return FileDescriptor(fd);
+}
+
+int FileDescriptor::release() noexcept {
+    const int fd = fd_;
+    fd_ = -1;
+    return fd;
+}
+
+namespace {
+
+// Calls io(pointer, count, position) until size bytes went through, the call
+// returns 0, or it fails with anything but EINTR. Returns the count done, or
+// -1 on failure.
+template <typename Io>
+ssize_t loopFully(char* p, std::size_t size, off_t offset, Io io) {
+    std::size_t done = 0;
+    while (done < size) {
+        const ssize_t n = io(p + done, size - done, offset + static_cast<off_t>(done));
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            return -1;
+        }
+        if (n == 0) break;
+        done += static_cast<std::size_t>(n);
+    }
+    return static_cast<ssize_t>(done);
+}
+
+bool allWritten(ssize_t done, std::size_t size) {
+    if (done < 0) return false;
+    if (static_cast<std::size_t>(done) == size) return true;
+    errno = EIO;  // write(2) returned 0: no progress is possible
+    return false;
+}
+
+}  // namespace
+
+ssize_t FileDescriptor::readFully(void* buffer, std::size_t size) {
+    return loopFully(static_cast<char*>(buffer), size, 0,
+                     [fd = fd_](char* p, std::size_t n, off_t) { return ::read(fd, p, n); });
+}
+
+ssize_t FileDescriptor::preadFully(void* buffer, std::size_t size, off_t offset) {
+    return loopFully(
+        static_cast<char*>(buffer), size, offset,
+        [fd = fd_](char* p, std::size_t n, off_t at) { return ::pread(fd, p, n, at); });
+}
+
+bool FileDescriptor::readAll(std::string& out) {
+    char buffer[65536];
+    for (;;) {
+        const ssize_t n = readFully(buffer, sizeof buffer);
+        if (n < 0) return false;
+        out.append(buffer, static_cast<std::size_t>(n));
+        if (static_cast<std::size_t>(n) < sizeof buffer) return true;
+    }
+}
+
+bool FileDescriptor::writeAll(const void* data, std::size_t size) {
+    char* p = const_cast<char*>(static_cast<const char*>(data));
+    return allWritten(
+        loopFully(p, size, 0,
+                  [fd = fd_](char* q, std::size_t n, off_t) { return ::write(fd, q, n); }),
+        size);
+}
+
+bool FileDescriptor::pwriteAll(const void* data, std::size_t size, off_t offset) {
+    char* p = const_cast<char*>(static_cast<const char*>(data));
+    return allWritten(
+        loopFully(p, size, offset,
+                  [fd = fd_](char* q, std::size_t n, off_t at) { return ::pwrite(fd, q, n, at); }),
+        size);
+}
+
+bool FileDescriptor::close() {
+    if (fd_ < 0) return true;
+    return closeFd(release());
+}
+
+bool FileDescriptor::closeFd(int fd) {
+    return ::close(fd) == 0 || errno == EINTR;
+}
+
+}  // namespace kvirlon

@@ -1,0 +1,66 @@
+#pragma once
+// Owner of one POSIX file descriptor, closed when the owner goes: the one
+// place where the program opens, reads, writes and closes files at the
+// system-call level. Every call retries on EINTR; none throws.
+//
+// Failures are reported by the return value with errno set (as the system
+// call left it, or EIO for a write that made no progress), so each caller
+// can word or map them as it needs.
+
+#include <sys/types.h>
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+namespace kvirlon {
+
+class FileDescriptor {
+public:
+    // Takes ownership of fd (-1: owns nothing).
+    explicit FileDescriptor(int fd = -1) noexcept : fd_(fd) {}
+    ~FileDescriptor();
+    FileDescriptor(FileDescriptor&& other) noexcept;
+    FileDescriptor& operator=(FileDescriptor&& other) noexcept;
+    FileDescriptor(const FileDescriptor&) = delete;
+    FileDescriptor& operator=(const FileDescriptor&) = delete;
+
+    // open(2) with the given flags (and mode when O_CREAT is among them),
+    // close-on-exec added. Check valid() and errno.
+    static FileDescriptor open(const std::string& path, int flags, unsigned mode = 0);
+
+    bool valid() const noexcept { return fd_ >= 0; }
+    int get() const noexcept { return fd_; }
+    // Gives up ownership without closing; owns nothing afterwards.
+    int release() noexcept;
+
+    // Reads until `size` bytes are in `buffer` or the end of the file comes.
+    // Returns the count read (less than size only at the end of the file),
+    // or -1 on a read error (the bytes read before it are in buffer).
+    ssize_t readFully(void* buffer, std::size_t size);
+    // The same at file offset `offset` (pread; the file position is unused).
+    ssize_t preadFully(void* buffer, std::size_t size, off_t offset);
+    // Appends everything up to end of file to out. False on a read error
+    // (out then holds what was read before it).
+    bool readAll(std::string& out);
+
+    // Writes every byte of data. False when not all could be written: errno
+    // from write(2), or EIO when write(2) returned 0.
+    bool writeAll(const void* data, std::size_t size);
+    bool writeAll(std::string_view data) { return writeAll(data.data(), data.size()); }
+    // The same at file offset `offset` (pwrite).
+    bool pwriteAll(const void* data, std::size_t size, off_t offset);
+
+    // Closes now and owns nothing afterwards. False when close(2) reports an
+    // error other than EINTR (on Linux the descriptor is released even then,
+    // so it is never retried, and EINTR means only that the close was
+    // interrupted after the release).
+    bool close();
+
+    // The same policy for a bare descriptor.
+    static bool closeFd(int fd);
+
+private:
+    int fd_;
+};
+
+}  // namespace kvirlon

@@ -1,0 +1,111 @@
+#include "filedescriptor.h"
+
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <csignal>
+#include <cstdlib>
+#include <fcntl.h>
+#include <string>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace kvirlon {
+namespace {
+
+class FileDescriptorTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        char pattern[] = "/tmp/kvirlon-posix-XXXXXX";
+        const int fd = ::mkstemp(pattern);
+        ASSERT_GE(fd, 0);
+        ::close(fd);
+        path_ = pattern;
+    }
+    void TearDown() override { ::unlink(path_.c_str()); }
+
+    std::string path_;
+};
+
+TEST_F(FileDescriptorTest, OpenSetsCloseOnExecAndWritesReadBack) {
+    FileDescriptor fd = FileDescriptor::open(path_, O_RDWR | O_TRUNC);
+    ASSERT_TRUE(fd.valid());
+    EXPECT_TRUE(::fcntl(fd.get(), F_GETFD) & FD_CLOEXEC);
+    ASSERT_TRUE(fd.writeAll(std::string_view("hello, world")));
+    ASSERT_TRUE(fd.pwriteAll("J", 1, 0));
+
+    char buffer[32] = {};
+    EXPECT_EQ(fd.preadFully(buffer, sizeof buffer, 0), 12) << "short only at the end of file";
+    EXPECT_EQ(std::string(buffer, 12), "Jello, world");
+    EXPECT_EQ(fd.preadFully(buffer, 4, 7), 4);
+    EXPECT_EQ(std::string(buffer, 4), "worl");
+
+    ASSERT_EQ(::lseek(fd.get(), 0, SEEK_SET), 0);
+    std::string all;
+    ASSERT_TRUE(fd.readAll(all));
+    EXPECT_EQ(all, "Jello, world");
+}
+
+TEST_F(FileDescriptorTest, OpenFailureLeavesErrnoAndNoDescriptor) {
+    FileDescriptor fd = FileDescriptor::open(path_ + ".missing/x", O_RDONLY);
+    EXPECT_FALSE(fd.valid());
+    EXPECT_EQ(errno, ENOENT);
+    EXPECT_TRUE(fd.close()) << "closing nothing is not an error";
+}
+
+TEST_F(FileDescriptorTest, ReadFullyGathersAPipeWrittenInPieces) {
+    int p[2];
+    ASSERT_EQ(::pipe(p), 0);
+    FileDescriptor reader(p[0]);
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        for (const char* piece : {"ab", "cde", "f"}) {
+            if (::write(p[1], piece, std::char_traits<char>::length(piece)) < 0) ::_exit(1);
+            ::usleep(2000);
+        }
+        ::_exit(0);
+    }
+    ::close(p[1]);
+    char buffer[8] = {};
+    EXPECT_EQ(reader.readFully(buffer, 5), 5);
+    EXPECT_EQ(std::string(buffer, 5), "abcde");
+    EXPECT_EQ(reader.readFully(buffer, 5), 1) << "the rest, then the end";
+    ::waitpid(child, nullptr, 0);
+}
+
+TEST_F(FileDescriptorTest, WriteBeyondTheFileSizeLimitFailsWithErrno) {
+    // A write that cannot make progress must end the loop with an error,
+    // never spin: past RLIMIT_FSIZE write(2) fails with EFBIG.
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        ::signal(SIGXFSZ, SIG_IGN);
+        const rlimit limit{4, 4};
+        if (::setrlimit(RLIMIT_FSIZE, &limit) != 0) ::_exit(3);
+        FileDescriptor fd = FileDescriptor::open(path_, O_WRONLY | O_TRUNC);
+        const bool ok = fd.writeAll(std::string_view("0123456789"));
+        ::_exit(!ok && errno == EFBIG ? 0 : 1);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+}
+
+TEST_F(FileDescriptorTest, MoveHandsOverAndReleaseGivesUp) {
+    FileDescriptor a = FileDescriptor::open(path_, O_RDONLY);
+    const int raw = a.get();
+    FileDescriptor b(std::move(a));
+    EXPECT_FALSE(a.valid());
+    EXPECT_EQ(b.get(), raw);
+    const int released = b.release();
+    EXPECT_FALSE(b.valid());
+    EXPECT_NE(::fcntl(released, F_GETFD), -1) << "release must not close";
+    EXPECT_TRUE(FileDescriptor::closeFd(released));
+    EXPECT_EQ(::fcntl(released, F_GETFD), -1);
+}
+
+}  // namespace
+}  // namespace kvirlon
