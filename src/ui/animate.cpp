@@ -6,26 +6,26 @@
 #include <numbers>
 
 Animate::Animate(QWidget* parent) : QWidget(parent) {
-    m_timer.setInterval(kFrameIntervalMs);
-    connect(&m_timer, &QTimer::timeout, this, &Animate::advanceFrame);
+    timer_.setInterval(kFrameIntervalMs);
+    connect(&timer_, &QTimer::timeout, this, &Animate::advanceFrame);
 }
 
 void Animate::setActive(bool active) {
-    if (active == m_timer.isActive()) return;
-    m_frame = 0;
+    if (active == timer_.isActive()) return;
+    frame_ = 0;
     if (active)
-        m_timer.start();
+        timer_.start();
     else
-        m_timer.stop();
+        timer_.stop();
     update();
 }
 
 bool Animate::active() const {
-    return m_timer.isActive();
+    return timer_.isActive();
 }
 
 int Animate::currentFrame() const {
-    return m_frame;
+    return frame_;
 }
 
 void Animate::start() {
@@ -38,7 +38,7 @@ void Animate::stop() {
 
 void Animate::advanceFrame() {
     if (!active()) return;
-    m_frame = (m_frame + 1) % kFrameCount;
+    frame_ = (frame_ + 1) % kFrameCount;
     update();
 }
 
@@ -74,7 +74,7 @@ void Animate::paintEvent(QPaintEvent*) {
     }
 
     // The magnifier: its lens centre travels round an ellipse over the sheet.
-    const double angle = 2.0 * std::numbers::pi * m_frame / kFrameCount;
+    const double angle = 2.0 * std::numbers::pi * frame_ / kFrameCount;
     const QPointF lens(19.0 + 8.0 * std::cos(angle), 20.0 + 8.0 * std::sin(angle));
     const double radius = 7.5;
     const QPointF handleFrom = lens + QPointF(radius * 0.72, radius * 0.72);

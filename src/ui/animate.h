@@ -39,6 +39,6 @@ protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
-    QTimer m_timer;
-    int m_frame = 0;
+    QTimer timer_;
+    int frame_ = 0;
 };

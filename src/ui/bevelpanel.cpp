@@ -31,25 +31,25 @@ BevelPanel::BevelPanel(QWidget* parent) : QFrame(parent) {
 }
 
 BevelPanel::Bevel BevelPanel::bevelOuter() const {
-    return m_outer;
+    return outer_;
 }
 
 BevelPanel::Bevel BevelPanel::bevelInner() const {
-    return m_inner;
+    return inner_;
 }
 
 void BevelPanel::setBevelOuter(Bevel bevel) {
-    m_outer = bevel;
+    outer_ = bevel;
     bevelsChanged();
 }
 
 void BevelPanel::setBevelInner(Bevel bevel) {
-    m_inner = bevel;
+    inner_ = bevel;
     bevelsChanged();
 }
 
 void BevelPanel::bevelsChanged() {
-    const int m = bevelWidth(m_outer) + bevelWidth(m_inner);
+    const int m = bevelWidth(outer_) + bevelWidth(inner_);
     setContentsMargins(m, m, m, m);
     update();
 }
@@ -57,7 +57,7 @@ void BevelPanel::bevelsChanged() {
 void BevelPanel::paintEvent(QPaintEvent*) {
     QPainter p(this);
     const QRect outer = rect();
-    drawBevel(p, outer, m_outer, palette());
-    const int w = bevelWidth(m_outer);
-    drawBevel(p, outer.adjusted(w, w, -w, -w), m_inner, palette());
+    drawBevel(p, outer, outer_, palette());
+    const int w = bevelWidth(outer_);
+    drawBevel(p, outer.adjusted(w, w, -w, -w), inner_, palette());
 }

@@ -30,6 +30,6 @@ protected:
 private:
     void bevelsChanged();
 
-    Bevel m_outer = bvRaised;
-    Bevel m_inner = bvNone;
+    Bevel outer_ = bvRaised;
+    Bevel inner_ = bvNone;
 };

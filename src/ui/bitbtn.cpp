@@ -5,10 +5,10 @@ BitBtn::BitBtn(QWidget* parent) : QPushButton(parent) {
 }
 
 Glyph BitBtn::glyph() const {
-    return m_glyph;
+    return glyph_;
 }
 
 void BitBtn::setGlyph(const Glyph& glyph) {
-    m_glyph = glyph;
+    glyph_ = glyph;
     setIcon(glyph.icon());
 }

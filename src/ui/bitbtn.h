@@ -18,5 +18,5 @@ public:
     void setGlyph(const Glyph& glyph);
 
 private:
-    Glyph m_glyph;
+    Glyph glyph_;
 };

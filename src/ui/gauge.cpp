@@ -6,13 +6,13 @@
 Gauge::Gauge(QWidget* parent) : QWidget(parent) {}
 
 int Gauge::progress() const {
-    return m_progress;
+    return progress_;
 }
 
 void Gauge::setProgress(int percent) {
     percent = std::clamp(percent, 0, 100);
-    if (percent == m_progress) return;
-    m_progress = percent;
+    if (percent == progress_) return;
+    progress_ = percent;
     update();
 }
 
@@ -23,11 +23,11 @@ QSize Gauge::sizeHint() const {
 void Gauge::paintEvent(QPaintEvent*) {
     QPainter p(this);
     const QRect inner = rect().adjusted(1, 1, -1, -1);
-    const int barWidth = inner.width() * m_progress / 100;
+    const int barWidth = inner.width() * progress_ / 100;
     const QRect bar(inner.left(), inner.top(), barWidth, inner.height());
     const QRect ground(inner.left() + barWidth, inner.top(), inner.width() - barWidth,
                        inner.height());
-    const QString text = QString::number(m_progress) + QLatin1Char('%');
+    const QString text = QString::number(progress_) + QLatin1Char('%');
 
     p.fillRect(ground, Qt::white);
     p.fillRect(bar, Qt::black);

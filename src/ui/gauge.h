@@ -23,5 +23,5 @@ protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
-    int m_progress = 0;
+    int progress_ = 0;
 };

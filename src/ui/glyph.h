@@ -38,10 +38,10 @@ public:
     QIcon icon() const;
 
     // Two glyphs are equal when their bitmaps are equal pixel for pixel.
-    friend bool operator==(const Glyph& a, const Glyph& b) { return a.m_bitmap == b.m_bitmap; }
+    friend bool operator==(const Glyph& a, const Glyph& b) { return a.bitmap_ == b.bitmap_; }
 
 private:
-    QImage m_bitmap;
-    QImage m_enabled;
-    QImage m_disabled;
+    QImage bitmap_;
+    QImage enabled_;
+    QImage disabled_;
 };

@@ -10,18 +10,18 @@
 
 void PaneLines::clear() {
     // Swap with empties so that the memory is really given back.
-    decltype(m_chunks)().swap(m_chunks);
-    decltype(m_bases)().swap(m_bases);
-    decltype(m_wide)().swap(m_wide);
-    decltype(m_texts)().swap(m_texts);
-    m_tail = nullptr;
-    m_tailBase = 0;
-    m_tailFill = kChunkRows;
-    m_size = 0;
-    m_textBytes = 0;
-    m_longestText = 0;
-    std::fill(std::begin(m_maxOffset), std::end(m_maxOffset), 0);
-    m_seenReps = 0;
+    decltype(chunks_)().swap(chunks_);
+    decltype(bases_)().swap(bases_);
+    decltype(wide_)().swap(wide_);
+    decltype(texts_)().swap(texts_);
+    tail_ = nullptr;
+    tailBase_ = 0;
+    tailFill_ = kChunkRows;
+    size_ = 0;
+    textBytes_ = 0;
+    longestText_ = 0;
+    std::fill(std::begin(maxOffset_), std::end(maxOffset_), 0);
+    seenReps_ = 0;
 }
 
 void PaneLines::FreeChunk::operator()(Entry* chunk) const {
@@ -34,42 +34,41 @@ void PaneLines::FreeChunk::operator()(Entry* chunk) const {
 void PaneLines::addChunk(std::uint64_t base) {
     static_assert(sizeof(Entry) == 8, "a difference line must stay 8 bytes");
     constexpr std::size_t bytes = kChunkRows * sizeof(Entry);
-    if (m_chunks.size() == m_chunks.capacity()) {  // so that nothing below throws
-        m_chunks.reserve(std::max<std::size_t>(16, 2 * m_chunks.size()));
-        m_bases.reserve(m_chunks.capacity());
+    if (chunks_.size() == chunks_.capacity()) {  // so that nothing below throws
+        chunks_.reserve(std::max<std::size_t>(16, 2 * chunks_.size()));
+        bases_.reserve(chunks_.capacity());
     }
     void* memory = std::aligned_alloc(bytes, bytes);
     if (!memory) throw std::bad_alloc();
 #if defined(MADV_HUGEPAGE)
     madvise(memory, bytes, MADV_HUGEPAGE);
 #endif
-    m_chunks.emplace_back(static_cast<Entry*>(memory));
-    m_bases.push_back(base);
-    m_tail = m_chunks.back().get();
-    m_tailBase = base;
-    m_tailFill = 0;
+    chunks_.emplace_back(static_cast<Entry*>(memory));
+    bases_.push_back(base);
+    tail_ = chunks_.back().get();
+    tailBase_ = base;
+    tailFill_ = 0;
 }
 
 std::uint32_t PaneLines::addWide(std::uint64_t offset) {
-    m_wide.push_back(offset);
-    return static_cast<std::uint32_t>(m_wide.size() - 1);
+    wide_.push_back(offset);
+    return static_cast<std::uint32_t>(wide_.size() - 1);
 }
 
 void PaneLines::addText(std::string_view line1251) {
     // A chunk begun by a text line takes the highest offset so far as its
     // base: the difference lines that follow in a report lie just above it.
-    if (m_tailFill == kChunkRows)
-        addChunk(*std::max_element(std::begin(m_maxOffset), std::end(m_maxOffset)));
-    Entry& e = m_tail[m_tailFill++];
-    e.value = static_cast<std::uint32_t>(m_texts.size());
+    if (tailFill_ == kChunkRows)
+        addChunk(*std::max_element(std::begin(maxOffset_), std::end(maxOffset_)));
+    Entry& e = tail_[tailFill_++];
+    e.value = static_cast<std::uint32_t>(texts_.size());
     e.b1 = 0;
     e.b2 = 0;
     e.kind = kText;
-    m_texts.emplace_back(line1251);
-    if (m_texts.back().capacity() >= sizeof(std::string))
-        m_textBytes += m_texts.back().capacity() + 1;
-    m_longestText = std::max(m_longestText, line1251.size());
-    ++m_size;
+    texts_.emplace_back(line1251);
+    if (texts_.back().capacity() >= sizeof(std::string)) textBytes_ += texts_.back().capacity() + 1;
+    longestText_ = std::max(longestText_, line1251.size());
+    ++size_;
 }
 
 kvirlon::Representations PaneLines::repFromBits(unsigned bits) {
@@ -77,13 +76,13 @@ kvirlon::Representations PaneLines::repFromBits(unsigned bits) {
 }
 
 std::uint64_t PaneLines::offsetOf(std::size_t row, const Entry& e) const {
-    if (e.kind & kWide) return m_wide[e.value];
-    return m_bases[row >> kChunkShift] + e.value;
+    if (e.kind & kWide) return wide_[e.value];
+    return bases_[row >> kChunkShift] + e.value;
 }
 
 std::string_view PaneLines::line(std::size_t row, Scratch& scratch) const {
     const Entry& e = entry(row);
-    if (e.kind == kText) return m_texts[e.value];
+    if (e.kind == kText) return texts_[e.value];
     const std::size_t n = kvirlon::ReportLayout::writeDiffLine(scratch, offsetOf(row, e), e.b1,
                                                                e.b2, repFromBits(e.kind & 0x0F));
     return {scratch, n};
@@ -91,23 +90,22 @@ std::string_view PaneLines::line(std::size_t row, Scratch& scratch) const {
 
 std::size_t PaneLines::lineLength(std::size_t row) const {
     const Entry& e = entry(row);
-    if (e.kind == kText) return m_texts[e.value].size();
+    if (e.kind == kText) return texts_[e.value].size();
     return kvirlon::ReportLayout::diffLineLength(offsetOf(row, e), repFromBits(e.kind & 0x0F));
 }
 
 std::size_t PaneLines::longestLength() const {
-    std::size_t longest = m_longestText;
+    std::size_t longest = longestText_;
     for (unsigned bits = 0; bits < 16; ++bits) {
-        if (m_seenReps & (1u << bits))
-            longest = std::max(longest, kvirlon::ReportLayout::diffLineLength(m_maxOffset[bits],
+        if (seenReps_ & (1u << bits))
+            longest = std::max(longest, kvirlon::ReportLayout::diffLineLength(maxOffset_[bits],
                                                                               repFromBits(bits)));
     }
     return longest;
 }
 
 std::size_t PaneLines::bytesUsed() const {
-    return m_chunks.size() * kChunkRows * sizeof(Entry) +
-           m_chunks.capacity() * sizeof(m_chunks[0]) + m_bases.capacity() * sizeof(std::uint64_t) +
-           m_wide.capacity() * sizeof(std::uint64_t) + m_texts.capacity() * sizeof(std::string) +
-           m_textBytes;
+    return chunks_.size() * kChunkRows * sizeof(Entry) + chunks_.capacity() * sizeof(chunks_[0]) +
+           bases_.capacity() * sizeof(std::uint64_t) + wide_.capacity() * sizeof(std::uint64_t) +
+           texts_.capacity() * sizeof(std::string) + textBytes_;
 }

@@ -30,10 +30,10 @@ public:
     void addText(std::string_view line1251);
     void addDiff(std::uint64_t offset, std::uint8_t b1, std::uint8_t b2,
                  const kvirlon::Representations& rep) {
-        if (m_tailFill == kChunkRows) addChunk(offset);
+        if (tailFill_ == kChunkRows) addChunk(offset);
         const unsigned bits = repBits(rep);
-        Entry& e = m_tail[m_tailFill++];
-        const std::uint64_t distance = offset - m_tailBase;  // wraps when offset < base
+        Entry& e = tail_[tailFill_++];
+        const std::uint64_t distance = offset - tailBase_;  // wraps when offset < base
         if (distance <= UINT32_MAX) {
             e.value = static_cast<std::uint32_t>(distance);
             e.kind = static_cast<std::uint8_t>(bits);
@@ -43,13 +43,13 @@ public:
         }
         e.b1 = b1;
         e.b2 = b2;
-        if (offset > m_maxOffset[bits]) m_maxOffset[bits] = offset;
-        m_seenReps |= 1u << bits;
-        ++m_size;
+        if (offset > maxOffset_[bits]) maxOffset_[bits] = offset;
+        seenReps_ |= 1u << bits;
+        ++size_;
     }
 
-    std::size_t size() const { return m_size; }
-    bool empty() const { return m_size == 0; }
+    std::size_t size() const { return size_; }
+    bool empty() const { return size_ == 0; }
 
     // The bytes of line `row` (< size()). A text line is returned from the
     // store; a difference line is written into `scratch`. The view stays valid
@@ -69,8 +69,8 @@ private:
         std::uint8_t b2;
         std::uint8_t kind;  // the representation bits, with kWide or kText
     };
-    static constexpr std::uint8_t kWide = 0x40;  // value indexes m_wide
-    static constexpr std::uint8_t kText = 0x80;  // value indexes m_texts
+    static constexpr std::uint8_t kWide = 0x40;  // value indexes wide_
+    static constexpr std::uint8_t kText = 0x80;  // value indexes texts_
 
     static unsigned repBits(const kvirlon::Representations& r) {
         return unsigned(r.ascii) | unsigned(r.hex) << 1 | unsigned(r.dec) << 2 |
@@ -79,7 +79,7 @@ private:
     static kvirlon::Representations repFromBits(unsigned bits);
 
     const Entry& entry(std::size_t row) const {
-        return m_chunks[row >> kChunkShift][row & (kChunkRows - 1)];
+        return chunks_[row >> kChunkShift][row & (kChunkRows - 1)];
     }
     std::uint64_t offsetOf(std::size_t row, const Entry& e) const;
     void addChunk(std::uint64_t base);
@@ -88,20 +88,20 @@ private:
     struct FreeChunk {
         void operator()(Entry* chunk) const;
     };
-    std::vector<std::unique_ptr<Entry[], FreeChunk>> m_chunks;
-    std::vector<std::uint64_t> m_bases;  // base offset of each chunk
-    Entry* m_tail = nullptr;
-    std::uint64_t m_tailBase = 0;
-    std::size_t m_tailFill = kChunkRows;  // rows used in the last chunk
-    std::size_t m_size = 0;
+    std::vector<std::unique_ptr<Entry[], FreeChunk>> chunks_;
+    std::vector<std::uint64_t> bases_;  // base offset of each chunk
+    Entry* tail_ = nullptr;
+    std::uint64_t tailBase_ = 0;
+    std::size_t tailFill_ = kChunkRows;  // rows used in the last chunk
+    std::size_t size_ = 0;
 
-    std::vector<std::uint64_t> m_wide;
-    std::vector<std::string> m_texts;
-    std::size_t m_textBytes = 0;
-    std::size_t m_longestText = 0;
+    std::vector<std::uint64_t> wide_;
+    std::vector<std::string> texts_;
+    std::size_t textBytes_ = 0;
+    std::size_t longestText_ = 0;
 
     // Largest offset seen per representation set: the longest difference
     // line of a set is the one with the most offset digits.
-    std::uint64_t m_maxOffset[16] = {};
-    unsigned m_seenReps = 0;
+    std::uint64_t maxOffset_[16] = {};
+    unsigned seenReps_ = 0;
 };

@@ -54,44 +54,44 @@ ResultPane::ResultPane(QWidget* parent) : QAbstractScrollArea(parent) {
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     viewport()->setCursor(Qt::IBeamCursor);
 
-    m_refreshTimer.setSingleShot(true);
-    m_refreshTimer.setInterval(kRefreshDelayMs);
-    connect(&m_refreshTimer, &QTimer::timeout, this, &ResultPane::refreshNow);
-    m_autoScrollTimer.setInterval(50);
-    connect(&m_autoScrollTimer, &QTimer::timeout, this, &ResultPane::autoScroll);
+    refreshTimer_.setSingleShot(true);
+    refreshTimer_.setInterval(kRefreshDelayMs);
+    connect(&refreshTimer_, &QTimer::timeout, this, &ResultPane::refreshNow);
+    autoScrollTimer_.setInterval(50);
+    connect(&autoScrollTimer_, &QTimer::timeout, this, &ResultPane::autoScroll);
 
     updateMetrics();
     updateScrollRanges();
 }
 
 void ResultPane::clear() {
-    m_lines.clear();
-    m_anchor = m_caret = TextPos{};
-    m_goalCol = 0;
-    m_dragging = false;
-    m_autoScrollTimer.stop();
+    lines_.clear();
+    anchor_ = caret_ = TextPos{};
+    goalCol_ = 0;
+    dragging_ = false;
+    autoScrollTimer_.stop();
     refreshNow();
 }
 
 void ResultPane::addLine(const std::string& line1251) {
-    m_lines.addText(line1251);
-    if (!m_refreshPending) scheduleRefresh();
+    lines_.addText(line1251);
+    if (!refreshPending_) scheduleRefresh();
 }
 
 void ResultPane::addDiff(std::uint64_t offset, std::uint8_t b1, std::uint8_t b2,
                          const kvirlon::Representations& rep) {
-    m_lines.addDiff(offset, b1, b2, rep);
-    if (!m_refreshPending) scheduleRefresh();
+    lines_.addDiff(offset, b1, b2, rep);
+    if (!refreshPending_) scheduleRefresh();
 }
 
 void ResultPane::scheduleRefresh() {
-    m_refreshPending = true;
-    m_refreshTimer.start();
+    refreshPending_ = true;
+    refreshTimer_.start();
 }
 
 void ResultPane::refreshNow() {
-    m_refreshPending = false;
-    m_refreshTimer.stop();
+    refreshPending_ = false;
+    refreshTimer_.stop();
     QScrollBar* v = verticalScrollBar();
     const bool followEnd = v->value() == v->maximum();
     updateScrollRanges();
@@ -100,13 +100,13 @@ void ResultPane::refreshNow() {
 }
 
 qsizetype ResultPane::lineCount() const {
-    return static_cast<qsizetype>(m_lines.size());
+    return static_cast<qsizetype>(lines_.size());
 }
 
 QString ResultPane::lineText(qsizetype row) const {
     if (row < 0 || row >= lineCount()) return {};
     PaneLines::Scratch scratch;
-    return decode(m_lines.line(static_cast<std::size_t>(row), scratch));
+    return decode(lines_.line(static_cast<std::size_t>(row), scratch));
 }
 
 QString ResultPane::decode(std::string_view bytes) const {
@@ -116,17 +116,17 @@ QString ResultPane::decode(std::string_view bytes) const {
 }
 
 qsizetype ResultPane::lineLength(qsizetype row) const {
-    return static_cast<qsizetype>(m_lines.lineLength(static_cast<std::size_t>(row)));
+    return static_cast<qsizetype>(lines_.lineLength(static_cast<std::size_t>(row)));
 }
 
 bool ResultPane::hasSelection() const {
-    return m_anchor != m_caret;
+    return anchor_ != caret_;
 }
 
 QString ResultPane::selectedText() const {
     if (!hasSelection()) return {};
-    const TextPos from = std::min(m_anchor, m_caret);
-    const TextPos to = std::max(m_anchor, m_caret);
+    const TextPos from = std::min(anchor_, caret_);
+    const TextPos to = std::max(anchor_, caret_);
 
     qsizetype total = to.col - from.col;
     for (qsizetype r = from.row; r < to.row; ++r) total += lineLength(r) + 1;
@@ -135,7 +135,7 @@ QString ResultPane::selectedText() const {
     QChar* out = text.data();
     PaneLines::Scratch scratch;
     for (qsizetype r = from.row; r <= to.row; ++r) {
-        std::string_view bytes = m_lines.line(static_cast<std::size_t>(r), scratch);
+        std::string_view bytes = lines_.line(static_cast<std::size_t>(r), scratch);
         const auto begin = r == from.row ? static_cast<std::size_t>(from.col) : 0;
         const auto end = r == to.row ? static_cast<std::size_t>(to.col) : bytes.size();
         bytes = bytes.substr(begin, end - begin);
@@ -147,7 +147,7 @@ QString ResultPane::selectedText() const {
 }
 
 std::size_t ResultPane::storageBytes() const {
-    return m_lines.bytesUsed();
+    return lines_.bytesUsed();
 }
 
 QSize ResultPane::sizeHint() const {
@@ -155,9 +155,9 @@ QSize ResultPane::sizeHint() const {
 }
 
 void ResultPane::selectAll() {
-    if (m_refreshPending) refreshNow();
-    m_anchor = TextPos{};
-    m_caret = endPos();
+    if (refreshPending_) refreshNow();
+    anchor_ = TextPos{};
+    caret_ = endPos();
     viewport()->update();
 }
 
@@ -169,13 +169,13 @@ void ResultPane::copy() {
 
 void ResultPane::updateMetrics() {
     const QFontMetricsF fm(font());
-    m_charWidth = fm.horizontalAdvance(QLatin1Char('0'));
-    m_rowHeight = std::max(1, static_cast<int>(std::ceil(fm.height())));
-    m_ascent = static_cast<int>(std::ceil(fm.ascent()));
+    charWidth_ = fm.horizontalAdvance(QLatin1Char('0'));
+    rowHeight_ = std::max(1, static_cast<int>(std::ceil(fm.height())));
+    ascent_ = static_cast<int>(std::ceil(fm.ascent()));
 }
 
 qsizetype ResultPane::visibleRows() const {
-    return std::max(1, viewport()->height() / m_rowHeight);
+    return std::max(1, viewport()->height() / rowHeight_);
 }
 
 void ResultPane::updateScrollRanges() {
@@ -189,28 +189,28 @@ void ResultPane::updateScrollRanges() {
     v->setSingleStep(1);
 
     const int contentWidth =
-        static_cast<int>(std::ceil(static_cast<double>(m_lines.longestLength()) * m_charWidth)) +
+        static_cast<int>(std::ceil(static_cast<double>(lines_.longestLength()) * charWidth_)) +
         2 * kTextMargin + 2;
     QScrollBar* h = horizontalScrollBar();
     h->setRange(0, std::max(0, contentWidth - viewport()->width()));
     h->setPageStep(viewport()->width());
-    h->setSingleStep(std::max(1, static_cast<int>(m_charWidth)));
+    h->setSingleStep(std::max(1, static_cast<int>(charWidth_)));
 }
 
 ResultPane::TextPos ResultPane::endPos() const {
-    if (m_lines.empty()) return {};
+    if (lines_.empty()) return {};
     const qsizetype last = lineCount() - 1;
     return {last, lineLength(last)};
 }
 
 ResultPane::TextPos ResultPane::posAt(const QPoint& p) const {
-    if (m_lines.empty()) return {};
+    if (lines_.empty()) return {};
     const qsizetype rowInView =
-        static_cast<qsizetype>(std::floor(static_cast<double>(p.y()) / m_rowHeight));
+        static_cast<qsizetype>(std::floor(static_cast<double>(p.y()) / rowHeight_));
     const qsizetype row =
         std::clamp<qsizetype>(verticalScrollBar()->value() + rowInView, 0, lineCount() - 1);
     const double x = p.x() + horizontalScrollBar()->value() - kTextMargin;
-    const auto col = static_cast<qsizetype>(std::lround(std::max(0.0, x) / m_charWidth));
+    const auto col = static_cast<qsizetype>(std::lround(std::max(0.0, x) / charWidth_));
     return {row, std::min(col, lineLength(row))};
 }
 
@@ -223,8 +223,8 @@ void ResultPane::ensureVisible(TextPos pos) {
         v->setValue(static_cast<int>(std::min<qsizetype>(pos.row - page + 1, INT_MAX)));
 
     QScrollBar* h = horizontalScrollBar();
-    const int x = static_cast<int>(std::lround(pos.col * m_charWidth));
-    const int room = viewport()->width() - 2 * kTextMargin - static_cast<int>(m_charWidth);
+    const int x = static_cast<int>(std::lround(pos.col * charWidth_));
+    const int room = viewport()->width() - 2 * kTextMargin - static_cast<int>(charWidth_);
     if (x < h->value())
         h->setValue(x);
     else if (x > h->value() + room)
@@ -232,8 +232,8 @@ void ResultPane::ensureVisible(TextPos pos) {
 }
 
 void ResultPane::moveCaret(TextPos to, bool extend) {
-    m_caret = to;
-    if (!extend) m_anchor = to;
+    caret_ = to;
+    if (!extend) anchor_ = to;
     ensureVisible(to);
     viewport()->update();
 }
@@ -277,8 +277,8 @@ void ResultPane::keyPressEvent(QKeyEvent* event) {
         copy();
         return;
     }
-    if (m_refreshPending) refreshNow();
-    if (m_lines.empty()) {
+    if (refreshPending_) refreshNow();
+    if (lines_.empty()) {
         event->ignore();
         return;
     }
@@ -286,7 +286,7 @@ void ResultPane::keyPressEvent(QKeyEvent* event) {
     const bool extend = event->modifiers().testFlag(Qt::ShiftModifier);
     const bool control = event->modifiers().testFlag(Qt::ControlModifier);
     const qsizetype last = lineCount() - 1;
-    TextPos to = m_caret;
+    TextPos to = caret_;
     bool keepGoal = false;
     switch (event->key()) {
         case Qt::Key_Left:
@@ -309,7 +309,7 @@ void ResultPane::keyPressEvent(QKeyEvent* event) {
                 event->key() == Qt::Key_Up || event->key() == Qt::Key_Down ? 1 : visibleRows();
             const bool up = event->key() == Qt::Key_Up || event->key() == Qt::Key_PageUp;
             to.row = std::clamp<qsizetype>(to.row + (up ? -step : step), 0, last);
-            to.col = std::min(m_goalCol, lineLength(to.row));
+            to.col = std::min(goalCol_, lineLength(to.row));
             keepGoal = true;
             break;
         }
@@ -323,61 +323,61 @@ void ResultPane::keyPressEvent(QKeyEvent* event) {
             event->ignore();  // the text cannot be edited: typing does nothing here
             return;
     }
-    if (!keepGoal) m_goalCol = to.col;
+    if (!keepGoal) goalCol_ = to.col;
     moveCaret(to, extend);
 }
 
 void ResultPane::mousePressEvent(QMouseEvent* event) {
     if (event->button() != Qt::LeftButton) return;
-    if (m_refreshPending) refreshNow();
+    if (refreshPending_) refreshNow();
     const TextPos pos = posAt(event->position().toPoint());
-    m_goalCol = pos.col;
-    m_dragging = true;
+    goalCol_ = pos.col;
+    dragging_ = true;
     moveCaret(pos, event->modifiers().testFlag(Qt::ShiftModifier));
 }
 
 void ResultPane::mouseMoveEvent(QMouseEvent* event) {
-    if (!m_dragging || !(event->buttons() & Qt::LeftButton)) return;
-    m_dragPoint = event->position().toPoint();
-    const TextPos pos = posAt(m_dragPoint);
-    m_goalCol = pos.col;
+    if (!dragging_ || !(event->buttons() & Qt::LeftButton)) return;
+    dragPoint_ = event->position().toPoint();
+    const TextPos pos = posAt(dragPoint_);
+    goalCol_ = pos.col;
     moveCaret(pos, true);
-    if (viewport()->rect().contains(m_dragPoint))
-        m_autoScrollTimer.stop();
-    else if (!m_autoScrollTimer.isActive())
-        m_autoScrollTimer.start();
+    if (viewport()->rect().contains(dragPoint_))
+        autoScrollTimer_.stop();
+    else if (!autoScrollTimer_.isActive())
+        autoScrollTimer_.start();
 }
 
 void ResultPane::mouseReleaseEvent(QMouseEvent* event) {
     if (event->button() != Qt::LeftButton) return;
-    m_dragging = false;
-    m_autoScrollTimer.stop();
+    dragging_ = false;
+    autoScrollTimer_.stop();
 }
 
 void ResultPane::autoScroll() {
-    if (m_dragging)
-        moveCaret(posAt(m_dragPoint), true);
+    if (dragging_)
+        moveCaret(posAt(dragPoint_), true);
     else
-        m_autoScrollTimer.stop();
+        autoScrollTimer_.stop();
 }
 
 // A double click selects the run of non-blank characters under the mouse.
 void ResultPane::mouseDoubleClickEvent(QMouseEvent* event) {
-    if (event->button() != Qt::LeftButton || m_lines.empty()) return;
+    if (event->button() != Qt::LeftButton || lines_.empty()) return;
     const TextPos pos = posAt(event->position().toPoint());
     const QString text = lineText(pos.row);
     qsizetype from = pos.col;
     qsizetype to = pos.col;
     while (from > 0 && !text[from - 1].isSpace()) --from;
     while (to < text.size() && !text[to].isSpace()) ++to;
-    m_anchor = {pos.row, from};
-    m_goalCol = to;
-    m_dragging = false;
+    anchor_ = {pos.row, from};
+    goalCol_ = to;
+    dragging_ = false;
     moveCaret({pos.row, to}, true);
 }
 
 void ResultPane::contextMenuEvent(QContextMenuEvent* event) {
-    if (m_refreshPending) refreshNow();
+    if (refreshPending_) refreshNow();
     QMenu menu(this);
     QAction* copyAction = menu.addAction(QStringLiteral("Копировать"), this, &ResultPane::copy);
     copyAction->setShortcut(QKeySequence::Copy);
@@ -386,7 +386,7 @@ void ResultPane::contextMenuEvent(QContextMenuEvent* event) {
     QAction* allAction =
         menu.addAction(QStringLiteral("Выделить всё"), this, &ResultPane::selectAll);
     allAction->setShortcut(QKeySequence::SelectAll);
-    allAction->setEnabled(!m_lines.empty());
+    allAction->setEnabled(!lines_.empty());
     menu.exec(event->globalPos());
 }
 
@@ -398,17 +398,17 @@ void ResultPane::paintEvent(QPaintEvent*) {
     const QPalette& pal = palette();
     const qsizetype first = verticalScrollBar()->value();
     const qsizetype rows =
-        std::min<qsizetype>(viewport()->height() / m_rowHeight + 1, lineCount() - first);
+        std::min<qsizetype>(viewport()->height() / rowHeight_ + 1, lineCount() - first);
     const double x0 = kTextMargin - horizontalScrollBar()->value();
-    const TextPos selFrom = std::min(m_anchor, m_caret);
-    const TextPos selTo = std::max(m_anchor, m_caret);
+    const TextPos selFrom = std::min(anchor_, caret_);
+    const TextPos selTo = std::max(anchor_, caret_);
 
     PaneLines::Scratch scratch;
     for (qsizetype i = 0; i < rows; ++i) {
         const qsizetype row = first + i;
-        const QString text = decode(m_lines.line(static_cast<std::size_t>(row), scratch));
-        const int top = static_cast<int>(i) * m_rowHeight;
-        const QPointF baseline(x0, top + m_ascent);
+        const QString text = decode(lines_.line(static_cast<std::size_t>(row), scratch));
+        const int top = static_cast<int>(i) * rowHeight_;
+        const QPointF baseline(x0, top + ascent_);
         p.setPen(pal.color(QPalette::Text));
         p.drawText(baseline, text);
 
@@ -416,7 +416,7 @@ void ResultPane::paintEvent(QPaintEvent*) {
             const qsizetype c0 = row == selFrom.row ? selFrom.col : 0;
             // A selected line break shows as one highlighted cell after the text.
             const qsizetype c1 = row == selTo.row ? selTo.col : text.size() + 1;
-            const QRectF band(x0 + c0 * m_charWidth, top, (c1 - c0) * m_charWidth, m_rowHeight);
+            const QRectF band(x0 + c0 * charWidth_, top, (c1 - c0) * charWidth_, rowHeight_);
             p.save();
             p.setClipRect(band);
             p.fillRect(band, pal.color(QPalette::Highlight));
@@ -426,9 +426,9 @@ void ResultPane::paintEvent(QPaintEvent*) {
         }
     }
 
-    if (hasFocus() && m_caret.row >= first && m_caret.row < first + rows) {
-        const double x = x0 + m_caret.col * m_charWidth;
-        const int top = static_cast<int>(m_caret.row - first) * m_rowHeight;
-        p.fillRect(QRectF(x, top, 1, m_rowHeight), pal.color(QPalette::Text));
+    if (hasFocus() && caret_.row >= first && caret_.row < first + rows) {
+        const double x = x0 + caret_.col * charWidth_;
+        const int top = static_cast<int>(caret_.row - first) * rowHeight_;
+        p.fillRect(QRectF(x, top, 1, rowHeight_), pal.color(QPalette::Text));
     }
 }

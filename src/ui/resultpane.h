@@ -101,18 +101,18 @@ private:
     void ensureVisible(TextPos pos);
     void autoScroll();
 
-    PaneLines m_lines;
-    QTimer m_refreshTimer;
-    bool m_refreshPending = false;
-    QTimer m_autoScrollTimer;
-    QPoint m_dragPoint;
-    bool m_dragging = false;
+    PaneLines lines_;
+    QTimer refreshTimer_;
+    bool refreshPending_ = false;
+    QTimer autoScrollTimer_;
+    QPoint dragPoint_;
+    bool dragging_ = false;
 
-    TextPos m_anchor;
-    TextPos m_caret;
-    qsizetype m_goalCol = 0;
+    TextPos anchor_;
+    TextPos caret_;
+    qsizetype goalCol_ = 0;
 
-    double m_charWidth = 8;
-    int m_rowHeight = 14;
-    int m_ascent = 11;
+    double charWidth_ = 8;
+    int rowHeight_ = 14;
+    int ascent_ = 11;
 };

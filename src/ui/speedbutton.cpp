@@ -8,10 +8,10 @@ SpeedButton::SpeedButton(QWidget* parent) : QToolButton(parent) {
 }
 
 Glyph SpeedButton::glyph() const {
-    return m_glyph;
+    return glyph_;
 }
 
 void SpeedButton::setGlyph(const Glyph& glyph) {
-    m_glyph = glyph;
+    glyph_ = glyph;
     setIcon(glyph.icon());
 }

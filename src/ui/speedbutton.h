@@ -19,5 +19,5 @@ public:
     void setGlyph(const Glyph& glyph);
 
 private:
-    Glyph m_glyph;
+    Glyph glyph_;
 };

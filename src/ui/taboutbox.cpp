@@ -35,8 +35,8 @@ int TAboutBox::ShowModal() {
 }
 
 void TAboutBox::setVisible(bool visible) {
-    if (visible && !m_placed && isWindow()) {
-        m_placed = true;
+    if (visible && !placed_ && isWindow()) {
+        placed_ = true;
         centreOnScreen(*this);
     }
     QDialog::setVisible(visible);

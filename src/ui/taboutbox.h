@@ -41,5 +41,5 @@ protected:
     void keyPressEvent(QKeyEvent* event) override;
 
 private:
-    bool m_placed = false;
+    bool placed_ = false;
 };

@@ -83,8 +83,8 @@ void TForm1::setUpGlyphs() {
 }
 
 void TForm1::setVisible(bool visible) {
-    if (visible && !m_placed && isWindow()) {
-        m_placed = true;
+    if (visible && !placed_ && isWindow()) {
+        placed_ = true;
         centreOnScreen(*this);
     }
     QWidget::setVisible(visible);

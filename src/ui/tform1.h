@@ -144,7 +144,7 @@ private:
     void endOfRun();
     MessageBoxes& boxes();
 
-    bool m_placed = false;
+    bool placed_ = false;
 
     FormSetup setup_;
     MessageBoxes realBoxes_;
