@@ -1,6 +1,8 @@
 // Folder of a path, and the folder of the running program.
 #include <gtest/gtest.h>
 
+#include "rowname.h"
+
 #include <QCoreApplication>
 
 #include "exedir.h"
@@ -27,7 +29,7 @@ INSTANTIATE_TEST_SUITE_P(ExeDir, FolderPart,
                                            FolderCase{"Relative", "sub/a.bin", "sub/"},
                                            FolderCase{"BackslashIsNoSeparator", "C:\\w\\a.bin", ""},
                                            FolderCase{"Cyrillic", "/дом/файл", "/дом/"}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         kvirlon::test::RowName());
 
 TEST(ExeDir, IsTheFolderOfThisProgramWithAFinalSlash) {
     const std::string dir = kvirlon::ProgramFolder();

@@ -7,6 +7,7 @@
 
 #include "formfixture.h"
 #include "reportlines.h"
+#include "rowname.h"
 #include "taboutbox.h"
 
 using namespace reportlines;
@@ -125,7 +126,7 @@ TEST_P(FormPicker, BareNameKeepsTheDialogsFolder) {
 INSTANTIATE_TEST_SUITE_P(FormCommands, FormPicker,
                          ::testing::Values(PickerCase{"BitBtn1", 1}, PickerCase{"BitBtn2", 2},
                                            PickerCase{"BitBtn3", 3}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         kvirlon::test::RowName());
 
 TEST_F(FormFixture, AsciiOptionEnablesTheCodePageOptionAndKeepsItsTick) {
     open();

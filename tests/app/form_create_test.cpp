@@ -5,6 +5,7 @@
 
 #include "formfixture.h"
 #include "greetingticker.h"
+#include "rowname.h"
 #include "taboutbox.h"
 
 namespace {
@@ -55,7 +56,7 @@ INSTANTIATE_TEST_SUITE_P(FormCreate, FormScreen,
                                            ScreenCase{"Lower800x599", 800, 599, true},
                                            ScreenCase{"Small640x480", 640, 480, true},
                                            ScreenCase{"Large1024x768", 1024, 768, false}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         kvirlon::test::RowName());
 
 TEST_F(FormFixture, TickerStartsEmptyAndMovesEveryHalfSecond) {
     open();

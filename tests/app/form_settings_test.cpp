@@ -3,6 +3,7 @@
 #include "cp1251.h"
 #include "formfixture.h"
 #include "ordinaryuser.h"
+#include "rowname.h"
 
 #include <filesystem>
 
@@ -187,7 +188,7 @@ TEST_P(FormLoadFailure, ReportsAndOpensTheWindowWithoutNoticeOrTicker) {
 INSTANTIATE_TEST_SUITE_P(FormSettings, FormLoadFailure,
                          ::testing::Values(LoadFailure{"Files1", "Files1.ini", 0},
                                            LoadFailure{"Files2", "Files2.ini", 2}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         kvirlon::test::RowName());
 
 // ---- failures while saving ----
 

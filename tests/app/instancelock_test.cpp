@@ -2,6 +2,8 @@
 // never taken in a folder that is not safely ours.
 #include <gtest/gtest.h>
 
+#include "rowname.h"
+
 #include <QTemporaryDir>
 
 #include <csignal>
@@ -138,4 +140,4 @@ INSTANTIATE_TEST_SUITE_P(
                                                   ::mkdir(p.c_str(), 0700) == 0 &&
                                                   ::chown(p.c_str(), 65534, 65534) == 0;
                                        }}),
-    [](const auto& info) { return std::string(info.param.name); });
+    kvirlon::test::RowName());

@@ -2,6 +2,8 @@
 // boxes' caption, icon, text and keys.
 #include <gtest/gtest.h>
 
+#include "rowname.h"
+
 #include <QApplication>
 #include <QGuiApplication>
 #include <QKeyEvent>
@@ -42,7 +44,7 @@ INSTANTIATE_TEST_SUITE_P(
         FullStopCase{"EndsInColon", "path:", "path:."},
         FullStopCase{"EndsInQuote", "file \"x\"", "file \"x\""},
         FullStopCase{"EndsInLineFeed", "line\n", "line\n"}),
-    [](const auto& info) { return std::string(info.param.name); });
+    kvirlon::test::RowName());
 
 namespace {
 

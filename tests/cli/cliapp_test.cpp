@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "casename.h"
+#include "rowname.h"
 
 #include <fcntl.h>
 #include <pty.h>
@@ -28,6 +28,7 @@ namespace {
 
 using test::PrintTo;
 
+using test::readFile;
 using test::TempDir;
 
 struct Result {
@@ -69,7 +70,7 @@ void finish(pid_t pid, Result& r) {
 }
 
 Result run(const TempDir& dir, const std::vector<std::string>& args) {
-    const std::string outPath = dir.path("stdout"), errPath = dir.path("stderr");
+    const std::string outPath = dir.file("stdout"), errPath = dir.file("stderr");
     const int out = ::open(outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
     const int err = ::open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
     Result r;
@@ -78,8 +79,8 @@ Result run(const TempDir& dir, const std::vector<std::string>& args) {
     ::close(err);
     if (pid < 0) return r;
     finish(pid, r);
-    r.out = TempDir::read(outPath);
-    r.err = TempDir::read(errPath);
+    r.out = readFile(outPath);
+    r.err = readFile(errPath);
     return r;
 }
 
@@ -119,18 +120,18 @@ TEST_P(CliRunTest, WritesTheWindowsReportAndTellsTheRest) {
     TempDir dir;
     std::vector<std::string> args = c.options;
     for (const char* f : {"one", "two"}) args.push_back(dir.write(f, f[1] == 'n' ? c.a : c.b));
-    args.push_back(dir.path("report.txt"));
+    args.push_back(dir.file("report.txt"));
 
     const Result r = run(dir, args);
 
     EXPECT_EQ(r.status, c.status);
-    EXPECT_EQ(TempDir::read(dir.path("report.txt")), expectedReport(c.a, c.b, c.rep, c.dos));
+    EXPECT_EQ(readFile(dir.file("report.txt")), expectedReport(c.a, c.b, c.rep, c.dos));
     std::string err;
     for (const auto& line : c.errLines) {
         std::string l = line;
         for (const char* f : {"one", "two"})
             if (auto p = l.find(std::string("<") + f + ">"); p != std::string::npos)
-                l.replace(p, 5, dir.path(f));
+                l.replace(p, 5, dir.file(f));
         err += "kvirlon-cli: " + l + "\n";
     }
     EXPECT_EQ(r.err, err);
@@ -183,7 +184,7 @@ INSTANTIATE_TEST_SUITE_P(
                 true,
                 1,
                 {"1 differing byte in 4 bytes compared"}}),
-    [](const auto& info) { return std::string(info.param.name); });
+    test::RowName());
 
 struct TroubleCase {
     const char* name;
@@ -201,10 +202,10 @@ TEST_P(CliTroubleTest, ExitsWithTwoAndTheMessage) {
     EXPECT_EQ(r.status, 2);
     std::string err = GetParam().err;
     for (auto p = err.find("<dir>"); p != std::string::npos; p = err.find("<dir>"))
-        err.replace(p, 5, dir.path(""));
+        err.replace(p, 5, dir.file(""));
     EXPECT_EQ(r.err, "kvirlon-cli: " + err + "\n");
-    EXPECT_FALSE(std::filesystem::exists(dir.path("report.txt")));
-    EXPECT_EQ(TempDir::read(dir.path("one")), "abc");
+    EXPECT_FALSE(std::filesystem::exists(dir.file("report.txt")));
+    EXPECT_EQ(readFile(dir.file("one")), "abc");
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -212,21 +213,21 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(
         TroubleCase{"MissingInput",
                     [](const TempDir& d) {
-                        return std::vector<std::string>{d.path("none"), d.path("two"),
-                                                        d.path("report.txt")};
+                        return std::vector<std::string>{d.file("none"), d.file("two"),
+                                                        d.file("report.txt")};
                     },
                     "Файл N 1 : \"<dir>none\" НЕ найден, возможно скрыт, только для чтения "
                     "или системный !"},
         TroubleCase{"BlankPath",
                     [](const TempDir& d) {
-                        return std::vector<std::string>{d.path("one"), "  ", d.path("report.txt")};
+                        return std::vector<std::string>{d.file("one"), "  ", d.file("report.txt")};
                     },
                     "Бестолочь! Файл N 2 НЕ задан !"},
         TroubleCase{"ZeroLength",
                     [](const TempDir& d) {
                         d.write("empty", "");
-                        return std::vector<std::string>{d.path("empty"), d.path("one"),
-                                                        d.path("report.txt")};
+                        return std::vector<std::string>{d.file("empty"), d.file("one"),
+                                                        d.file("report.txt")};
                     },
                     "Один из файлов - НУЛЕВОЙ длины !\nkvirlon-cli: EOF on <dir>empty which is "
                     "empty; the last 3 bytes of " +
@@ -234,18 +235,18 @@ INSTANTIATE_TEST_SUITE_P(
         TroubleCase{
             "ReportIsAnInput",
             [](const TempDir& d) {
-                return std::vector<std::string>{d.path("one"), d.path("two"), d.path("one")};
+                return std::vector<std::string>{d.file("one"), d.file("two"), d.file("one")};
             },
             "I/O error 32."},
         TroubleCase{"DiskFull",
                     [](const TempDir& d) {
-                        return std::vector<std::string>{d.path("one"), d.path("two"), "/dev/full"};
+                        return std::vector<std::string>{d.file("one"), d.file("two"), "/dev/full"};
                     },
                     "Disk full."},
         TroubleCase{"UsageError",
                     [](const TempDir&) { return std::vector<std::string>{"--bogus"}; },
                     "unknown option '--bogus'\nTry 'kvirlon-cli --help' for more information."}),
-    [](const auto& info) { return std::string(info.param.name); });
+    test::RowName());
 
 TEST(CliTest, ReportToStandardOutputIsTheSameBytes) {
     TempDir dir;
@@ -268,7 +269,7 @@ TEST(CliTest, HelpAndVersionGoToStandardOutput) {
 // offset, written in small pieces so that this process stays small: a
 // child's peak memory as wait4() tells it can include its parent's.
 void writePair(const TempDir& dir, std::size_t size, std::size_t step) {
-    std::ofstream one(dir.path("one"), std::ios::binary), two(dir.path("two"), std::ios::binary);
+    std::ofstream one(dir.file("one"), std::ios::binary), two(dir.file("two"), std::ios::binary);
     std::string a(std::size_t(1) << 16, '\0'), b;
     for (std::size_t done = 0; done < size; done += a.size()) {
         for (std::size_t k = 0; k < a.size(); ++k) a[k] = static_cast<char>((done + k) * 131 >> 3);
@@ -285,8 +286,8 @@ TEST(CliTest, CtrlCStillClosesTheReportAndExits130) {
     writePair(dir, 4 << 20, 1);
     int pipeFds[2];
     ASSERT_EQ(::pipe(pipeFds), 0);
-    const int err = ::open(dir.path("stderr").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    const pid_t pid = start({dir.path("one"), dir.path("two"), "-"}, pipeFds[1], err);
+    const int err = ::open(dir.file("stderr").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    const pid_t pid = start({dir.file("one"), dir.file("two"), "-"}, pipeFds[1], err);
     ::close(pipeFds[1]);
     ::close(err);
     ASSERT_GT(pid, 0);
@@ -314,14 +315,14 @@ TEST(CliTest, CtrlCStillClosesTheReportAndExits130) {
     const std::size_t lastLine = out.rfind("\r\n", out.size() - rule.size() - 1);
     const std::size_t lineStart = out.rfind("\r\n", lastLine - 1) + 2;
     EXPECT_EQ(lastLine - lineStart, 65u);
-    EXPECT_NE(TempDir::read(dir.path("stderr")).find("kvirlon-cli: interrupted after "),
+    EXPECT_NE(readFile(dir.file("stderr")).find("kvirlon-cli: interrupted after "),
               std::string::npos);
 }
 
 TEST(CliTest, MemoryStaysSmallWhateverTheFileSize) {
     TempDir dir;
     writePair(dir, 48 << 20, 4093);
-    const Result r = run(dir, {dir.path("one"), dir.path("two"), dir.path("report.txt")});
+    const Result r = run(dir, {dir.file("one"), dir.file("two"), dir.file("report.txt")});
     EXPECT_EQ(r.status, 1);
     EXPECT_LT(r.maxRssKiB, 32 * 1024);
 }
@@ -333,7 +334,7 @@ TEST(CliTest, ProgressBarOnATerminal) {
     int master = -1, slave = -1;
     ASSERT_EQ(::openpty(&master, &slave, nullptr, nullptr, nullptr), 0);
     const int out = ::open("/dev/null", O_WRONLY);
-    const pid_t pid = start({dir.path("one"), dir.path("two"), dir.path("report.txt")}, out, slave);
+    const pid_t pid = start({dir.file("one"), dir.file("two"), dir.file("report.txt")}, out, slave);
     ::close(out);
     ::close(slave);
     ASSERT_GT(pid, 0);

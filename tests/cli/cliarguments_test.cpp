@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "casename.h"
+#include "rowname.h"
 
 #include <string>
 #include <vector>
@@ -90,7 +90,7 @@ INSTANTIATE_TEST_SUITE_P(
         ParseCase{"UnknownOption", {"--fast", "a", "b", "r"}, false, A::Compare, kDefaults, ""},
         ParseCase{"TwoOperands", {"a", "b"}, false, A::Compare, kDefaults, ""},
         ParseCase{"FourOperands", {"a", "b", "r", "x"}, false, A::Compare, kDefaults, ""}),
-    [](const auto& info) { return std::string(info.param.name); });
+    test::RowName());
 
 struct FullStopCase {
     const char* name;
@@ -111,7 +111,7 @@ INSTANTIATE_TEST_SUITE_P(Cli, ErrorReportTextTest,
                                          FullStopCase{"Exclamation", "Stop!", "Stop!"},
                                          FullStopCase{"Blank", "Wait ", "Wait "},
                                          FullStopCase{"Empty", "", ""}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         test::RowName());
 
 }  // namespace
 }  // namespace kvirlon

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "casename.h"
+#include "rowname.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -15,6 +15,7 @@
 
 #include "fakehost.h"
 #include "ioerror.h"
+#include "ordinaryuser.h"
 #include "reportlayout.h"
 #include "tempdir.h"
 #include "textutil.h"
@@ -25,6 +26,7 @@ namespace {
 using test::PrintTo;
 
 using test::FakeHost;
+using test::readFile;
 using test::TempDir;
 
 constexpr Representations kAll{true, true, true, true};
@@ -96,9 +98,9 @@ protected:
         b_ = b;
         host.file1 = dir.write("one.bin", a);
         host.file2 = dir.write("two.bin", b);
-        host.result = dir.path("report.txt");
+        host.result = dir.file("report.txt");
     }
-    std::string report() const { return TempDir::read(host.result); }
+    std::string report() const { return readFile(host.result); }
     bool reportExists() const { return std::filesystem::exists(host.result); }
 
     TempDir dir;
@@ -132,7 +134,7 @@ TEST_P(FailedCheckTest, ShowsItsMessageAndCreatesNoReport) {
     const CompareSummary s = CompareFiles(host, literal);
 
     EXPECT_EQ(host.errors, std::vector<std::string>{c.message(dir)});
-    EXPECT_EQ(TempDir::read(dir.path("report.txt")), "keep me");
+    EXPECT_EQ(readFile(dir.file("report.txt")), "keep me");
     EXPECT_EQ(host.pumps, 0);
     if (c.zeroLength) {
         EXPECT_EQ(s.outcome, CompareSummary::Outcome::ZeroLength);
@@ -163,14 +165,14 @@ INSTANTIATE_TEST_SUITE_P(
                   },
                   false},
         CheckCase{"File1MissingPathTrimmed",
-                  [](FakeHost& h, const TempDir& d) { h.file1 = "  " + d.path("nope") + " "; },
-                  [](const TempDir& d) { return "Файл N 1 : \"" + d.path("nope") + kOpenTail; },
+                  [](FakeHost& h, const TempDir& d) { h.file1 = "  " + d.file("nope") + " "; },
+                  [](const TempDir& d) { return "Файл N 1 : \"" + d.file("nope") + kOpenTail; },
                   false},
-        CheckCase{"File1IsFolder", [](FakeHost& h, const TempDir& d) { h.file1 = d.path(""); },
-                  [](const TempDir& d) { return "Файл N 1 : \"" + d.path("") + kOpenTail; }, false},
+        CheckCase{"File1IsFolder", [](FakeHost& h, const TempDir& d) { h.file1 = d.file(""); },
+                  [](const TempDir& d) { return "Файл N 1 : \"" + d.file("") + kOpenTail; }, false},
         CheckCase{"File2InMissingFolder",
-                  [](FakeHost& h, const TempDir& d) { h.file2 = d.path("no/such"); },
-                  [](const TempDir& d) { return "Файл N 2 : \"" + d.path("no/such") + kOpenTail; },
+                  [](FakeHost& h, const TempDir& d) { h.file2 = d.file("no/such"); },
+                  [](const TempDir& d) { return "Файл N 2 : \"" + d.file("no/such") + kOpenTail; },
                   false},
         CheckCase{"File1ZeroLength",
                   [](FakeHost& h, const TempDir& d) { h.file1 = d.write("empty", ""); },
@@ -178,7 +180,7 @@ INSTANTIATE_TEST_SUITE_P(
         CheckCase{"File2ZeroLength",
                   [](FakeHost& h, const TempDir& d) { h.file2 = d.write("empty", ""); },
                   [](const TempDir&) { return fixed("Один из файлов - НУЛЕВОЙ длины !"); }, true}),
-    [](const auto& info) { return std::string(info.param.name); });
+    test::RowName());
 
 TEST_F(CompareRunTest, StoresTrimmedPathsUpToTheFailedCheck) {
     host.stored = {"old1", "old2", "old3"};
@@ -192,11 +194,17 @@ TEST_F(CompareRunTest, StoresTrimmedPathsUpToTheFailedCheck) {
 }
 
 TEST_F(CompareRunTest, ReadOnlyInputFailsToOpen) {
-    if (::geteuid() == 0) GTEST_SKIP() << "root may write every file";
     files("abc", "abd");
-    ::chmod(host.file1.c_str(), 0444);
-    CompareFiles(host, literal);
-    EXPECT_EQ(host.errors, std::vector<std::string>{"Файл N 1 : \"" + host.file1 + kOpenTail});
+    ASSERT_EQ(::chmod(host.file1.c_str(), 0444), 0);
+    test::giveToOrdinaryUser(dir.path());
+    const test::OrdinaryRun run = test::asOrdinaryUser([&] {
+        CompareFiles(host, literal);
+        std::string seen;
+        for (const std::string& e : host.errors) seen += e + "\n";
+        return seen;
+    });
+    EXPECT_NE(run.euid, 0u);
+    EXPECT_EQ(run.result, "Файл N 1 : \"" + host.file1 + kOpenTail + "\n");
     EXPECT_FALSE(reportExists());
 }
 
@@ -242,7 +250,7 @@ INSTANTIATE_TEST_SUITE_P(
                     OptionsCase{"NoRepresentation",
                                 {Representations{false, false, false, false}, true, true}},
                     OptionsCase{"PaneOff", {kAll, false, true}}),
-    [](const auto& info) { return std::string(info.param.name); });
+    test::RowName());
 
 class BlockSizeTest : public CompareRunTest, public testing::WithParamInterface<std::size_t> {};
 
@@ -321,7 +329,7 @@ INSTANTIATE_TEST_SUITE_P(Cadence, CadenceTest,
                                                      100,
                                                      {0, 5, 11, 17, 23, 28, 35, 41, 47, 53, 59, 65,
                                                       71, 77, 83, 89, 95, 100}}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         test::RowName());
 
 TEST_F(CompareRunTest, TimedPumpsStillLandOnCheckpoints) {
     files(allBytes(3000, 0), allBytes(3000, 1));
@@ -458,7 +466,7 @@ INSTANTIATE_TEST_SUITE_P(
                     MidRunCase{"CheckBox5OffToTheEnd",
                                {kAll, true, false},
                                [](RunOptions& o, int pump) { o.toPane = pump < 3; }}),
-    [](const auto& info) { return std::string(info.param.name); });
+    test::RowName());
 
 // ---- I/O errors -------------------------------------------------------------
 
@@ -483,8 +491,8 @@ TEST_P(IoErrorTest, EndsTheRunTidilyAndLeavesInputsIntact) {
         EXPECT_EQ(e.code(), c.code);
         EXPECT_STREQ(e.what(), c.text);
     }
-    EXPECT_EQ(TempDir::read(dir.path("one.bin")), "first input");
-    EXPECT_EQ(TempDir::read(dir.path("two.bin")), "second input");
+    EXPECT_EQ(readFile(dir.file("one.bin")), "first input");
+    EXPECT_EQ(readFile(dir.file("two.bin")), "second input");
     EXPECT_EQ(host.events.back(), "anim-");
     EXPECT_EQ(host.notices, 0);
 }
@@ -493,9 +501,9 @@ INSTANTIATE_TEST_SUITE_P(
     Io, IoErrorTest,
     testing::Values(
         IoCase{"ReportInMissingFolder",
-               [](const TempDir& d, const FakeHost&) { return d.path("missing/report.txt"); }, 2,
+               [](const TempDir& d, const FakeHost&) { return d.file("missing/report.txt"); }, 2,
                "File not found"},
-        IoCase{"ReportIsFolder", [](const TempDir& d, const FakeHost&) { return d.path(""); }, 5,
+        IoCase{"ReportIsFolder", [](const TempDir& d, const FakeHost&) { return d.file(""); }, 5,
                "File access denied"},
         IoCase{"DiskFull", [](const TempDir&, const FakeHost&) { return std::string("/dev/full"); },
                101, "Disk full"},
@@ -506,26 +514,35 @@ INSTANTIATE_TEST_SUITE_P(
                "I/O error 32"},
         IoCase{"ReportIsHardLinkToFile1",
                [](const TempDir& d, const FakeHost& h) {
-                   const std::string link = d.path("hard");
+                   const std::string link = d.file("hard");
                    std::filesystem::create_hard_link(h.file1, link);
                    return link;
                },
                32, "I/O error 32"},
         IoCase{"ReportIsSymlinkToFile2",
                [](const TempDir& d, const FakeHost& h) {
-                   const std::string link = d.path("soft");
+                   const std::string link = d.file("soft");
                    std::filesystem::create_symlink(h.file2, link);
                    return link;
                },
                32, "I/O error 32"}),
-    [](const auto& info) { return std::string(info.param.name); });
+    test::RowName());
 
 TEST_F(CompareRunTest, ReadOnlyReportIsAccessDenied) {
-    if (::geteuid() == 0) GTEST_SKIP() << "root may write every file";
     files("abc", "abd");
     dir.write("report.txt", "old");
-    ::chmod(host.result.c_str(), 0444);
-    EXPECT_THROW(CompareFiles(host, literal), IoError);
+    ASSERT_EQ(::chmod(host.result.c_str(), 0444), 0);
+    test::giveToOrdinaryUser(dir.path());
+    const test::OrdinaryRun run = test::asOrdinaryUser([&] {
+        try {
+            CompareFiles(host, literal);
+            return std::string("no error");
+        } catch (const IoError& e) {
+            return std::to_string(e.code()) + " " + e.what();
+        }
+    });
+    EXPECT_NE(run.euid, 0u);
+    EXPECT_EQ(run.result, "5 File access denied");
     EXPECT_EQ(report(), "old");
 }
 
@@ -564,9 +581,9 @@ INSTANTIATE_TEST_SUITE_P(Io, ShortenedInputTest, testing::Values(1, 2),
 
 TEST_F(CompareRunTest, SparseFilesBeyondFourGiBAreComparedWhole) {
     const std::uint64_t size = (std::uint64_t(5) << 30) + 3;
-    host.file1 = dir.path("big1");
-    host.file2 = dir.path("big2");
-    host.result = dir.path("report.txt");
+    host.file1 = dir.file("big1");
+    host.file2 = dir.file("big2");
+    host.result = dir.file("report.txt");
     struct Poke {
         std::uint64_t offset;
         char b1, b2;

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "casename.h"
+#include "rowname.h"
 
 #include <cerrno>
 #include <string>
@@ -40,7 +40,7 @@ INSTANTIATE_TEST_SUITE_P(Errno, IoErrorMappingTest,
                                          ErrnoCase{"BrokenPipe", EPIPE, 109, "I/O error 109"},
                                          ErrnoCase{"Unmapped", ESPIPE, 10000 + ESPIPE,
                                                    "I/O error 100" + std::to_string(ESPIPE)}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         test::RowName());
 
 TEST(IoErrorTest, OwnCodesHaveTheirTexts) {
     EXPECT_STREQ(IoError(100).what(), "Read beyond end of file");

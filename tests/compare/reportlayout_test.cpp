@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "casename.h"
+#include "rowname.h"
 
 #include <cstdio>
 #include <string>
@@ -45,7 +45,7 @@ INSTANTIATE_TEST_SUITE_P(
                     HeaderCase{"HexOnly", kHexOnly, kTitle + " HEX | : | HEX |"},
                     HeaderCase{"AsciiOnly", kAsciiOnly, kTitle + "ASCII| : |ASCII|"},
                     HeaderCase{"DecBin", kDecBin, kTitle + " DEC |   BIN  | : | DEC |  BIN   |"}),
-    [](const auto& info) { return std::string(info.param.name); });
+    test::RowName());
 
 TEST(RuleLineTest, StopsAt255Minus) {
     EXPECT_EQ(ReportLayout::ruleLine(std::string(300, 'x')), std::string(255, '-'));
@@ -91,7 +91,7 @@ INSTANTIATE_TEST_SUITE_P(
         DiffCase{"Ascii98StandsAsItself", 2, 0x98, 0x0D, kAsciiOnly, "     2|    \x98    |  <?> "},
         DiffCase{"LargestOffset", UINT64_MAX, 0x00, 0xFF, kHexOnly,
                  "18446744073709551615|   00    |   FF "}),
-    [](const auto& info) { return std::string(info.param.name); });
+    test::RowName());
 
 // The cells as the layout describes them, built with the text routines.
 std::string referenceCells(std::uint8_t b, const Representations& r) {
@@ -175,7 +175,7 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(BinCase{"Zero", 0, "00000000"}, BinCase{"One", 1, "00000001"},
                     BinCase{"Five", 5, "00000101"}, BinCase{"A5", 0xA5, "10100101"},
                     BinCase{"High", 128, "10000000"}, BinCase{"Full", 255, "11111111"}),
-    [](const auto& info) { return std::string(info.param.name); });
+    test::RowName());
 
 TEST(WordToBitsTest, FlagKIsBitK) {
     const auto top = ReportLayout::WordToBits(32768);

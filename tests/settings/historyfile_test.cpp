@@ -2,9 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include "rowname.h"
+
 #include <sys/stat.h>
 #include <filesystem>
 
+#include "ordinaryuser.h"
 #include "tempdir.h"
 
 namespace kvirlon {
@@ -48,7 +51,7 @@ INSTANTIATE_TEST_SUITE_P(
         LoadRow{
             "NoTrimmingNoDeduplication", "  a  \r\n\tb\r\n  a  \r\n", {"  a  ", "\tb", "  a  "}},
         LoadRow{"BytesKept", "\xCF\xF3\xF2\x98\r\n", {"\xCF\xF3\xF2\x98"}}),
-    [](const auto& info) { return std::string(info.param.name); });
+    test::RowName());
 
 TEST(HistoryLoadSize, SeventyLinesLoadWhole) {
     TempDir dir;
@@ -72,16 +75,19 @@ TEST(HistoryLoadError, FileThatCannotBeOpenedNamesThePath) {
 }
 
 TEST(HistoryLoadError, UnreadableFileNamesThePath) {
-    if (test::runningAsRoot()) GTEST_SKIP() << "root reads any file";
     TempDir dir;
     writeFile(dir.file("h.ini"), "a\r\n");
-    ::chmod(dir.file("h.ini").c_str(), 0200);
-    try {
-        HistoryFile(dir.file("h.ini")).load();
-        FAIL() << "no error";
-    } catch (const SettingsError& e) {
-        EXPECT_EQ(std::string(e.what()), "Cannot open file " + dir.file("h.ini"));
-    }
+    ASSERT_EQ(::chmod(dir.file("h.ini").c_str(), 0200), 0);
+    test::giveToOrdinaryUser(dir.path());
+    const test::OrdinaryRun run = test::asOrdinaryUser([&] {
+        try {
+            return "loaded " + std::to_string(HistoryFile(dir.file("h.ini")).load().size());
+        } catch (const SettingsError& e) {
+            return std::string(e.what());
+        }
+    });
+    EXPECT_NE(run.euid, 0u);
+    EXPECT_EQ(run.result, "Cannot open file " + dir.file("h.ini"));
 }
 
 TEST(HistoryExists, OnlyForRegularFiles) {
@@ -128,7 +134,7 @@ INSTANTIATE_TEST_SUITE_P(
         SaveRow{"OneEmptyItem", {""}, "\r\n"},
         SaveRow{"ItemCutAtLineBreak", {"a\r\nb", "c\nd", "e\rf", "g"}, "a\r\nc\r\ne\r\ng\r\n"},
         SaveRow{"ItemCutAtNul", {std::string("a\0b", 3)}, "a\r\n"}),
-    [](const auto& info) { return std::string(info.param.name); });
+    test::RowName());
 
 TEST(HistorySave, CreatesAMissingFileAndLoadsBackTheSameItems) {
     TempDir dir;
@@ -183,14 +189,23 @@ INSTANTIATE_TEST_SUITE_P(
                                   },
                                   {"a", "b"},
                                   false}),
-    [](const auto& info) { return std::string(info.param.name); });
+    test::RowName());
 
 TEST(HistorySaveProtected, WriteProtectedFileKeepsItsContent) {
-    if (test::runningAsRoot()) GTEST_SKIP() << "root may write here";
     TempDir dir;
     writeFile(dir.file("h.ini"), "old\r\n");
-    ::chmod(dir.file("h.ini").c_str(), 0444);
-    EXPECT_THROW(HistoryFile(dir.file("h.ini")).save({"new"}), SettingsError);
+    ASSERT_EQ(::chmod(dir.file("h.ini").c_str(), 0444), 0);
+    test::giveToOrdinaryUser(dir.path());
+    const test::OrdinaryRun run = test::asOrdinaryUser([&] {
+        try {
+            HistoryFile(dir.file("h.ini")).save({"new"});
+            return std::string("saved");
+        } catch (const SettingsError& e) {
+            return std::string(e.what());
+        }
+    });
+    EXPECT_NE(run.euid, 0u);
+    EXPECT_EQ(run.result, "Cannot create file " + dir.file("h.ini"));
     EXPECT_EQ(readFile(dir.file("h.ini")), "old\r\n");
 }
 

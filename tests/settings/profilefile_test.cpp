@@ -2,9 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include "rowname.h"
+
 #include <sys/stat.h>
 #include <filesystem>
 
+#include "ordinaryuser.h"
 #include "tempdir.h"
 
 namespace kvirlon {
@@ -72,7 +75,7 @@ INSTANTIATE_TEST_SUITE_P(
         ReadRow{"MissingSection", "[ANY]\r\nYesHEX=0\r\n", "ANY1", "YesHEX", kDefault},
         ReadRow{"FirstOfRepeatedKeys", "[FILES]\r\nFile1=a\r\nfile1=b\r\n", "FILES", "File1", "a"},
         ReadRow{"EmptyFile", "", "FILES", "File1", kDefault}),
-    [](const auto& info) { return std::string(info.param.name); });
+    test::RowName());
 
 TEST(ProfileReadUnavailable, GivesTheDefaultAndNeverFails) {
     TempDir dir;
@@ -87,11 +90,14 @@ TEST(ProfileReadUnavailable, GivesTheDefaultAndNeverFails) {
 }
 
 TEST(ProfileReadUnavailable, UnreadableFileGivesTheDefault) {
-    if (test::runningAsRoot()) GTEST_SKIP() << "root reads any file";
     TempDir dir;
     writeFile(dir.file("t.ini"), "[FILES]\r\nFile1=x\r\n");
-    ::chmod(dir.file("t.ini").c_str(), 0200);
-    EXPECT_EQ(ProfileFile(dir.file("t.ini")).readString("FILES", "File1", kDefault), kDefault);
+    ASSERT_EQ(::chmod(dir.file("t.ini").c_str(), 0200), 0);
+    test::giveToOrdinaryUser(dir.path());
+    const test::OrdinaryRun run = test::asOrdinaryUser(
+        [&] { return ProfileFile(dir.file("t.ini")).readString("FILES", "File1", kDefault); });
+    EXPECT_NE(run.euid, 0u);
+    EXPECT_EQ(run.result, kDefault);
 }
 
 // ---- Writing -------------------------------------------------------------
@@ -160,7 +166,7 @@ INSTANTIATE_TEST_SUITE_P(
         EditRow{"CutsValueAtBareCr", "", "FILES", "File1", "a\rb=c", "[FILES]\r\nFile1=a\r\n"},
         EditRow{"CutsValueAtNul", "", "FILES", "File1", std::string("a\0b", 3),
                 "[FILES]\r\nFile1=a\r\n"}),
-    [](const auto& info) { return std::string(info.param.name); });
+    test::RowName());
 
 class ProfileRoundTrip : public ::testing::TestWithParam<std::string> {};
 
@@ -214,26 +220,31 @@ TEST(ProfileWrite, RefusesInvalidNamesWithoutTouchingTheFile) {
 struct FailRow {
     const char* name;
     friend void PrintTo(const FailRow& row, std::ostream* os) { *os << row.name; }
-    bool needsNonRoot;
     std::string (*prepare)(const TempDir& dir);
 };
 
+// Every row writes as an ordinary user: root would write through the
+// protected ones.
 class ProfileWriteFailure : public ::testing::TestWithParam<FailRow> {};
 
 TEST_P(ProfileWriteFailure, ReportsThePathAndKeepsTheOldFile) {
     const FailRow& row = GetParam();
-    if (row.needsNonRoot && test::runningAsRoot()) GTEST_SKIP() << "root may write here";
     TempDir dir;
     const std::string path = row.prepare(dir);
     const bool existed = std::filesystem::exists(path);
     const std::string before =
         existed && std::filesystem::is_regular_file(path) ? readFile(path) : "";
-    try {
-        ProfileFile(path).writeString("FILES", "File1", "x");
-        FAIL() << "no error";
-    } catch (const SettingsError& e) {
-        EXPECT_EQ(std::string(e.what()), "Unable to write to " + path);
-    }
+    test::giveToOrdinaryUser(dir.path());
+    const test::OrdinaryRun run = test::asOrdinaryUser([&] {
+        try {
+            ProfileFile(path).writeString("FILES", "File1", "x");
+            return std::string("no error");
+        } catch (const SettingsError& e) {
+            return std::string(e.what());
+        }
+    });
+    EXPECT_NE(run.euid, 0u);
+    EXPECT_EQ(run.result, "Unable to write to " + path);
     EXPECT_EQ(std::filesystem::exists(path), existed);
     if (existed && std::filesystem::is_regular_file(path)) {
         EXPECT_EQ(readFile(path), before);
@@ -242,38 +253,38 @@ TEST_P(ProfileWriteFailure, ReportsThePathAndKeepsTheOldFile) {
 
 INSTANTIATE_TEST_SUITE_P(
     Rows, ProfileWriteFailure,
-    ::testing::Values(FailRow{"FolderMissing", false,
+    ::testing::Values(FailRow{"FolderMissing",
                               [](const TempDir& d) { return d.file("gone/lurven.ini"); }},
-                      FailRow{"FolderIsAFile", false,
+                      FailRow{"FolderIsAFile",
                               [](const TempDir& d) {
                                   writeFile(d.file("plain"), "x");
                                   return d.file("plain/lurven.ini");
                               }},
-                      FailRow{"PathIsAFolder", false,
+                      FailRow{"PathIsAFolder",
                               [](const TempDir& d) {
                                   std::filesystem::create_directory(d.file("lurven.ini"));
                                   return d.file("lurven.ini");
                               }},
-                      FailRow{"LinkToNowhere", false,
+                      FailRow{"LinkToNowhere",
                               [](const TempDir& d) {
                                   std::filesystem::create_symlink("gone/x.ini",
                                                                   d.file("lurven.ini"));
                                   return d.file("lurven.ini");
                               }},
-                      FailRow{"FolderWriteProtected", true,
+                      FailRow{"FolderWriteProtected",
                               [](const TempDir& d) {
                                   std::filesystem::create_directory(d.file("ro"));
                                   writeFile(d.file("ro/lurven.ini"), "[FILES]\r\nFile1=old\r\n");
                                   ::chmod(d.file("ro").c_str(), 0500);
                                   return d.file("ro/lurven.ini");
                               }},
-                      FailRow{"FileWriteProtected", true,
+                      FailRow{"FileWriteProtected",
                               [](const TempDir& d) {
                                   writeFile(d.file("lurven.ini"), "[FILES]\r\nFile1=old\r\n");
                                   ::chmod(d.file("lurven.ini").c_str(), 0444);
                                   return d.file("lurven.ini");
                               }}),
-    [](const auto& info) { return std::string(info.param.name); });
+    test::RowName());
 
 }  // namespace
 }  // namespace kvirlon

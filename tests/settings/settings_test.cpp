@@ -2,9 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include "rowname.h"
+
 #include <sys/stat.h>
 #include <filesystem>
 
+#include "ordinaryuser.h"
 #include "tempdir.h"
 
 namespace kvirlon {
@@ -34,6 +37,19 @@ SettingsState sentinel() {
     s.ascii = s.hex = s.dec = s.bin = s.disp = s.winCyr = false;
     s.history1 = s.history2 = {"untouched"};
     return s;
+}
+
+// A state as one line of text, to bring it back from asOrdinaryUser and to
+// compare it whole.
+std::string describe(const SettingsState& s) {
+    std::string out = s.file1 + "|" + s.file2 + "|" + s.fileRes + "|";
+    for (const bool tick : {s.ascii, s.hex, s.dec, s.bin, s.disp, s.winCyr})
+        out += tick ? '1' : '0';
+    for (const Items* history : {&s.history1, &s.history2}) {
+        out += "|";
+        for (const std::string& item : *history) out += item + ";";
+    }
+    return out;
 }
 
 TEST(SettingsFirstStart, LoadGivesDefaultsAndSaveCreatesAllThreeFiles) {
@@ -176,7 +192,7 @@ INSTANTIATE_TEST_SUITE_P(
                       CheckRow{"Word", "yes", true}, CheckRow{"HexZero", "0x0", true},
                       CheckRow{"Fraction", "0.0", true}, CheckRow{"TwoNumbers", "0 0", true},
                       CheckRow{"DoubleSign", "--0", true}, CheckRow{"SignOnly", "-", true}),
-    [](const auto& info) { return std::string(info.param.name); });
+    test::RowName());
 
 TEST(SettingsLoad, AsciiOffWithWinCyrOnKeepsWinCyrTicked) {
     TempDir dir;
@@ -226,29 +242,33 @@ struct LoadFailRow {
 class SettingsLoadFailure : public ::testing::TestWithParam<LoadFailRow> {};
 
 TEST_P(SettingsLoadFailure, LaterStepsDoNotRun) {
-    if (test::runningAsRoot()) GTEST_SKIP() << "root reads any file";
     TempDir dir;
     writeFile(dir.file("Files1.ini"), "/a1\r\n");
     writeFile(dir.file("Files2.ini"), "/a2\r\n");
     writeFile(dir.file("lurven.ini"), "[FILES]\r\nFile1=/f\r\n");
-    ::chmod(dir.file(GetParam().unreadable).c_str(), 0200);
+    ASSERT_EQ(::chmod(dir.file(GetParam().unreadable).c_str(), 0200), 0);
+    test::giveToOrdinaryUser(dir.path());
 
-    SettingsState state = sentinel();
-    try {
-        LoadSettings(dir.path(), state);
-        FAIL() << "no error";
-    } catch (const SettingsError& e) {
-        EXPECT_EQ(std::string(e.what()), "Cannot open file " + dir.file(GetParam().unreadable));
-    }
+    const test::OrdinaryRun run = test::asOrdinaryUser([&] {
+        SettingsState state = sentinel();
+        try {
+            LoadSettings(dir.path(), state);
+            return "no error; " + describe(state);
+        } catch (const SettingsError& e) {
+            return std::string(e.what()) + "; " + describe(state);
+        }
+    });
     SettingsState expected = sentinel();
     if (GetParam().history1Loaded) expected.history1 = {"/a1"};
-    EXPECT_EQ(state, expected);
+    EXPECT_NE(run.euid, 0u);
+    EXPECT_EQ(run.result,
+              "Cannot open file " + dir.file(GetParam().unreadable) + "; " + describe(expected));
 }
 
 INSTANTIATE_TEST_SUITE_P(Rows, SettingsLoadFailure,
                          ::testing::Values(LoadFailRow{"Files1", "Files1.ini", false},
                                            LoadFailRow{"Files2", "Files2.ini", true}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         test::RowName());
 
 struct CutRow {
     int count1;
@@ -304,7 +324,6 @@ TEST(SettingsSave, LineBreaksNeverReachAnotherKeyOrItem) {
 struct SaveFailRow {
     const char* name;
     friend void PrintTo(const SaveFailRow& row, std::ostream* os) { *os << row.name; }
-    bool needsNonRoot;
     // Prepares the folder; returns the folder to save to.
     std::string (*prepare)(const TempDir& dir);
     // The error text, with "<dir>" standing for the folder saved to.
@@ -314,33 +333,40 @@ struct SaveFailRow {
     bool files1Written;
 };
 
+// Every row saves as an ordinary user: root would write through the
+// protected ones.
 class SettingsSaveFailure : public ::testing::TestWithParam<SaveFailRow> {};
 
 TEST_P(SettingsSaveFailure, EndsTheSaveAtTheFailingStep) {
     const SaveFailRow& row = GetParam();
-    if (row.needsNonRoot && test::runningAsRoot()) GTEST_SKIP() << "root may write here";
     if (std::string(row.error) == "Stream write error" && !std::filesystem::exists("/dev/full"))
         GTEST_SKIP() << "no /dev/full";
     TempDir temp;
     const std::string dir = row.prepare(temp);
+    test::giveToOrdinaryUser(temp.path());
 
-    SettingsState state;
-    state.file1 = "/f1";
-    state.bin = false;
-    state.history1 = numbered("/one", 120);
-    state.history2 = numbered("/two", 51);
-    try {
-        SaveSettings(dir, state);
-        FAIL() << "no error";
-    } catch (const SettingsError& e) {
-        std::string expected = row.error;
-        if (const auto at = expected.find("<dir>"); at != std::string::npos)
-            expected.replace(at, 5, dir);
-        EXPECT_EQ(std::string(e.what()), expected);
-    }
+    const test::OrdinaryRun run = test::asOrdinaryUser([&] {
+        SettingsState state;
+        state.file1 = "/f1";
+        state.bin = false;
+        state.history1 = numbered("/one", 120);
+        state.history2 = numbered("/two", 51);
+        std::string error = "no error";
+        try {
+            SaveSettings(dir, state);
+        } catch (const SettingsError& e) {
+            error = e.what();
+        }
+        return error + "; lists of " + std::to_string(state.history1.size()) + " and " +
+               std::to_string(state.history2.size());
+    });
 
-    EXPECT_EQ(state.history1.size(), row.listsCut ? 50u : 120u);
-    EXPECT_EQ(state.history2.size(), row.listsCut ? 50u : 51u);
+    std::string expected = row.error;
+    if (const auto at = expected.find("<dir>"); at != std::string::npos)
+        expected.replace(at, 5, dir);
+    expected += row.listsCut ? "; lists of 50 and 50" : "; lists of 120 and 51";
+    EXPECT_NE(run.euid, 0u);
+    EXPECT_EQ(run.result, expected);
     if (row.settingsComplete) {
         SettingsState loaded;
         LoadSettings(temp.path(),
@@ -356,48 +382,47 @@ TEST_P(SettingsSaveFailure, EndsTheSaveAtTheFailingStep) {
 
 INSTANTIATE_TEST_SUITE_P(
     Rows, SettingsSaveFailure,
-    ::testing::Values(SaveFailRow{"FolderMissing", false,
-                                  [](const TempDir& d) { return d.file("gone"); },
+    ::testing::Values(SaveFailRow{"FolderMissing", [](const TempDir& d) { return d.file("gone"); },
                                   "Unable to write to <dir>/lurven.ini", false, false, false},
-                      SaveFailRow{"FolderIsAFile", false,
+                      SaveFailRow{"FolderIsAFile",
                                   [](const TempDir& d) {
                                       writeFile(d.file("plain"), "x");
                                       return d.file("plain");
                                   },
                                   "Unable to write to <dir>/lurven.ini", false, false, false},
-                      SaveFailRow{"FolderWriteProtected", true,
+                      SaveFailRow{"FolderWriteProtected",
                                   [](const TempDir& d) {
                                       ::chmod(d.path().c_str(), 0500);
                                       return d.path();
                                   },
                                   "Unable to write to <dir>/lurven.ini", false, false, false},
-                      SaveFailRow{"SettingsFileWriteProtected", true,
+                      SaveFailRow{"SettingsFileWriteProtected",
                                   [](const TempDir& d) {
                                       writeFile(d.file("lurven.ini"), "");
                                       ::chmod(d.file("lurven.ini").c_str(), 0444);
                                       return d.path();
                                   },
                                   "Unable to write to <dir>/lurven.ini", false, false, false},
-                      SaveFailRow{"Files1IsAFolder", false,
+                      SaveFailRow{"Files1IsAFolder",
                                   [](const TempDir& d) {
                                       std::filesystem::create_directory(d.file("Files1.ini"));
                                       return d.path();
                                   },
                                   "Cannot create file <dir>/Files1.ini", true, true, false},
-                      SaveFailRow{"Files2IsAFolder", false,
+                      SaveFailRow{"Files2IsAFolder",
                                   [](const TempDir& d) {
                                       std::filesystem::create_directory(d.file("Files2.ini"));
                                       return d.path();
                                   },
                                   "Cannot create file <dir>/Files2.ini", true, true, true},
-                      SaveFailRow{"Files1OnAFullDisk", false,
+                      SaveFailRow{"Files1OnAFullDisk",
                                   [](const TempDir& d) {
                                       std::filesystem::create_symlink("/dev/full",
                                                                       d.file("Files1.ini"));
                                       return d.path();
                                   },
                                   "Stream write error", true, true, false}),
-    [](const auto& info) { return std::string(info.param.name); });
+    test::RowName());
 
 TEST(SettingsPath, JoinsWithOneSlash) {
     EXPECT_EQ(settingsPath("/opt/kvirlon", "lurven.ini"), "/opt/kvirlon/lurven.ini");

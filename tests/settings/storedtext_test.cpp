@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "rowname.h"
+
 namespace kvirlon {
 namespace {
 
@@ -39,7 +41,7 @@ INSTANTIATE_TEST_SUITE_P(
                       TextRow{"Emoji", "/tmp/😀", "/tmp/😀"},
                       TextRow{"CyrillicWithCjk", "/дом/日本", "/дом/日本"},
                       TextRow{"LatinAccent", "/tmp/café", "/tmp/café"}),
-    [](const auto& info) { return std::string(info.param.name); });
+    test::RowName());
 
 TEST(StoredText, Every1251ByteStringComesBackUnchanged) {
     std::string all;

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "casename.h"
+#include "rowname.h"
 
 #include <string>
 
@@ -33,7 +33,7 @@ INSTANTIATE_TEST_SUITE_P(
                     CharCase{"CapitalYo", 0xA8, U'\u0401'}, CharCase{"SmallYo", 0xB8, U'\u0451'},
                     CharCase{"Numero", 0xB9, U'\u2116'}, CharCase{"CapitalA", 0xC0, U'\u0410'},
                     CharCase{"SmallYa", 0xFF, U'\u044F'}),
-    [](const auto& info) { return std::string(info.param.name); });
+    test::RowName());
 
 TEST(Cp1251Test, EveryByteStringSurvivesTheRoundTrip) {
     std::string all;
@@ -81,7 +81,7 @@ INSTANTIATE_TEST_SUITE_P(
                     Utf8Case{"Surrogate", "\xED\xA0\x80", false, false},
                     Utf8Case{"AboveMax", "\xF4\x90\x80\x80", false, false},
                     Utf8Case{"Raw1251Byte", "\xC0", false, false}),
-    [](const auto& info) { return std::string(info.param.name); });
+    test::RowName());
 
 }  // namespace
 }  // namespace kvirlon

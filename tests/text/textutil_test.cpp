@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "casename.h"
+#include "rowname.h"
 
 #include <cstdint>
 #include <functional>
@@ -45,7 +45,7 @@ INSTANTIATE_TEST_SUITE_P(
                              "\xA0"
                              "a \xA0"},
                     TrimCase{"LineEndsAreNoBlanks", kCut, "\r\na\r\n ", "\r\na\r\n"}),
-    [](const auto& info) { return std::string(info.param.name); });
+    test::RowName());
 
 struct RepeatCase {
     const char* name;
@@ -67,7 +67,7 @@ INSTANTIATE_TEST_SUITE_P(Repeat, RepeatCharTest,
                                          RepeatCase{"Exactly255", 255, 255},
                                          RepeatCase{"Above255", 1000, 255},
                                          RepeatCase{"Int32Max", INT32_MAX, 255}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         test::RowName());
 
 struct PadCase {
     const char* name;
@@ -98,7 +98,7 @@ INSTANTIATE_TEST_SUITE_P(
                     PadCase{"WidthZero", "ab", ' ', 0, false, "ab"},
                     PadCase{"WidthNegative", "ab", ' ', -3, true, "ab"},
                     PadCase{"EmptyText", "", 'x', 5, false, "xxxxx"}),
-    [](const auto& info) { return std::string(info.param.name); });
+    test::RowName());
 
 struct DosCharCase {
     const char* name;
@@ -127,7 +127,7 @@ INSTANTIATE_TEST_SUITE_P(
                     DosCharCase{"Blank", 0x20, 0x20}, DosCharCase{"Nul", 0x00, 0x00},
                     DosCharCase{"Del", 0x7F, 0x7F}, DosCharCase{"Byte80", 0x80, 0x80},
                     DosCharCase{"ByteBF", 0xBF, 0xBF}),
-    [](const auto& info) { return std::string(info.param.name); });
+    test::RowName());
 
 TEST(WinToDosStrTest, ChangesExactlyTheLast64OfAll256Bytes) {
     std::string text;

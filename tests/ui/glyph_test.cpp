@@ -1,9 +1,11 @@
 // Button glyphs and the program icon: sizes, transparent colour, the two
 // halves, the colours of the pictures, and how buttons show them.
 #include <gtest/gtest.h>
+
 #include <QLineEdit>
 #include <QSet>
 #include <QTest>
+#include "rowname.h"
 
 #include "bitbtn.h"
 #include "glyph.h"
@@ -135,7 +137,7 @@ INSTANTIATE_TEST_SUITE_P(
                       GlyphCase{"Play", pixelart::playXpm, kOlive, {kAqua, kBlack, kWhite, kGrey}},
                       GlyphCase{
                           "Pause", pixelart::pauseXpm, kOlive, {kAqua, kBlack, kWhite, kGrey}}),
-    [](const auto& info) { return std::string(info.param.name); });
+    kvirlon::test::RowName());
 
 TEST(GlyphValue, BitmapNotTwiceAsWideAsHighGivesNoPicture) {
     QImage square(16, 16, QImage::Format_RGB32);

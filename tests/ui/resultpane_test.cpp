@@ -1,6 +1,7 @@
 // Result pane: what it stores and shows, scrolling, selection, copying,
 // read-only behaviour, and a million lines.
 #include <gtest/gtest.h>
+
 #include <QApplication>
 #include <QClipboard>
 #include <QFontMetricsF>
@@ -11,6 +12,7 @@
 #include <QTimer>
 #include <cmath>
 #include <functional>
+#include "rowname.h"
 
 #include "cp1251.h"
 #include "reportlayout.h"
@@ -71,7 +73,7 @@ INSTANTIATE_TEST_SUITE_P(
                       DiffCase{"NoRepresentation", 5, 1, 2, kNone},
                       DiffCase{"DecBinSixDigitOffset", 999999, 0x07, 0xFF, kDecBin},
                       DiffCase{"LargestOffset", UINT64_MAX, 0x80, 0x7F, kAll}),
-    [](const auto& info) { return std::string(info.param.name); });
+    kvirlon::test::RowName());
 
 TEST(PaneStorage, ShowsTheExampleReportLines) {
     ResultPane pane;
@@ -380,7 +382,7 @@ INSTANTIATE_TEST_SUITE_P(
                                   t.key(Qt::Key_Right);
                               },
                               [](L) { return QString(); }}),
-    [](const auto& info) { return std::string(info.param.name); });
+    kvirlon::test::RowName());
 
 TEST_F(ShownPane, CopyWithoutSelectionLeavesTheClipboardAlone) {
     pane.addLine("abc");

@@ -1,12 +1,14 @@
 // The About box: places and texts, frame, stretched picture, and how it
 // closes (OK and Enter accept, Escape does nothing, the title bar cancels).
 #include <gtest/gtest.h>
+
 #include <QApplication>
 #include <QLabel>
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
 #include <functional>
+#include "rowname.h"
 
 #include "programicon.h"
 #include "taboutbox.h"
@@ -55,7 +57,7 @@ INSTANTIATE_TEST_SUITE_P(Layout, AboutBoxPlaces,
                                            Place{"Copyright", "Panel1", 8, 80, -1, 13},
                                            Place{"Comments", "Panel1", 8, 112, 257, 41},
                                            Place{"OKButton", "AboutBox", 111, 188, 75, 25}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         kvirlon::test::RowName());
 
 TEST(AboutBoxTexts, CaptionAndLabelsAreExact) {
     TAboutBox box;

@@ -2,6 +2,7 @@
 // captions and hints, initial states, keyboard order, bevels, glyphs, the
 // file dialogs and the timer.
 #include <gtest/gtest.h>
+
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
@@ -14,6 +15,7 @@
 #include <QTest>
 #include <QToolTip>
 #include <memory>
+#include "rowname.h"
 
 #include "pixelart.h"
 #include "programicon.h"
@@ -91,7 +93,7 @@ INSTANTIATE_TEST_SUITE_P(Layout, MainWindowPlaces,
                                            Place{"CheckBox2", "GroupBox2", 16, 40, 89, 17},
                                            Place{"CheckBox3", "GroupBox2", 16, 64, 89, 17},
                                            Place{"CheckBox4", "GroupBox2", 16, 88, 97, 17}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         kvirlon::test::RowName());
 
 // ---- captions and hints ----
 
@@ -150,7 +152,7 @@ INSTANTIATE_TEST_SUITE_P(
         Texts{"GroupBox1", "Настройка :  ", ""}, Texts{"GroupBox2", "Дополнительно : ", ""},
         Texts{"GroupBox3", "Результат :  ", ""}, Texts{"Label14", "", ""}, Texts{"Gauge1", "", ""},
         Texts{"Animate1", "", ""}, Texts{"Memo1", "", ""}),
-    [](const auto& info) { return std::string(info.param.name); });
+    kvirlon::test::RowName());
 
 // ---- states when the window opens ----
 
@@ -198,7 +200,7 @@ INSTANTIATE_TEST_SUITE_P(
         State{"SB_Exit", false, true, Tick::None}, State{"SpeedButton1", true, true, Tick::None},
         State{"SB_99Play", false, true, Tick::None}, State{"SB_99Pause", false, true, Tick::None},
         State{"Animate1", false, true, Tick::None}),
-    [](const auto& info) { return std::string(info.param.name); });
+    kvirlon::test::RowName());
 
 TEST_F(MainWindowTest, FieldsOpenEmptyAndProgressAtZero) {
     for (QComboBox* box : {shared->ComboBox1, shared->ComboBox2}) {
@@ -323,7 +325,7 @@ INSTANTIATE_TEST_SUITE_P(Panels, PanelBevels,
                                            Bevels{"Panel2", true, false},
                                            Bevels{"Panel3", true, false},
                                            Bevels{"Panel5", false, false}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         kvirlon::test::RowName());
 
 // ---- keyboard ----
 
@@ -403,7 +405,7 @@ INSTANTIATE_TEST_SUITE_P(Buttons, MainWindowGlyphs,
                                            ButtonPicture{"SB_99Play", pixelart::playXpm},
                                            ButtonPicture{"SB_99Pause", pixelart::pauseXpm},
                                            ButtonPicture{"SBPauseResume", pixelart::pauseXpm}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         kvirlon::test::RowName());
 
 // ---- dialogs and timer ----
 
@@ -453,7 +455,7 @@ TEST(MainWindowDialogs, SaveDialogAddsTxtToANameWithoutExtension) {
 }
 
 struct FilterCase {
-    const char* row;
+    const char* name;
     bool saveDialog;
     int filter;
     const char* fileName;
@@ -461,7 +463,7 @@ struct FilterCase {
 };
 
 void PrintTo(const FilterCase& f, std::ostream* os) {
-    *os << f.row;
+    *os << f.name;
 }
 
 class DialogFilters : public MainWindowTest, public ::testing::WithParamInterface<FilterCase> {};
@@ -504,7 +506,7 @@ INSTANTIATE_TEST_SUITE_P(
                       FilterCase{"SaveTextLower", true, 0, "result.txt", true},
                       FilterCase{"SaveTextNoExtension", true, 0, "result", false},
                       FilterCase{"SaveAllFilesNoExtension", true, 1, "result", true}),
-    [](const auto& info) { return std::string(info.param.row); });
+    kvirlon::test::RowName());
 
 TEST_F(MainWindowTest, TimerTicksEveryHalfSecondButIsNotRunning) {
     EXPECT_EQ(shared->Timer1->objectName(), QStringLiteral("Timer1"));

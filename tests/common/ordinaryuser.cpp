@@ -1,0 +1,137 @@
+#include "ordinaryuser.h"
+
+#include <fcntl.h>
+#include <grp.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
+#include <stdexcept>
+#include <system_error>
+
+#include "filedescriptor.h"
+
+namespace kvirlon::test {
+namespace {
+
+// What the child sends: a status letter, the two user ids, then the text
+// (the case's result, or what went wrong).
+enum class Status : char { Ok = 'O', Failed = 'F' };
+
+struct Message {
+    Status status;
+    uid_t uid;
+    uid_t euid;
+};
+
+std::string encode(Status status, const std::string& text) {
+    Message head{};
+    head.status = status;
+    head.uid = ::getuid();
+    head.euid = ::geteuid();
+    std::string out(reinterpret_cast<const char*>(&head), sizeof head);
+    return out + text;
+}
+
+std::string errnoText(const char* what) {
+    return std::string(what) + ": " + std::strerror(errno);
+}
+
+// Runs the part; the failure text when it threw or failed an assertion.
+bool runPart(const std::function<std::string()>& part, std::string& text) {
+    const bool failedBefore = ::testing::Test::HasFailure();
+    try {
+        text = part();
+        if (failedBefore || !::testing::Test::HasFailure()) return true;
+        text = "a gtest assertion failed in the case";
+    } catch (const std::exception& e) {
+        text = std::string("the case threw: ") + e.what();
+    } catch (...) {
+        text = "the case threw a non-standard exception";
+    }
+    return false;
+}
+
+// The child's side: drop root, run the part, send what came of it.
+[[noreturn]] void runChild(int writeFd, const std::function<std::string()>& part) {
+    FileDescriptor out(writeFd);
+    std::string message;
+    if (::setgroups(0, nullptr) != 0)
+        message = encode(Status::Failed, errnoText("setgroups"));
+    else if (::setgid(kOrdinaryGid) != 0)
+        message = encode(Status::Failed, errnoText("setgid"));
+    else if (::setuid(kOrdinaryUid) != 0)
+        message = encode(Status::Failed, errnoText("setuid"));
+    else if (::getuid() == 0 || ::geteuid() == 0)
+        message = encode(Status::Failed, "still root after setuid");
+    else {
+        std::string text;
+        const bool ok = runPart(part, text);
+        message = encode(ok ? Status::Ok : Status::Failed, text);
+    }
+    // _exit: the parent's atexit handlers, gtest's among them, and its
+    // buffered output belong to the parent.
+    ::_exit(out.writeAll(message) && out.close() ? 0 : 3);
+}
+
+}  // namespace
+
+OrdinaryRun asOrdinaryUser(const std::function<std::string()>& part) {
+    if (::geteuid() != 0) {
+        std::string text;
+        if (!runPart(part, text)) throw std::runtime_error(text);
+        return OrdinaryRun{::getuid(), ::geteuid(), std::move(text)};
+    }
+
+    int fds[2];
+    if (::pipe2(fds, O_CLOEXEC) != 0) throw std::runtime_error(errnoText("pipe2"));
+    FileDescriptor in(fds[0]);
+    const pid_t child = ::fork();
+    if (child < 0) {
+        FileDescriptor::closeFd(fds[1]);
+        throw std::runtime_error(errnoText("fork"));
+    }
+    if (child == 0) {
+        in.close();
+        runChild(fds[1], part);
+    }
+    FileDescriptor::closeFd(fds[1]);
+
+    std::string message;
+    const bool readOk = in.readAll(message);
+    int status = 0;
+    while (::waitpid(child, &status, 0) < 0)
+        if (errno != EINTR) throw std::runtime_error(errnoText("waitpid"));
+    if (!readOk) throw std::runtime_error(errnoText("reading from the ordinary user's process"));
+    if (WIFSIGNALED(status))
+        throw std::runtime_error("the ordinary user's process died of signal " +
+                                 std::to_string(WTERMSIG(status)));
+    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0 || message.size() < sizeof(Message))
+        throw std::runtime_error("the ordinary user's process exited with status " +
+                                 std::to_string(WEXITSTATUS(status)));
+
+    Message head;
+    std::memcpy(&head, message.data(), sizeof head);
+    std::string text = message.substr(sizeof head);
+    if (head.status != Status::Ok) throw std::runtime_error(text);
+    return OrdinaryRun{head.uid, head.euid, std::move(text)};
+}
+
+void giveToOrdinaryUser(const std::string& path) {
+    if (::geteuid() != 0) return;
+    const auto give = [](const std::filesystem::path& p) {
+        if (::lchown(p.c_str(), kOrdinaryUid, kOrdinaryGid) != 0)
+            throw std::filesystem::filesystem_error(
+                "chown", p, std::error_code(errno, std::generic_category()));
+    };
+    give(path);
+    if (std::filesystem::is_directory(std::filesystem::symlink_status(path)))
+        for (const auto& entry : std::filesystem::recursive_directory_iterator(path))
+            give(entry.path());
+}
+
+}  // namespace kvirlon::test
