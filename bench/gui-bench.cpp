@@ -49,14 +49,16 @@ public:
     int notices = 0;
     int errors = 0;
     void beep() override {}
-    void plainBox(const QString&) override { ++notices; }
-    void errorBox(const QString& text) override { report("error box", text); }
-    void errorReport(const QString& text) override { report("error report", text); }
 
 private:
-    void report(const char* kind, const QString& text) {
+    void show(Kind kind, const QString& text) override {
+        if (kind == Kind::Plain) {
+            ++notices;
+            return;
+        }
         ++errors;
-        std::fprintf(stderr, "%s: %s\n", kind, text.toUtf8().constData());
+        std::fprintf(stderr, "%s: %s\n", kind == Kind::Error ? "error box" : "error report",
+                     text.toUtf8().constData());
     }
 };
 

@@ -12,6 +12,8 @@ bool GuardedApplication::notify(QObject* receiver, QEvent* event) {
         return QApplication::notify(receiver, event);
     } catch (const std::exception& e) {
         boxes_.errorReport(QString::fromUtf8(e.what()));
+    } catch (...) {
+        boxes_.errorReport(QStringLiteral("Unknown error"));
     }
     return false;
 }

@@ -1,8 +1,10 @@
 #pragma once
 // The application object of the program: a QApplication that never lets a
-// C++ exception out of an event handler. An exception escaping a handler
-// ends that handler; its what() text (UTF-8) is shown in the error report
-// and the event loop goes on.
+// C++ exception out of an event handler (slots included, since signals
+// reach them from a handler). An exception escaping a handler ends that
+// handler; the error report shows its what() text (UTF-8) for a
+// std::exception, "Unknown error" for anything else thrown, and the event
+// loop goes on.
 
 #include <QApplication>
 

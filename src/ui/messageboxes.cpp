@@ -3,37 +3,32 @@
 #include <QApplication>
 #include <QMessageBox>
 
-namespace {
-
-void show(QMessageBox::Icon icon, const QString& caption, const QString& text) {
-    // No parent: the box is centred on the screen and application modal.
-    QMessageBox box(icon, caption, text, QMessageBox::Ok);
-    box.setDefaultButton(QMessageBox::Ok);
-    box.setEscapeButton(QMessageBox::Ok);
-    box.exec();
-}
-
-}  // namespace
-
 void MessageBoxes::beep() {
     QApplication::beep();
 }
 
 void MessageBoxes::plainBox(const QString& text) {
-    show(QMessageBox::NoIcon, applicationTitle(), text);
+    show(Kind::Plain, text);
 }
 
 void MessageBoxes::errorBox(const QString& text) {
-    show(QMessageBox::Critical, QStringLiteral("Error"), text);
+    show(Kind::Error, text);
 }
 
 void MessageBoxes::errorReport(const QString& text) {
-    show(QMessageBox::Critical, applicationTitle(), withFullStop(text));
+    const bool stopNeeded = !text.isEmpty() && text.back() > QLatin1Char('.');
+    show(Kind::Report, stopNeeded ? text + QLatin1Char('.') : text);
 }
 
-QString MessageBoxes::withFullStop(const QString& text) {
-    if (text.isEmpty() || text.back() <= QLatin1Char('.')) return text;
-    return text + QLatin1Char('.');
+void MessageBoxes::show(Kind kind, const QString& text) {
+    const bool plain = kind == Kind::Plain;
+    // No parent: the box is centred on the screen and application modal.
+    QMessageBox box(plain ? QMessageBox::NoIcon : QMessageBox::Critical,
+                    kind == Kind::Error ? QStringLiteral("Error") : applicationTitle(), text,
+                    QMessageBox::Ok);
+    box.setDefaultButton(QMessageBox::Ok);
+    box.setEscapeButton(QMessageBox::Ok);
+    box.exec();
 }
 
 QString MessageBoxes::applicationTitle() {

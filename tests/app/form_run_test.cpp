@@ -2,6 +2,7 @@
 // through the window's controls, and the window's states around them.
 #include "formfixture.h"
 #include "reportlines.h"
+#include "testapp.h"
 
 using namespace reportlines;
 
@@ -171,6 +172,22 @@ TEST_F(FormRun, IoErrorIsReportedAfterTheControlsAreRestored) {
     boxes.whileShown = [&](const QString&) { atReport = look(*form); };
     compare();
     EXPECT_EQ(boxes.events, QStringList({QStringLiteral("report:File not found.")}));
+    ASSERT_TRUE(atReport);
+    EXPECT_EQ(*atReport, kIdle);
+    EXPECT_TRUE(form->stopRequested());
+}
+
+TEST_F(FormRun, NonStandardExceptionDuringTheRunIsReportedAfterTheControlsAreRestored) {
+    struct NotAStdException {};
+    form->steps = {[] { throw NotAStdException{}; }};
+    appBoxes().events.clear();
+    std::optional<Look> atReport;
+    // The application object's guard shows it, not the window's own boxes.
+    appBoxes().whileShown = [&](const QString&) { atReport = look(*form); };
+    compare();
+    appBoxes().whileShown = nullptr;
+    EXPECT_TRUE(boxes.events.isEmpty());
+    EXPECT_EQ(appBoxes().events, QStringList({QStringLiteral("report:Unknown error.")}));
     ASSERT_TRUE(atReport);
     EXPECT_EQ(*atReport, kIdle);
     EXPECT_TRUE(form->stopRequested());

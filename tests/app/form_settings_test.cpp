@@ -5,7 +5,10 @@
 #include "ordinaryuser.h"
 #include "rowname.h"
 
+#include <sys/stat.h>
+
 #include <filesystem>
+#include <sstream>
 
 namespace {
 
@@ -166,23 +169,36 @@ TEST_P(FormLoadFailure, ReportsAndOpensTheWindowWithoutNoticeOrTicker) {
     write("Files1.ini", "a\r\nb\r\n");
     write("Files2.ini", "c\r\n");
     write("lurven.ini", "[FILES]\r\nFile1=/x\r\n[ANY]\r\nYesASCII=0\r\n");
-    ::chmod(path(GetParam().unreadable).c_str(), 0);
+    ASSERT_EQ(::chmod(path(GetParam().unreadable).c_str(), 0), 0);
     screen = QSize(640, 480);
-    {
-        OrdinaryUser user(tmp.path().toStdString());
+    kvirlon::test::giveToOrdinaryUser(tmp.path().toStdString());
+
+    // What the window shows after its start and, a moment later, in the
+    // status line.
+    const auto run = kvirlon::test::asOrdinaryUser([&] {
         open();
-    }
-    EXPECT_EQ(boxes.events,
-              QStringList({QStringLiteral("report:Cannot open file ") +
-                           QString::fromStdString(path(GetParam().unreadable)) + "."}));
-    EXPECT_TRUE(form->isVisible());
-    EXPECT_EQ(form->ComboBox1->count(), GetParam().items1);
-    EXPECT_EQ(form->ComboBox2->count(), 0);
-    EXPECT_TRUE(form->ComboBox1->currentText().isEmpty());
-    EXPECT_EQ(checks(*form), (Checks{true, true, true, true, true, true, true}));
-    EXPECT_FALSE(form->Timer1->isActive());
-    QTest::qWait(700);
-    EXPECT_TRUE(form->Label14->text().isEmpty());
+        std::ostringstream seen;
+        seen << "boxes: " << boxes.events.join(" / ").toStdString() << "\n"
+             << "visible: " << form->isVisible() << "\n"
+             << "items: " << form->ComboBox1->count() << " and " << form->ComboBox2->count() << "\n"
+             << "field 1: '" << form->ComboBox1->currentText().toStdString() << "'\n"
+             << "ticks: " << checks(*form) << "\n"
+             << "ticker started: " << form->Timer1->isActive() << "\n";
+        QTest::qWait(700);
+        seen << "status line: '" << form->Label14->text().toStdString() << "'\n";
+        return seen.str();
+    });
+
+    std::ostringstream expected;
+    expected << "boxes: report:Cannot open file " << path(GetParam().unreadable) << ".\n"
+             << "visible: 1\n"
+             << "items: " << GetParam().items1 << " and 0\n"
+             << "field 1: ''\n"
+             << "ticks: " << Checks{true, true, true, true, true, true, true} << "\n"
+             << "ticker started: 0\n"
+             << "status line: ''\n";
+    EXPECT_NE(run.euid, 0u);
+    EXPECT_EQ(run.result, expected.str());
 }
 
 INSTANTIATE_TEST_SUITE_P(FormSettings, FormLoadFailure,

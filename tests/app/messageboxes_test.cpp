@@ -1,5 +1,5 @@
-// The message boxes: the full-stop rule of the error report, and the real
-// boxes' caption, icon, text and keys.
+// The message boxes: the full-stop rule of the error report (through a
+// recording double), and the real boxes' caption, icon, text and keys.
 #include <gtest/gtest.h>
 
 #include "rowname.h"
@@ -15,6 +15,7 @@
 #include <functional>
 
 #include "messageboxes.h"
+#include "recordingboxes.h"
 
 struct FullStopCase {
     const char* name;
@@ -26,8 +27,10 @@ struct FullStopCase {
 class FullStop : public ::testing::TestWithParam<FullStopCase> {};
 
 TEST_P(FullStop, FollowsTheRule) {
-    EXPECT_EQ(MessageBoxes::withFullStop(QString::fromUtf8(GetParam().text)),
-              QString::fromUtf8(GetParam().shown));
+    RecordingBoxes boxes;
+    boxes.errorReport(QString::fromUtf8(GetParam().text));
+    EXPECT_EQ(boxes.events,
+              QStringList(QStringLiteral("report:") + QString::fromUtf8(GetParam().shown)));
 }
 
 INSTANTIATE_TEST_SUITE_P(

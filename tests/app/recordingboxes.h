@@ -16,14 +16,13 @@ public:
     std::function<void(const QString& event)> whileShown;
 
     void beep() override { events << QStringLiteral("beep"); }
-    void plainBox(const QString& text) override { record(QStringLiteral("plain:") + text); }
-    void errorBox(const QString& text) override { record(QStringLiteral("error:") + text); }
-    void errorReport(const QString& text) override {
-        record(QStringLiteral("report:") + withFullStop(text));
-    }
 
 private:
-    void record(const QString& event) {
+    void show(Kind kind, const QString& text) override {
+        const QString event = (kind == Kind::Plain   ? QStringLiteral("plain:")
+                               : kind == Kind::Error ? QStringLiteral("error:")
+                                                     : QStringLiteral("report:")) +
+                              text;
         events << event;
         if (whileShown) whileShown(event);
     }
