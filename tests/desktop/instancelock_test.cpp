@@ -4,9 +4,9 @@
 
 #include "rowname.h"
 
-#include <QTemporaryDir>
-
 #include <csignal>
+#include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <string>
 
@@ -15,6 +15,7 @@
 #include <unistd.h>
 
 #include "instancelock.h"
+#include "tempdir.h"
 
 using kvirlon::InstanceLock;
 using Result = InstanceLock::Result;
@@ -23,8 +24,9 @@ namespace {
 
 class InstanceLockTest : public ::testing::Test {
 protected:
-    QTemporaryDir tmp;
-    std::string folder() const { return tmp.path().toStdString() + "/lock"; }
+    std::string folder() const { return dir_.file("lock"); }
+
+    kvirlon::test::TempDir dir_;
 };
 
 }  // namespace
@@ -102,7 +104,7 @@ class UnsafeFolder : public InstanceLockTest,
                      public ::testing::WithParamInterface<UnsafeFolderCase> {};
 
 TEST_P(UnsafeFolder, IsRefused) {
-    const std::string scratch = tmp.path().toStdString() + "/elsewhere";
+    const std::string scratch = dir_.file("elsewhere");
     ASSERT_EQ(::mkdir(scratch.c_str(), 0700), 0);
     if (!GetParam().prepare(folder(), scratch)) GTEST_SKIP() << "cannot set this case up here";
     InstanceLock lock(folder());

@@ -3,8 +3,6 @@
 
 #include "rowname.h"
 
-#include <QCoreApplication>
-
 #include "exedir.h"
 
 struct FolderCase {
@@ -33,5 +31,5 @@ INSTANTIATE_TEST_SUITE_P(ExeDir, FolderPart,
 
 TEST(ExeDir, IsTheFolderOfThisProgramWithAFinalSlash) {
     const std::string dir = kvirlon::ProgramFolder();
-    EXPECT_EQ(dir, QCoreApplication::applicationDirPath().toStdString() + "/");
+    EXPECT_EQ(dir, std::string(KVIRLON_TEST_BINARY_DIR) + "/");
 }
