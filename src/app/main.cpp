@@ -15,10 +15,6 @@
 
 namespace {
 
-// The folder of the program file, with a final '/': the settings files live
-// there. Set once at start-up, emptied at the end.
-std::string ExeDir;
-
 // The classic look the windows are laid out for: group box captions in the
 // frame line, 3-D buttons and sunken fields.
 void useClassicLook() {
@@ -40,8 +36,9 @@ int main(int argc, char** argv) {
         return 0;
     }
 
-    // The program's folder.
-    ExeDir = kvirlon::ProgramFolder();
+    // The folder of the program file, with a final '/': the settings files
+    // live there.
+    const std::string ExeDir = kvirlon::ProgramFolder();
 
     // The application object and its title. Only the name is set: a
     // display name would be appended to every window caption here.
@@ -60,7 +57,5 @@ int main(int argc, char** argv) {
     // The event loop, until the main window has closed.
     Form1.show();
     QApplication::exec();
-
-    ExeDir.clear();
     return 0;
 }

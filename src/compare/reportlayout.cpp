@@ -27,34 +27,32 @@ struct CellTable {
     char twoDigits[200];
 };
 
-constexpr void fillAscii(char* c, unsigned char shown, bool control) {
-    for (std::size_t k = 0; k < kAsciiW; ++k) c[k] = ' ';
-    if (control) {
-        c[2] = '<';
-        c[3] = '?';
-        c[4] = '>';
-    } else {
-        c[4] = static_cast<char>(shown);
-    }
+// One cell: content right-aligned in `width` with PadWithChar, then a blank.
+void putCell(char* at, std::string content, std::int32_t width) {
+    TextUtil::PadWithChar(content, ' ', width, false);
+    content += ' ';
+    std::memcpy(at, content.data(), content.size());
 }
 
-constexpr CellTable makeCellTable() {
+std::string asciiContent(unsigned char shown, bool control) {
+    return control ? std::string("<?>") : std::string(1, static_cast<char>(shown));
+}
+
+// Every cell of every byte, built once by the layout's rules; a line is
+// then put together by copying.
+CellTable makeCellTable() {
     CellTable t{};
     constexpr char hexDigit[] = "0123456789ABCDEF";
     for (unsigned b = 0; b < 256; ++b) {
-        char* c = t.cell[b].cells;
         const auto ub = static_cast<unsigned char>(b);
-        for (std::size_t k = 0; k < kAllW; ++k) c[k] = ' ';
-        fillAscii(c, ub, b < 0x20);
-        c[kHexAt + 3] = hexDigit[b >> 4];
-        c[kHexAt + 4] = hexDigit[b & 15];
-        if (b >= 100) c[kDecAt + 2] = static_cast<char>('0' + b / 100);
-        if (b >= 10) c[kDecAt + 3] = static_cast<char>('0' + b / 10 % 10);
-        c[kDecAt + 4] = static_cast<char>('0' + b % 10);
-        for (std::size_t k = 0; k < 8; ++k) c[kBinAt + k] = ((b >> (7 - k)) & 1) ? '1' : '0';
+        char* c = t.cell[b].cells;
+        putCell(c, asciiContent(ub, b < 0x20), 5);
+        putCell(c + kHexAt, {hexDigit[b >> 4], hexDigit[b & 15]}, 5);
+        putCell(c + kDecAt, std::to_string(b), 5);
+        putCell(c + kBinAt, ReportLayout::ByteToBinStr(ub), 8);
         char* d = t.cell[b].cells866;
-        for (std::size_t k = 0; k < kAllW; ++k) d[k] = c[k];
-        fillAscii(d, TextUtil::WinToDos(ub), b < 0x20);
+        std::memcpy(d, c, kAllW);
+        putCell(d, asciiContent(TextUtil::WinToDos(ub), b < 0x20), 5);
     }
     for (int v = 0; v < 100; ++v) {
         t.twoDigits[2 * v] = static_cast<char>('0' + v / 10);
@@ -63,7 +61,10 @@ constexpr CellTable makeCellTable() {
     return t;
 }
 
-constexpr CellTable kTable = makeCellTable();
+const CellTable& cellTable() {
+    static const CellTable table = makeCellTable();
+    return table;
+}
 
 constexpr std::size_t kOffsetWidth = 6;
 
@@ -98,19 +99,19 @@ inline std::size_t decimalDigits(std::uint64_t v) {
 // The offset column without its bar: decimal digits, blanks in front up to
 // 6. Only fixed-size copies, so that nothing here becomes a library call;
 // out must have room for 8 bytes even when the column is shorter.
-inline char* writeOffset(char* p, std::uint64_t v) {
+inline char* writeOffset(char* p, std::uint64_t v, const CellTable& table) {
     const std::size_t digits = decimalDigits(v);
     const std::size_t width = digits < kOffsetWidth ? kOffsetWidth : digits;
     std::memcpy(p, "        ", 8);
     char* q = p + width;
     while (v >= 100) {
         q -= 2;
-        std::memcpy(q, kTable.twoDigits + 2 * (v % 100), 2);
+        std::memcpy(q, table.twoDigits + 2 * (v % 100), 2);
         v /= 100;
     }
     if (v >= 10) {
         q -= 2;
-        std::memcpy(q, kTable.twoDigits + 2 * v, 2);
+        std::memcpy(q, table.twoDigits + 2 * v, 2);
     } else {
         *--q = static_cast<char>('0' + v);
     }
@@ -118,8 +119,8 @@ inline char* writeOffset(char* p, std::uint64_t v) {
 }
 
 template <bool Dos>
-inline char* writeCells(char* p, std::uint8_t b, const Representations& r) {
-    const char* c = Dos ? kTable.cell[b].cells866 : kTable.cell[b].cells;
+inline char* writeCells(char* p, std::uint8_t b, const Representations& r, const CellTable& table) {
+    const char* c = Dos ? table.cell[b].cells866 : table.cell[b].cells;
     if (r.ascii && r.hex && r.dec && r.bin) {  // the usual case: one copy
         std::memcpy(p, c, kAllW);
         return p + kAllW;
@@ -146,11 +147,12 @@ inline char* writeCells(char* p, std::uint8_t b, const Representations& r) {
 template <bool Dos>
 inline std::size_t writeLine(char* out, std::uint64_t offset, std::uint8_t b1, std::uint8_t b2,
                              const Representations& r) {
-    char* p = writeOffset(out, offset);
+    const CellTable& table = cellTable();
+    char* p = writeOffset(out, offset, table);
     *p++ = '|';
-    p = writeCells<Dos>(p, b1, r);
+    p = writeCells<Dos>(p, b1, r, table);
     std::memcpy(p, "   |", 4);
-    p = writeCells<Dos>(p + 4, b2, r);
+    p = writeCells<Dos>(p + 4, b2, r, table);
     return static_cast<std::size_t>(p - out);
 }
 

@@ -25,7 +25,8 @@ public:
     explicit GreetingTicker(std::u16string text);
 
     // TickerText := the text, TickerLine := TickerText, TickerPos := 0.
-    // Before the first start all three are empty / 0.
+    // Before the first start all three are empty / 0, so tick() gives empty
+    // lines.
     void start();
 
     // One tick with k = TickerPos + 1 and n = the text's length: TickerLine
@@ -33,10 +34,6 @@ public:
     // characters (so n-1 characters, except n at k = n+1, where the whole
     // text shows); after k = n+1 TickerPos returns to 0. Returns TickerLine.
     const std::u16string& tick();
-
-    const std::u16string& tickerText() const { return TickerText; }
-    const std::u16string& tickerLine() const { return TickerLine; }
-    std::int32_t tickerPos() const { return TickerPos; }
 
 private:
     std::u16string text_;

@@ -5,6 +5,8 @@
 #include "ordinaryuser.h"
 #include "rowname.h"
 
+#include <QThreadPool>
+
 #include <sys/stat.h>
 
 #include <filesystem>
@@ -172,6 +174,9 @@ TEST_P(FormLoadFailure, ReportsAndOpensTheWindowWithoutNoticeOrTicker) {
     ASSERT_EQ(::chmod(path(GetParam().unreadable).c_str(), 0), 0);
     screen = QSize(640, 480);
     kvirlon::test::giveToOrdinaryUser(tmp.path().toStdString());
+    // Painting hands work to Qt's thread pool, whose threads a forked child
+    // would not have: let them end here, so that the child starts its own.
+    QThreadPool::globalInstance()->waitForDone();
 
     // What the window shows after its start and, a moment later, in the
     // status line.

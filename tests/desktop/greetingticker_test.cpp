@@ -25,24 +25,18 @@ std::vector<std::u16string> ticks(GreetingTicker& t, int count) {
 TEST(GreetingTicker, FiveLetterTextRotatesAsInTheTable) {
     GreetingTicker t(u"ABCDE");
     t.start();
-    EXPECT_EQ(t.tickerLine(), u"ABCDE");
-    EXPECT_EQ(t.tickerPos(), 0);
     const std::vector<std::u16string> want = {u"BCDE", u"CDEA",  u"DEAB", u"EABC",
                                               u"ABCD", u"ABCDE", u"BCDE", u"CDEA"};
     EXPECT_EQ(ticks(t, 8), want);
-    EXPECT_EQ(t.tickerPos(), 2);
-    EXPECT_EQ(t.tickerText(), u"ABCDE");
 }
 
-TEST(GreetingTicker, PositionReturnsToZeroAfterTheWholeTextShows) {
+TEST(GreetingTicker, EveryCycleIsTheSameAfterTheWholeTextShows) {
     GreetingTicker t(u"ABCDE");
     t.start();
-    ticks(t, 5);
-    EXPECT_EQ(t.tickerPos(), 5);  // k = n
-    EXPECT_EQ(t.tick(), u"ABCDE");
-    EXPECT_EQ(t.tickerPos(), 0);  // k = n + 1 wraps
-    EXPECT_EQ(t.tick(), u"BCDE");
-    EXPECT_EQ(t.tickerPos(), 1);
+    const std::vector<std::u16string> cycle = ticks(t, 6);  // k = 1 .. n + 1
+    EXPECT_EQ(cycle.back(), u"ABCDE");
+    EXPECT_EQ(ticks(t, 6), cycle);
+    EXPECT_EQ(ticks(t, 6), cycle);
 }
 
 TEST(GreetingTicker, StartBeginsTheCycleAgain) {
@@ -50,15 +44,14 @@ TEST(GreetingTicker, StartBeginsTheCycleAgain) {
     t.start();
     ticks(t, 3);
     t.start();
-    EXPECT_EQ(t.tickerPos(), 0);
-    EXPECT_EQ(t.tickerLine(), u"ABCDE");
-    EXPECT_EQ(t.tick(), u"BCDE");
+    const std::vector<std::u16string> want = {u"BCDE", u"CDEA", u"DEAB"};
+    EXPECT_EQ(ticks(t, 3), want);
 }
 
 TEST(GreetingTicker, NothingBeforeTheStart) {
     GreetingTicker t(u"ABCDE");
-    EXPECT_TRUE(t.tickerText().empty());
-    EXPECT_TRUE(t.tickerLine().empty());
+    const std::vector<std::u16string> empty(3);
+    EXPECT_EQ(ticks(t, 3), empty);
 }
 
 TEST(GreetingTicker, GreetingIsInvitationAddressAndTail) {
@@ -90,7 +83,6 @@ TEST(GreetingTicker, GreetingCycleKeepsEveryCharacterInOrder) {
             const std::size_t from = k >= n ? 0 : k;
             const std::size_t length = k == n + 1 ? n : n - 1;
             ASSERT_EQ(line, twice.substr(from, length)) << "k = " << k;
-            ASSERT_EQ(static_cast<std::size_t>(t.tickerPos()), k == n + 1 ? 0 : k);
         }
     }
 }

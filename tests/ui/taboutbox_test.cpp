@@ -10,53 +10,22 @@
 #include <functional>
 #include "rowname.h"
 
+#include "designedplaces.h"
 #include "programicon.h"
 #include "taboutbox.h"
 
 namespace {
 
-struct Place {
-    const char* name;
-    const char* parent;
-    int x, y;
-    int width;  // -1: as wide as its text
-    int height;
-};
-
-void PrintTo(const Place& p, std::ostream* os) {
-    *os << p.name;
-}
-
-class AboutBoxPlaces : public ::testing::TestWithParam<Place> {
+class AboutBoxPlaces : public ::testing::TestWithParam<DesignedPlace> {
 protected:
     TAboutBox box;
 };
 
 TEST_P(AboutBoxPlaces, ControlStandsAtItsPlace) {
-    const Place& p = GetParam();
-    auto* w = box.findChild<QWidget*>(QString::fromLatin1(p.name));
-    ASSERT_NE(w, nullptr);
-    EXPECT_EQ(w->parentWidget()->objectName(), QString::fromLatin1(p.parent));
-    EXPECT_EQ(w->pos(), QPoint(p.x, p.y));
-    EXPECT_EQ(w->height(), p.height);
-    if (p.width >= 0) {
-        EXPECT_EQ(w->width(), p.width);
-    } else {
-        auto* label = qobject_cast<QLabel*>(w);
-        ASSERT_NE(label, nullptr);
-        EXPECT_GE(w->width(), label->fontMetrics().horizontalAdvance(label->text()));
-        EXPECT_LE(w->width(), label->fontMetrics().horizontalAdvance(label->text()) + 2);
-    }
+    EXPECT_TRUE(standsAtItsPlace(box, GetParam()));
 }
 
-INSTANTIATE_TEST_SUITE_P(Layout, AboutBoxPlaces,
-                         ::testing::Values(Place{"Panel1", "AboutBox", 8, 8, 281, 169},
-                                           Place{"ProgramIcon", "Panel1", 8, 8, 65, 57},
-                                           Place{"ProductName", "Panel1", 88, 16, -1, 13},
-                                           Place{"Version", "Panel1", 88, 40, -1, 13},
-                                           Place{"Copyright", "Panel1", 8, 80, -1, 13},
-                                           Place{"Comments", "Panel1", 8, 112, 257, 41},
-                                           Place{"OKButton", "AboutBox", 111, 188, 75, 25}),
+INSTANTIATE_TEST_SUITE_P(Layout, AboutBoxPlaces, ::testing::ValuesIn(kAboutBoxPlaces),
                          kvirlon::test::RowName());
 
 TEST(AboutBoxTexts, CaptionAndLabelsAreExact) {

@@ -17,6 +17,7 @@
 #include <memory>
 #include "rowname.h"
 
+#include "designedplaces.h"
 #include "pixelart.h"
 #include "programicon.h"
 #include "tform1.h"
@@ -41,58 +42,14 @@ std::unique_ptr<TForm1> MainWindowTest::shared;
 
 // ---- places and sizes ----
 
-struct Place {
-    const char* name;
-    const char* parent;
-    int x, y, width, height;
-};
-
-void PrintTo(const Place& p, std::ostream* os) {
-    *os << p.name;
-}
-
-class MainWindowPlaces : public MainWindowTest, public ::testing::WithParamInterface<Place> {};
+class MainWindowPlaces : public MainWindowTest,
+                         public ::testing::WithParamInterface<DesignedPlace> {};
 
 TEST_P(MainWindowPlaces, ControlStandsInItsContainerAtItsPlace) {
-    const Place& p = GetParam();
-    QWidget* w = control(p.name);
-    ASSERT_NE(w, nullptr);
-    ASSERT_NE(w->parentWidget(), nullptr);
-    EXPECT_EQ(w->parentWidget()->objectName(), QString::fromLatin1(p.parent));
-    EXPECT_EQ(w->geometry(), QRect(p.x, p.y, p.width, p.height));
+    EXPECT_TRUE(standsAtItsPlace(*shared, GetParam()));
 }
 
-INSTANTIATE_TEST_SUITE_P(Layout, MainWindowPlaces,
-                         ::testing::Values(Place{"Panel1", "Form1", 0, 0, 656, 17},
-                                           Place{"Gauge1", "Panel1", 2, 2, 652, 13},
-                                           Place{"Panel2", "Form1", 0, 448, 656, 21},
-                                           Place{"Label14", "Panel2", 2, 2, 652, 17},
-                                           Place{"Panel3", "Form1", 0, 17, 656, 431},
-                                           Place{"GroupBox1", "Panel3", 2, 2, 652, 175},
-                                           Place{"Panel5", "Panel3", 2, 177, 652, 252},
-                                           Place{"GroupBox3", "Panel5", 2, 2, 648, 248},
-                                           Place{"Memo1", "GroupBox3", 2, 15, 644, 231},
-                                           Place{"BitBtn1", "GroupBox1", 16, 14, 97, 25},
-                                           Place{"ComboBox1", "GroupBox1", 120, 16, 377, 21},
-                                           Place{"BitBtn2", "GroupBox1", 16, 54, 97, 25},
-                                           Place{"ComboBox2", "GroupBox1", 120, 56, 377, 21},
-                                           Place{"BitBtn3", "GroupBox1", 16, 94, 97, 25},
-                                           Place{"Edit1", "GroupBox1", 120, 96, 377, 21},
-                                           Place{"GroupBox2", "GroupBox1", 512, 10, 129, 111},
-                                           Place{"BitBtn4", "GroupBox1", 176, 136, 97, 25},
-                                           Place{"CheckBox5", "GroupBox1", 336, 124, 217, 17},
-                                           Place{"CheckBox6", "GroupBox1", 336, 148, 217, 17},
-                                           Place{"SB_Clear", "GroupBox1", 296, 136, 23, 22},
-                                           Place{"SBPauseResume", "GroupBox1", 138, 122, 23, 22},
-                                           Place{"SB_Exit", "GroupBox1", 138, 147, 23, 22},
-                                           Place{"SpeedButton1", "GroupBox1", 616, 144, 23, 22},
-                                           Place{"SB_99Play", "GroupBox1", 8, 120, 23, 22},
-                                           Place{"SB_99Pause", "GroupBox1", 8, 145, 23, 22},
-                                           Place{"Animate1", "GroupBox1", 32, 120, 48, 50},
-                                           Place{"CheckBox1", "GroupBox2", 16, 16, 89, 17},
-                                           Place{"CheckBox2", "GroupBox2", 16, 40, 89, 17},
-                                           Place{"CheckBox3", "GroupBox2", 16, 64, 89, 17},
-                                           Place{"CheckBox4", "GroupBox2", 16, 88, 97, 17}),
+INSTANTIATE_TEST_SUITE_P(Layout, MainWindowPlaces, ::testing::ValuesIn(kMainWindowPlaces),
                          kvirlon::test::RowName());
 
 // ---- captions and hints ----
