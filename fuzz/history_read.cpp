@@ -1,0 +1,51 @@
+// The history file reader on any file content, against an obvious
+// splitter; then the items saved and read back unchanged.
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "fuzzsupport.h"
+#include "historyfile.h"
+
+namespace {
+
+using kvirlon::fuzz::require;
+using Items = std::vector<std::string>;
+
+// Cut at the first NUL; CR LF, LF and CR each end a line; a line end at the
+// very end adds no item.
+Items expectedItems(std::string text) {
+    text = text.substr(0, text.find('\0'));
+    Items items;
+    std::string line;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (text[i] == '\r' || text[i] == '\n') {
+            if (text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n') ++i;
+            items.push_back(line);
+            line.clear();
+        } else {
+            line += text[i];
+        }
+    }
+    if (!line.empty()) items.push_back(line);
+    return items;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    const std::string content(reinterpret_cast<const char*>(data), size);
+    kvirlon::fuzz::writeScratch(content);
+    const kvirlon::HistoryFile file(kvirlon::fuzz::scratchFile());
+
+    const Items items = file.load();
+    require(items == expectedItems(content), "load() against the obvious splitter");
+
+    file.save(items);
+    std::string saved;
+    for (const std::string& item : items) saved += item + "\r\n";
+    require(kvirlon::fuzz::readScratch() == saved, "save() writes each item and CR LF");
+    require(file.load() == items, "the saved items read back");
+    return 0;
+}
