@@ -77,8 +77,8 @@ void reportLengths(CliHost& host, const CompareSummary& s) {
     if (common == 0)
         host.message(CliText::format(tr("EOF on %1 which is empty"), {shorter}));
     else
-        host.message(CliText::format(tr("EOF on %1 after byte %2"),
-                                     {shorter, std::to_string(common)}));
+        host.message(
+            CliText::format(tr("EOF on %1 after byte %2"), {shorter, std::to_string(common)}));
 }
 
 int compare(const CliArguments& args) {
@@ -106,17 +106,17 @@ int compare(const CliArguments& args) {
     }
     if (summary.aborted) {
         if (!args.quiet)
-            host.message(CliText::format(tr("interrupted: %1 compared, %2 differing so far"),
-                                         {bytes(summary.compared),
-                                          std::to_string(summary.differences)}));
+            host.message(
+                CliText::format(tr("interrupted: %1 compared, %2 differing so far"),
+                                {bytes(summary.compared), std::to_string(summary.differences)}));
         return 128 + CliSignals::stopSignal();
     }
     if (!args.quiet) {
         reportLengths(host, summary);
-        host.message(CliText::format(
-            tr("%1 differing byte in %2 compared", "%1 differing bytes in %2 compared",
-               summary.differences),
-            {std::to_string(summary.differences), bytes(summary.compared)}));
+        host.message(
+            CliText::format(tr("%1 differing byte in %2 compared",
+                               "%1 differing bytes in %2 compared", summary.differences),
+                            {std::to_string(summary.differences), bytes(summary.compared)}));
     }
     if (toStdout && !FileDescriptor::closeFd(1)) {
         host.message(CliText::format(tr("write error: %1"), {std::strerror(errno)}));
@@ -140,10 +140,12 @@ int CliApp::main(int argc, char** argv) {
             writeStderr(
                 CliText::format(tr("Try '%1 --help' for more information.\n"), {"kvirlon-cli"}));
             return kTrouble;
-        case CliArguments::Action::Help: return printAndClose(CliArguments::helpText());
+        case CliArguments::Action::Help:
+            return printAndClose(CliArguments::helpText());
         case CliArguments::Action::Version:
             return printAndClose(std::string("kvirlon-cli (Kvirlon) ") + KVIRLON_VERSION + "\n");
-        case CliArguments::Action::Compare: break;
+        case CliArguments::Action::Compare:
+            break;
     }
     CliSignals::install();
     return compare(args);

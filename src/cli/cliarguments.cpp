@@ -70,9 +70,15 @@ public:
     // Takes one option with its value (if any). False on a usage error.
     bool apply(const OptionSpec& o, std::string_view value) {
         switch (o.id) {
-            case Opt::Help: out_.action = CliArguments::Action::Help; break;
-            case Opt::Version: out_.action = CliArguments::Action::Version; break;
-            case Opt::Quiet: out_.quiet = true; break;
+            case Opt::Help:
+                out_.action = CliArguments::Action::Help;
+                break;
+            case Opt::Version:
+                out_.action = CliArguments::Action::Version;
+                break;
+            case Opt::Quiet:
+                out_.quiet = true;
+                break;
             case Opt::Skip:
             case Opt::Limit: {
                 const auto n = CliArguments::parseSize(value);
@@ -101,10 +107,18 @@ public:
                     return false;
                 }
                 break;
-            case Opt::NoAscii: out_.rep.ascii = false; break;
-            case Opt::NoHex: out_.rep.hex = false; break;
-            case Opt::NoDec: out_.rep.dec = false; break;
-            case Opt::NoBin: out_.rep.bin = false; break;
+            case Opt::NoAscii:
+                out_.rep.ascii = false;
+                break;
+            case Opt::NoHex:
+                out_.rep.hex = false;
+                break;
+            case Opt::NoDec:
+                out_.rep.dec = false;
+                break;
+            case Opt::NoBin:
+                out_.rep.bin = false;
+                break;
         }
         return true;
     }

@@ -15,7 +15,8 @@ void CliText::init(const std::string& buildDir) {
     const std::filesystem::path exe = std::filesystem::read_symlink("/proc/self/exe", ec);
     std::string dir = buildDir;
     if (!ec) {
-        const std::filesystem::path installed = exe.parent_path().parent_path() / "share" / "locale";
+        const std::filesystem::path installed =
+            exe.parent_path().parent_path() / "share" / "locale";
         if (std::filesystem::is_directory(installed, ec)) dir = installed.string();
     }
     ::bindtextdomain(kDomain, dir.c_str());

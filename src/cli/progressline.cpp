@@ -34,7 +34,7 @@ std::string ProgressLine::percentText(int percent, int width) {
     const std::string number = std::to_string(percent) + "%";
     // "[" bar "] " number: the bar takes what is left, up to kBarMax.
     const int bar = std::min(kBarMax, width - 1 - 3 - 4);
-    if (bar < 4) return fit(number, width);
+    if (bar < 4) return static_cast<int>(number.size()) < width ? number : std::string();
     const int filled = percent * bar / 100;
     std::string text = "[";
     text.append(static_cast<std::size_t>(filled), '#');
