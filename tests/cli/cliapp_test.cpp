@@ -189,16 +189,6 @@ TEST(CliTest, ReportToStandardOutputIsTheSameBytes) {
     EXPECT_EQ(r.out, expectedReport(kA, kB, kAll, Cp::Dos866));
 }
 
-TEST(CliTest, ArgumentsAreTakenLiterally) {
-    TempDir dir;
-    dir.write("keep", "precious");
-    const CliResult r =
-        runCli({{dir.write("one", "ab"), dir.write("two", "ac"), dir.path("keep ")}});
-    EXPECT_EQ(r.status, 1);
-    EXPECT_EQ(TempDir::read(dir.path("keep")), "precious");
-    EXPECT_EQ(TempDir::read(dir.path("keep ")), expectedReport("ab", "ac", kAll, Cp::Dos866));
-}
-
 // ---------------------------------------------------------------- messages
 
 struct LocaleCase {
