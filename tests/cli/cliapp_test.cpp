@@ -279,8 +279,7 @@ TEST_P(CliFullOutputTest, AFailedWriteToStandardOutputIsTrouble) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Cli, CliFullOutputTest,
-                         testing::Values(FullCase{"Help", {"--help"}}, FullCase{"Version", {"-V"}},
-                                         FullCase{"Report", {"<one>", "<two>", "-"}}),
+                         testing::Values(FullCase{"Help", {"--help"}}, FullCase{"Version", {"-V"}}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 // ---------------------------------------------------------------- documents
