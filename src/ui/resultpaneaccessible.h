@@ -31,6 +31,7 @@ public:
     QAccessible::State state() const override;
     void* interface_cast(QAccessible::InterfaceType type) override;
 
+    using QAccessibleWidget::text;  // the name and description stay the widget's
     int characterCount() const override;
     QString text(int startOffset, int endOffset) const override;
     QString textAtOffset(int offset, QAccessible::TextBoundaryType boundary, int* startOffset,
