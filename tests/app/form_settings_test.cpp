@@ -162,12 +162,14 @@ struct LoadFailure {
     const char* name;
     const char* unreadable;  // the history file that cannot be opened
     int items1;              // items of ComboBox1 afterwards
+    int items2;              // items of ComboBox2 afterwards
     friend void PrintTo(const LoadFailure& c, std::ostream* os) { *os << c.name; }
 };
 
 class FormLoadFailure : public FormFixture, public ::testing::WithParamInterface<LoadFailure> {};
 
-TEST_P(FormLoadFailure, ReportsAndOpensTheWindowWithoutNoticeOrTicker) {
+// The other steps still load; the screen notice and the ticker do not come.
+TEST_P(FormLoadFailure, ReportsLoadsTheRestAndOpensTheWindowWithoutNoticeOrTicker) {
     write("Files1.ini", "a\r\nb\r\n");
     write("Files2.ini", "c\r\n");
     write("lurven.ini", "[FILES]\r\nFile1=/x\r\n[ANY]\r\nYesASCII=0\r\n");
@@ -179,7 +181,7 @@ TEST_P(FormLoadFailure, ReportsAndOpensTheWindowWithoutNoticeOrTicker) {
     QThreadPool::globalInstance()->waitForDone();
 
     // What the window shows after its start and, a moment later, in the
-    // status line.
+    // status line; then the window is closed.
     const auto run = kvirlon::test::asOrdinaryUser([&] {
         open();
         std::ostringstream seen;
@@ -191,24 +193,31 @@ TEST_P(FormLoadFailure, ReportsAndOpensTheWindowWithoutNoticeOrTicker) {
              << "ticker started: " << form->Timer1->isActive() << "\n";
         QTest::qWait(700);
         seen << "status line: '" << form->Label14->text().toStdString() << "'\n";
+        closeWindow();
         return seen.str();
     });
 
     std::ostringstream expected;
     expected << "boxes: report:Cannot open file " << path(GetParam().unreadable) << ".\n"
              << "visible: 1\n"
-             << "items: " << GetParam().items1 << " and 0\n"
-             << "field 1: ''\n"
-             << "ticks: " << Checks{true, true, true, true, true, true, true} << "\n"
+             << "items: " << GetParam().items1 << " and " << GetParam().items2 << "\n"
+             << "field 1: '/x'\n"
+             << "ticks: " << Checks{false, true, true, true, true, true, false} << "\n"
              << "ticker started: 0\n"
              << "status line: ''\n";
     EXPECT_NE(run.euid, 0u);
     EXPECT_EQ(run.result, expected.str());
+
+    // The close wrote back what was read.
+    const auto ini = read("lurven.ini");
+    ASSERT_TRUE(ini);
+    EXPECT_NE(ini->find("File1=/x\r\n"), std::string::npos) << *ini;
+    EXPECT_NE(ini->find("YesASCII=0\r\n"), std::string::npos) << *ini;
 }
 
 INSTANTIATE_TEST_SUITE_P(FormSettings, FormLoadFailure,
-                         ::testing::Values(LoadFailure{"Files1", "Files1.ini", 0},
-                                           LoadFailure{"Files2", "Files2.ini", 2}),
+                         ::testing::Values(LoadFailure{"Files1", "Files1.ini", 0, 1},
+                                           LoadFailure{"Files2", "Files2.ini", 2, 0}),
                          kvirlon::test::RowName());
 
 // ---- failures while saving ----

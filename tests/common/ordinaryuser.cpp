@@ -2,6 +2,8 @@
 
 #include <fcntl.h>
 #include <grp.h>
+#include <signal.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -56,19 +58,29 @@ bool runPart(const std::function<std::string()>& part, std::string& text) {
     return false;
 }
 
-// The child's side: drop root, run the part, send what came of it.
-[[noreturn]] void runChild(int writeFd, const std::function<std::string()>& part) {
+// The child's side: drop root when asked, set the limits, run the part,
+// send what came of it.
+[[noreturn]] void runChild(int writeFd, const std::function<std::string()>& part,
+                           const ChildOptions& options) {
     FileDescriptor out(writeFd);
     std::string message;
-    if (::setgroups(0, nullptr) != 0)
+    const bool drop = options.ordinaryUser && ::geteuid() == 0;
+    if (drop && ::setgroups(0, nullptr) != 0)
         message = encode(Status::Failed, errnoText("setgroups"));
-    else if (::setgid(kOrdinaryGid) != 0)
+    else if (drop && ::setgid(kOrdinaryGid) != 0)
         message = encode(Status::Failed, errnoText("setgid"));
-    else if (::setuid(kOrdinaryUid) != 0)
+    else if (drop && ::setuid(kOrdinaryUid) != 0)
         message = encode(Status::Failed, errnoText("setuid"));
-    else if (::getuid() == 0 || ::geteuid() == 0)
+    else if (options.ordinaryUser && (::getuid() == 0 || ::geteuid() == 0))
         message = encode(Status::Failed, "still root after setuid");
     else {
+        if (options.fileSizeLimit >= 0) {
+            ::signal(SIGXFSZ, SIG_IGN);
+            const rlimit limit{static_cast<rlim_t>(options.fileSizeLimit),
+                               static_cast<rlim_t>(options.fileSizeLimit)};
+            ::setrlimit(RLIMIT_FSIZE, &limit);
+        }
+        ::alarm(options.timeoutSeconds);
         std::string text;
         const bool ok = runPart(part, text);
         message = encode(ok ? Status::Ok : Status::Failed, text);
@@ -78,15 +90,9 @@ bool runPart(const std::function<std::string()>& part, std::string& text) {
     ::_exit(out.writeAll(message) && out.close() ? 0 : 3);
 }
 
-}  // namespace
-
-OrdinaryRun asOrdinaryUser(const std::function<std::string()>& part) {
-    if (::geteuid() != 0) {
-        std::string text;
-        if (!runPart(part, text)) throw std::runtime_error(text);
-        return OrdinaryRun{::getuid(), ::geteuid(), std::move(text)};
-    }
-
+// Forks, runs the part in the child and waits for it. Throws
+// std::runtime_error for anything but a part that returned.
+OrdinaryRun runForked(const std::function<std::string()>& part, const ChildOptions& options) {
     int fds[2];
     if (::pipe2(fds, O_CLOEXEC) != 0) throw std::runtime_error(errnoText("pipe2"));
     FileDescriptor in(fds[0]);
@@ -97,7 +103,7 @@ OrdinaryRun asOrdinaryUser(const std::function<std::string()>& part) {
     }
     if (child == 0) {
         in.close();
-        runChild(fds[1], part);
+        runChild(fds[1], part, options);
     }
     FileDescriptor::closeFd(fds[1]);
 
@@ -106,12 +112,12 @@ OrdinaryRun asOrdinaryUser(const std::function<std::string()>& part) {
     int status = 0;
     while (::waitpid(child, &status, 0) < 0)
         if (errno != EINTR) throw std::runtime_error(errnoText("waitpid"));
-    if (!readOk) throw std::runtime_error(errnoText("reading from the ordinary user's process"));
+    if (!readOk) throw std::runtime_error(errnoText("reading from the child"));
     if (WIFSIGNALED(status))
-        throw std::runtime_error("the ordinary user's process died of signal " +
-                                 std::to_string(WTERMSIG(status)));
+        throw std::runtime_error("the child died of signal " + std::to_string(WTERMSIG(status)) +
+                                 (WTERMSIG(status) == SIGALRM ? " (it blocked)" : ""));
     if (!WIFEXITED(status) || WEXITSTATUS(status) != 0 || message.size() < sizeof(Message))
-        throw std::runtime_error("the ordinary user's process exited with status " +
+        throw std::runtime_error("the child exited with status " +
                                  std::to_string(WEXITSTATUS(status)));
 
     Message head;
@@ -119,6 +125,25 @@ OrdinaryRun asOrdinaryUser(const std::function<std::string()>& part) {
     std::string text = message.substr(sizeof head);
     if (head.status != Status::Ok) throw std::runtime_error(text);
     return OrdinaryRun{head.uid, head.euid, std::move(text)};
+}
+
+}  // namespace
+
+OrdinaryRun asOrdinaryUser(const std::function<std::string()>& part) {
+    if (::geteuid() != 0) {
+        std::string text;
+        if (!runPart(part, text)) throw std::runtime_error(text);
+        return OrdinaryRun{::getuid(), ::geteuid(), std::move(text)};
+    }
+    return runForked(part, ChildOptions{});
+}
+
+std::string runInChild(const std::function<std::string()>& body, const ChildOptions& options) {
+    try {
+        return runForked(body, options).result;
+    } catch (const std::runtime_error& e) {
+        return e.what();
+    }
 }
 
 void giveToOrdinaryUser(const std::string& path) {

@@ -1,5 +1,6 @@
 #pragma once
-// Permission cases as an ordinary user. File permissions do not stop root,
+// Parts of a test run in a forked child, and permission cases as an
+// ordinary user. File permissions do not stop root,
 // and the test suites run as root in CI, so a test whose case needs a file
 // or folder that cannot be read or written runs that case through
 // asOrdinaryUser: as root, in a child process that gives up root for good
@@ -32,6 +33,26 @@ struct OrdinaryRun {
 // when the child cannot give up root, when `part` throws (with its message)
 // or fails a gtest assertion, or when the child dies or exits on its own.
 OrdinaryRun asOrdinaryUser(const std::function<std::string()>& part);
+
+// What runInChild does besides forking.
+struct ChildOptions {
+    // As root, give up root for the child as asOrdinaryUser does. The
+    // folders the child works in must let that user in.
+    bool ordinaryUser = true;
+    // When set, the most bytes the child may write to a file (writes beyond
+    // fail with EFBIG, as on a full disk, instead of raising SIGXFSZ).
+    long fileSizeLimit = -1;
+    // The child is ended after this many seconds: a call that blocks fails.
+    unsigned timeoutSeconds = 20;
+};
+
+// Runs `body` in a forked child, always (also when not root), for what the
+// test process itself must not do: take the rights of an ordinary user,
+// lower a resource limit, or risk blocking for good. Gives back what body
+// returned, or a description of what went wrong: the child could not give
+// up root, body threw, failed a gtest assertion, blocked or crashed.
+// Tests use "" for success and a description otherwise.
+std::string runInChild(const std::function<std::string()>& body, const ChildOptions& options = {});
 
 // Gives `path` and everything below it to the ordinary user when this
 // process is root, so that the case can reach (and, where the test's modes
