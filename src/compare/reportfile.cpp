@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <cstring>
 
+#include "cp1251.h"
 #include "ioerror.h"
 
 namespace kvirlon {
@@ -56,11 +57,16 @@ void ReportFile::checkNotAnInput(const std::vector<FileId>& inputs) {
     }
 }
 
+void ReportFile::convertToUtf8() {
+    if (!utf8_) utf8_.reset(new char[capacity_ * Cp1251::kMaxUtf8PerByte]);
+}
+
 void ReportFile::writeLine(std::string_view line) {
     if (line.size() + 2 > capacity_) {  // longer than the whole buffer
         flush();
-        writeAll(line.data(), line.size());
-        writeAll("\r\n", 2);
+        for (std::size_t done = 0; done < line.size(); done += capacity_)
+            writeOut(line.data() + done, std::min(capacity_, line.size() - done));
+        writeOut("\r\n", 2);
         return;
     }
     char* p = space(line.size() + 2);
@@ -73,7 +79,12 @@ void ReportFile::writeLine(std::string_view line) {
 void ReportFile::flush() {
     const std::size_t n = used_;
     used_ = 0;
-    writeAll(buffer_.get(), n);
+    writeOut(buffer_.get(), n);
+}
+
+void ReportFile::writeOut(const char* data, std::size_t count) {
+    if (!utf8_) return writeAll(data, count);
+    writeAll(utf8_.get(), Cp1251::toUtf8(data, count, utf8_.get()));
 }
 
 void ReportFile::writeAll(const char* data, std::size_t count) {

@@ -34,6 +34,10 @@ public:
     // Throws IoError 32 when it is one of the inputs.
     void attach(int fd, const std::vector<FileId>& inputs);
 
+    // From now on, takes the lines as code page 1251 and writes them out
+    // converted to UTF-8 (the buffered bytes are converted as they go out).
+    void convertToUtf8();
+
     // Appends one line and CR LF.
     void writeLine(std::string_view line);
 
@@ -52,12 +56,14 @@ public:
 
 private:
     void flush();
+    void writeOut(const char* data, std::size_t count);
     void writeAll(const char* data, std::size_t count);
     void checkNotAnInput(const std::vector<FileId>& inputs);
 
     std::unique_ptr<char[]> buffer_;
     std::size_t capacity_;
     std::size_t used_ = 0;
+    std::unique_ptr<char[]> utf8_;  // room for the UTF-8 form of a full buffer, when converting
     int fd_ = -1;
     bool ownsFd_ = false;
 };
