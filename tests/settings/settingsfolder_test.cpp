@@ -54,8 +54,8 @@ TEST_P(SettingsFolderChoice, PicksAndCreatesTheFolder) {
 
     std::string chosen;
     const std::string outcome = test::runInChild([&]() -> std::string {
-        const std::string got = SettingsFolder::choose(t + "/prog/", row.xdg ? xdg.c_str() : nullptr,
-                                                       (t + "/home").c_str());
+        const std::string got = SettingsFolder::choose(
+            t + "/prog/", row.xdg ? xdg.c_str() : nullptr, (t + "/home").c_str());
         return got == inTemp(row.expected, t) ? "" : "chose " + got;
     });
     EXPECT_EQ(outcome, "");
@@ -69,16 +69,31 @@ INSTANTIATE_TEST_SUITE_P(
     Rows, SettingsFolderChoice,
     ::testing::Values(
         FolderRow{"WritableProgramFolder", true, "<T>/xdg", "<T>/prog/", {}},
-        FolderRow{"ReadOnlyProgramFolderUsesXdg", false, "<T>/xdg", "<T>/xdg/kvirlon/",
+        FolderRow{"ReadOnlyProgramFolderUsesXdg",
+                  false,
+                  "<T>/xdg",
+                  "<T>/xdg/kvirlon/",
                   {"<T>/xdg", "<T>/xdg/kvirlon"}},
         FolderRow{"XdgWithFinalSlash", false, "<T>/xdg/", "<T>/xdg/kvirlon/", {"<T>/xdg/kvirlon"}},
-        FolderRow{"DeepXdgCreatedWithParents", false, "<T>/a/b/c", "<T>/a/b/c/kvirlon/",
+        FolderRow{"DeepXdgCreatedWithParents",
+                  false,
+                  "<T>/a/b/c",
+                  "<T>/a/b/c/kvirlon/",
                   {"<T>/a", "<T>/a/b", "<T>/a/b/c", "<T>/a/b/c/kvirlon"}},
-        FolderRow{"XdgUnsetUsesHomeConfig", false, nullptr, "<T>/home/.config/kvirlon/",
+        FolderRow{"XdgUnsetUsesHomeConfig",
+                  false,
+                  nullptr,
+                  "<T>/home/.config/kvirlon/",
                   {"<T>/home/.config", "<T>/home/.config/kvirlon"}},
-        FolderRow{"XdgEmptyUsesHomeConfig", false, "", "<T>/home/.config/kvirlon/",
+        FolderRow{"XdgEmptyUsesHomeConfig",
+                  false,
+                  "",
+                  "<T>/home/.config/kvirlon/",
                   {"<T>/home/.config/kvirlon"}},
-        FolderRow{"XdgRelativeIsIgnored", false, "rel/cfg", "<T>/home/.config/kvirlon/",
+        FolderRow{"XdgRelativeIsIgnored",
+                  false,
+                  "rel/cfg",
+                  "<T>/home/.config/kvirlon/",
                   {"<T>/home/.config/kvirlon"}}),
     [](const auto& info) { return std::string(info.param.name); });
 
