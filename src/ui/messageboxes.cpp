@@ -1,7 +1,8 @@
 #include "messageboxes.h"
 
 #include <QApplication>
-#include <QMessageBox>
+
+#include "messagebox.h"
 
 void MessageBoxes::beep() {
     QApplication::beep();
@@ -22,10 +23,10 @@ void MessageBoxes::errorReport(const QString& text) {
 
 void MessageBoxes::show(Kind kind, const QString& text) {
     const bool plain = kind == Kind::Plain;
-    // No parent: the box is centred on the screen and application modal.
-    QMessageBox box(plain ? QMessageBox::NoIcon : QMessageBox::Critical,
-                    kind == Kind::Error ? QStringLiteral("Error") : applicationTitle(), text,
-                    QMessageBox::Ok);
+    // No parent: the box is application modal.
+    MessageBox box(plain ? QMessageBox::NoIcon : QMessageBox::Critical,
+                   kind == Kind::Error ? QStringLiteral("Error") : applicationTitle(), text,
+                   QMessageBox::Ok);
     box.setDefaultButton(QMessageBox::Ok);
     box.setEscapeButton(QMessageBox::Ok);
     box.exec();
