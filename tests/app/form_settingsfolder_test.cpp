@@ -3,7 +3,9 @@
 // file there, and the window still closes.
 #include <sys/stat.h>
 
-#include "childrun.h"
+#include "ordinaryuser.h"
+
+#include <QThreadPool>
 #include "formfixture.h"
 #include "settingsfolder.h"
 
@@ -23,6 +25,9 @@ TEST_F(FormSettingsFolder, BecomesReadOnlyBeforeTheCloseReportsItAndStillCloses)
     form->ComboBox1->setEditText(QStringLiteral("/a"));
     ::chmod(folder.c_str(), 0555);
 
+    // Painting hands work to Qt's thread pool, whose threads a forked child
+    // would not have: let them end here, so that the child starts its own.
+    QThreadPool::globalInstance()->waitForDone();
     // As an ordinary user, for whom the folder's mode counts.
     const std::string outcome = kvirlon::test::runInChild([&]() -> std::string {
         form->close();
