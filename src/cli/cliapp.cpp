@@ -25,10 +25,11 @@ std::string bytes(std::uint64_t n) {
 
 // What the report leaves out: the tail of the longer file, as cmp says it.
 void reportLengths(CliHost& host, const CompareSummary& s) {
+    const RunPaths& paths = s.paths;
     if (s.size1 == s.size2) return;
     const bool firstShorter = s.size1 < s.size2;
-    const std::string& shorter = firstShorter ? host.paths().File1Path : host.paths().File2Path;
-    const std::string& longer = firstShorter ? host.paths().File2Path : host.paths().File1Path;
+    const std::string& shorter = firstShorter ? paths.File1Path : paths.File2Path;
+    const std::string& longer = firstShorter ? paths.File2Path : paths.File1Path;
     const std::uint64_t common = firstShorter ? s.size1 : s.size2;
     const std::uint64_t rest = (firstShorter ? s.size2 : s.size1) - common;
     const std::string where =
@@ -83,7 +84,7 @@ int CliApp::run(const std::vector<std::string>& args) {
 
     const std::string found = std::to_string(summary.differences) + " differing " +
                               (summary.differences == 1 ? "byte" : "bytes");
-    if (summary.aborted) {
+    if (summary.outcome == Outcome::Aborted) {
         host.message("interrupted after " + bytes(summary.compared) + " of " +
                      std::to_string(std::min(summary.size1, summary.size2)) + ": " + found +
                      " so far");

@@ -33,7 +33,6 @@ public:
     std::string file1Text() const override { return args_.file1; }
     std::string file2Text() const override { return args_.file2; }
     std::string resultText() const override { return args_.report; }
-    RunPaths& paths() override { return paths_; }
     RunOptions options() const override { return args_.options; }
 
     void paneClear() override {}
@@ -45,8 +44,9 @@ public:
     void animationStart() override {}
     void animationStopAndHide() override { clearBar(); }
 
-    void errorBox(const std::string& textUtf8) override;
-    void doneNotice(const std::string&) override {}
+    // Says what failed, in the window's words.
+    void checkFailed(const RunFailure& failure) override;
+    void runDone() override {}
 
     void processMessages() override {}
     void waitForMessages() override {}
@@ -57,7 +57,6 @@ private:
     void clearBar();
 
     CliArguments args_;
-    RunPaths paths_;
     int errFd_;
     bool showProgress_;
     bool barShown_ = false;
