@@ -1,91 +1,296 @@
 #include "cliarguments.h"
 
+#include <array>
+
+#include "clitext.h"
+
 namespace kvirlon {
+
+namespace {
+
+enum class Opt { Help, Version, Quiet, Skip, Limit, Codepage, NoAscii, NoHex, NoDec, NoBin };
+
+struct OptionSpec {
+    const char* longName;
+    char shortName;  // 0: none
+    bool takesValue;
+    Opt id;
+};
+
+constexpr std::array<OptionSpec, 11> kOptions{{
+    {"help", 'h', false, Opt::Help},
+    {"version", 'V', false, Opt::Version},
+    {"quiet", 's', false, Opt::Quiet},
+    {"silent", 0, false, Opt::Quiet},
+    {"ignore-initial", 'i', true, Opt::Skip},
+    {"bytes", 'n', true, Opt::Limit},
+    {"codepage", 0, true, Opt::Codepage},
+    {"no-ascii", 0, false, Opt::NoAscii},
+    {"no-hex", 0, false, Opt::NoHex},
+    {"no-dec", 0, false, Opt::NoDec},
+    {"no-bin", 0, false, Opt::NoBin},
+}};
+
+std::string quoted(std::string_view s) {
+    return "'" + std::string(s) + "'";
+}
+
+// The long option named by name: an exact name, or the only one (counting
+// aliases of one option once) that name abbreviates. arg is the whole
+// argument, for the message.
+const OptionSpec* findLong(std::string_view name, std::string_view arg, std::string& error) {
+    const OptionSpec* found = nullptr;
+    bool ambiguous = false;
+    for (const OptionSpec& o : kOptions) {
+        if (name.empty()) break;
+        const std::string_view full(o.longName);
+        if (full == name) return &o;
+        if (full.substr(0, name.size()) != name) continue;
+        if (found && found->id != o.id) ambiguous = true;
+        if (!found) found = &o;
+    }
+    if (ambiguous)
+        error = CliText::format(CliText::tr("option %1 is ambiguous"),
+                                {quoted("--" + std::string(name))});
+    else if (!found)
+        error = CliText::format(CliText::tr("unrecognized option %1"), {quoted(arg)});
+    return ambiguous ? nullptr : found;
+}
+
+const OptionSpec* findShort(char c) {
+    for (const OptionSpec& o : kOptions)
+        if (o.shortName == c) return &o;
+    return nullptr;
+}
+
+class Parser {
+public:
+    explicit Parser(CliArguments& out) : out_(out) {}
+
+    // Takes one option with its value (if any). False on a usage error.
+    bool apply(const OptionSpec& o, std::string_view value) {
+        switch (o.id) {
+            case Opt::Help:
+                out_.action = CliArguments::Action::Help;
+                break;
+            case Opt::Version:
+                out_.action = CliArguments::Action::Version;
+                break;
+            case Opt::Quiet:
+                out_.quiet = true;
+                break;
+            case Opt::Skip:
+            case Opt::Limit: {
+                const auto n = CliArguments::parseSize(value);
+                if (!n) {
+                    out_.error = CliText::format(CliText::tr("invalid --%1 value %2"),
+                                                 {o.longName, quoted(value)});
+                    return false;
+                }
+                if (o.id == Opt::Skip)
+                    out_.skip = *n;
+                else
+                    out_.limit = *n;
+                break;
+            }
+            case Opt::Codepage:
+                if (value == "866") {
+                    out_.codepage = CliArguments::Codepage::Cp866;
+                } else if (value == "1251") {
+                    out_.codepage = CliArguments::Codepage::Cp1251;
+                } else if (value == "utf-8" || value == "UTF-8" || value == "utf8" ||
+                           value == "UTF8") {
+                    out_.codepage = CliArguments::Codepage::Utf8;
+                } else {
+                    out_.error = CliText::format(
+                        CliText::tr("invalid code page %1 (866, 1251 or utf-8)"), {quoted(value)});
+                    return false;
+                }
+                break;
+            case Opt::NoAscii:
+                out_.rep.ascii = false;
+                break;
+            case Opt::NoHex:
+                out_.rep.hex = false;
+                break;
+            case Opt::NoDec:
+                out_.rep.dec = false;
+                break;
+            case Opt::NoBin:
+                out_.rep.bin = false;
+                break;
+        }
+        return true;
+    }
+
+    CliArguments& out_;
+};
+
+}  // namespace
+
+RunOptions CliArguments::runOptions() const {
+    return RunOptions{rep, false, codepage == Codepage::Cp866};
+}
+
+std::optional<std::uint64_t> CliArguments::parseSize(std::string_view text) {
+    std::size_t k = 0;
+    std::uint64_t value = 0;
+    for (; k < text.size() && text[k] >= '0' && text[k] <= '9'; ++k) {
+        const auto digit = static_cast<std::uint64_t>(text[k] - '0');
+        if (value > (UINT64_MAX - digit) / 10) return std::nullopt;
+        value = value * 10 + digit;
+    }
+    if (k == 0) return std::nullopt;
+    if (k == text.size()) return value;
+
+    constexpr std::string_view kPowers = "KMGTPEZY";
+    const char letter = text[k] == 'k' ? 'K' : text[k];
+    const std::size_t power = kPowers.find(letter);
+    if (power == std::string_view::npos) return std::nullopt;
+    const std::string_view rest = text.substr(k + 1);
+    std::uint64_t base;
+    if (rest.empty() || rest == "iB")
+        base = 1024;
+    else if (rest == "B")
+        base = 1000;
+    else
+        return std::nullopt;
+    for (std::size_t p = 0; p <= power; ++p) {
+        if (value > UINT64_MAX / base) return std::nullopt;
+        value *= base;
+    }
+    return value;
+}
+
+CliArguments CliArguments::parse(int argc, const char* const* argv) {
+    std::vector<std::string> args;
+    for (int k = 1; k < argc; ++k) args.emplace_back(argv[k] ? argv[k] : "");
+    return parse(args);
+}
+
+CliArguments CliArguments::parse(const std::vector<std::string>& args) {
+    CliArguments out;
+    Parser parser(out);
+    std::vector<std::string> operands;
+    bool optionsEnded = false;
+    auto fail = [&out] {
+        out.action = Action::UsageError;
+        return out;
+    };
+
+    for (std::size_t k = 0; k < args.size() && out.action == Action::Compare; ++k) {
+        const std::string& a = args[k];
+        if (optionsEnded || a.size() < 2 || a[0] != '-') {
+            operands.push_back(a);
+        } else if (a == "--") {
+            optionsEnded = true;
+        } else if (a[1] == '-') {
+            const std::size_t eq = a.find('=');
+            const std::string_view name = std::string_view(a).substr(2, eq - 2);
+            const OptionSpec* o = findLong(name, a, out.error);
+            if (!o) return fail();
+            std::string_view value;
+            if (eq != std::string::npos) {
+                if (!o->takesValue) {
+                    out.error = CliText::format(CliText::tr("option %1 doesn't allow an argument"),
+                                                {quoted(std::string("--") + o->longName)});
+                    return fail();
+                }
+                value = std::string_view(a).substr(eq + 1);
+            } else if (o->takesValue) {
+                if (k + 1 == args.size()) {
+                    out.error = CliText::format(CliText::tr("option %1 requires an argument"),
+                                                {quoted(std::string("--") + o->longName)});
+                    return fail();
+                }
+                value = args[++k];
+            }
+            if (!parser.apply(*o, value)) return fail();
+        } else {
+            // One or more short options; one that takes a value ends the
+            // bundle, its value being the rest or the next argument.
+            for (std::size_t j = 1; j < a.size() && out.action == Action::Compare; ++j) {
+                const OptionSpec* o = findShort(a[j]);
+                if (!o) {
+                    out.error = CliText::format(CliText::tr("invalid option -- %1"),
+                                                {quoted(std::string(1, a[j]))});
+                    return fail();
+                }
+                std::string_view value;
+                if (o->takesValue) {
+                    if (j + 1 < a.size()) {
+                        value = std::string_view(a).substr(j + 1);
+                    } else if (k + 1 < args.size()) {
+                        value = args[++k];
+                    } else {
+                        out.error =
+                            CliText::format(CliText::tr("option requires an argument -- %1"),
+                                            {quoted(std::string(1, a[j]))});
+                        return fail();
+                    }
+                    j = a.size();
+                }
+                if (!parser.apply(*o, value)) return fail();
+            }
+        }
+    }
+    if (out.action != Action::Compare) return out;
+
+    if (operands.size() < 3) {
+        out.error = operands.empty() ? CliText::tr("missing operand")
+                                     : CliText::format(CliText::tr("missing operand after %1"),
+                                                       {quoted(operands.back())});
+        return fail();
+    }
+    if (operands.size() > 3) {
+        out.error = CliText::format(CliText::tr("extra operand %1"), {quoted(operands[3])});
+        return fail();
+    }
+    if (operands[0] == "-" && operands[1] == "-") {
+        out.error = CliText::tr("standard input ('-') can be only one of FILE1 and FILE2");
+        return fail();
+    }
+    out.file1 = operands[0];
+    out.file2 = operands[1];
+    out.report = operands[2];
+    return out;
+}
 
 bool CliArguments::parse(const std::vector<std::string>& args, CliArguments& out,
                          std::string& error) {
-    out = CliArguments{};
-    std::vector<std::string> files;
-    bool optionsEnded = false;
-    for (std::size_t k = 0; k < args.size(); ++k) {
-        const std::string& a = args[k];
-        if (optionsEnded || a == "-" || a.rfind("--", 0) != 0) {
-            files.push_back(a);
-        } else if (a == "--") {
-            optionsEnded = true;
-        } else if (a == "--help") {
-            out.action = Action::Help;
-            return true;
-        } else if (a == "--version") {
-            out.action = Action::Version;
-            return true;
-        } else if (a == "--no-ascii") {
-            out.options.rep.ascii = false;
-        } else if (a == "--no-hex") {
-            out.options.rep.hex = false;
-        } else if (a == "--no-dec") {
-            out.options.rep.dec = false;
-        } else if (a == "--no-bin") {
-            out.options.rep.bin = false;
-        } else if (a == "--codepage" || a.rfind("--codepage=", 0) == 0) {
-            std::string value;
-            if (a == "--codepage") {
-                if (k + 1 == args.size()) {
-                    error = "option '--codepage' needs a value (866 or 1251)";
-                    return false;
-                }
-                value = args[++k];
-            } else {
-                value = a.substr(11);
-            }
-            if (value == "866") {
-                out.options.dosCyr = true;
-            } else if (value == "1251") {
-                out.options.dosCyr = false;
-            } else {
-                error = "invalid code page '" + value + "' (866 or 1251)";
-                return false;
-            }
-        } else {
-            error = "unknown option '" + a + "'";
-            return false;
-        }
-    }
-    if (files.size() != 3) {
-        error = files.size() < 3 ? "missing operand: FILE1 FILE2 REPORT are needed"
-                                 : "extra operand '" + files[3] + "'";
-        return false;
-    }
-    out.file1 = files[0];
-    out.file2 = files[1];
-    out.report = files[2];
-    return true;
+    out = parse(args);
+    error = out.error;
+    return out.action != Action::UsageError;
 }
 
 const char* CliArguments::helpText() {
-    return "Usage: kvirlon-cli [OPTION]... FILE1 FILE2 REPORT\n"
-           "Compare FILE1 and FILE2 byte by byte over their common length and write\n"
-           "every offset at which they differ to the text file REPORT (\"-\": standard\n"
-           "output), in the same layout as the Kvirlon window.\n"
-           "\n"
-           "  --no-ascii         leave out the character column\n"
-           "  --no-hex           leave out the hexadecimal column\n"
-           "  --no-dec           leave out the decimal column\n"
-           "  --no-bin           leave out the binary column\n"
-           "  --codepage=866     write the report in code page 866 (the default; it acts\n"
-           "                     only together with the character column)\n"
-           "  --codepage=1251    write the report in code page 1251\n"
-           "  --help             show this help and exit\n"
-           "  --version          show the version and exit\n"
-           "\n"
-           "Both files are opened for reading and writing but never written, so\n"
-           "read-only files cannot be compared. Report lines end in CR LF. When the\n"
-           "lengths differ, standard error tells how many bytes of the longer file\n"
-           "were not compared. A progress bar shows on standard error when it is a\n"
-           "terminal. Ctrl+C stops the comparison; the report is still closed properly.\n"
-           "\n"
-           "Exit status: 0 no difference, 1 differences found, 2 trouble,\n"
-           "130 interrupted.\n";
+    return CliText::tr(
+        "Usage: kvirlon-cli [OPTION]... FILE1 FILE2 REPORT\n"
+        "Compare FILE1 and FILE2 byte by byte and write every offset at which they\n"
+        "differ to the text file REPORT, in the layout of the Kvirlon window.\n"
+        "FILE1 or FILE2 may be '-' (standard input), REPORT '-' (standard output).\n"
+        "\n"
+        "  -i, --ignore-initial=SKIP  skip the first SKIP bytes of both files\n"
+        "  -n, --bytes=LIMIT          compare at most LIMIT bytes\n"
+        "  -s, --quiet, --silent      write nothing to standard error but errors\n"
+        "      --no-ascii             leave out the character column\n"
+        "      --no-hex               leave out the hexadecimal column\n"
+        "      --no-dec               leave out the decimal column\n"
+        "      --no-bin               leave out the binary column\n"
+        "      --codepage=CODEPAGE    write the report in code page 866 (the default;\n"
+        "                             it acts only together with the character\n"
+        "                             column), 1251, or utf-8\n"
+        "  -h, --help                 show this help and exit\n"
+        "  -V, --version              show the version and exit\n"
+        "\n"
+        "SKIP and LIMIT may be followed by a multiplier: kB 1000, K 1024,\n"
+        "MB 1000*1000, M 1024*1024, and so on for G, T, P, E (GB, GiB, ...).\n"
+        "The report's offsets count from the start of the files, also with -i.\n"
+        "Both files are only read. Pipes, FIFOs and character devices are read\n"
+        "as streams and compared until either ends. Report lines end in CR LF.\n"
+        "\n"
+        "Exit status is 0 if the files are the same, 1 if they differ (in a byte\n"
+        "or in length), 2 if trouble; 128+N after signal N (130 after Ctrl+C).\n");
 }
 
 }  // namespace kvirlon

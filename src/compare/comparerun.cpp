@@ -238,6 +238,7 @@ private:
             report_.attach(settings_.reportFd, resultPath, inputs);
         else
             report_.create(resultPath, inputs);
+        if (settings_.reportUtf8) report_.convertToUtf8();
 
         RunOptions opt = host_.options();
         const std::string header = ReportLayout::headerLine(opt.rep);

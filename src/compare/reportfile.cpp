@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <cstring>
 
+#include "cp1251.h"
 #include "ioerror.h"
 
 namespace kvirlon {
@@ -23,7 +24,7 @@ void ReportFile::create(const std::string& path, const std::vector<FileId>& inpu
     path_ = path;
     // Opened without O_TRUNC: an input reached through this name must be
     // recognised before a single byte of it is cut.
-    fd_ = FileDescriptor::open(path, O_WRONLY | O_CREAT, 0666);
+    fd_ = FileDescriptor::openOnce(path, O_WRONLY | O_CREAT, 0666);
     if (!fd_.valid()) throw IoError::fromErrno(errno, RunFile::Report, path_);
     ownsFd_ = true;
     used_ = 0;
@@ -59,11 +60,16 @@ void ReportFile::fail(int err) {
     throw IoError::fromErrno(err, RunFile::Report, path_);
 }
 
+void ReportFile::convertToUtf8() {
+    if (!utf8_) utf8_.reset(new char[capacity_ * Cp1251::kMaxUtf8PerByte]);
+}
+
 void ReportFile::writeLine(std::string_view line) {
     if (line.size() + 2 > capacity_) {  // longer than the whole buffer
         flush();
-        writeAll(line.data(), line.size());
-        writeAll("\r\n", 2);
+        for (std::size_t done = 0; done < line.size(); done += capacity_)
+            writeOut(line.data() + done, std::min(capacity_, line.size() - done));
+        writeOut("\r\n", 2);
         return;
     }
     char* p = space(line.size() + 2);
@@ -76,7 +82,12 @@ void ReportFile::writeLine(std::string_view line) {
 void ReportFile::flush() {
     const std::size_t n = used_;
     used_ = 0;
-    writeAll(buffer_.get(), n);
+    writeOut(buffer_.get(), n);
+}
+
+void ReportFile::writeOut(const char* data, std::size_t count) {
+    if (!utf8_) return writeAll(data, count);
+    writeAll(utf8_.get(), Cp1251::toUtf8(data, count, utf8_.get()));
 }
 
 void ReportFile::writeAll(const char* data, std::size_t count) {

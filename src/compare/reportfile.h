@@ -37,6 +37,10 @@ public:
     // inputs.
     void attach(int fd, const std::string& path, const std::vector<FileId>& inputs);
 
+    // From now on, takes the lines as code page 1251 and writes them out
+    // converted to UTF-8 (the buffered bytes are converted as they go out).
+    void convertToUtf8();
+
     // Appends one line and CR LF.
     void writeLine(std::string_view line);
 
@@ -54,6 +58,7 @@ public:
 
 private:
     void flush();
+    void writeOut(const char* data, std::size_t count);
     void writeAll(const char* data, std::size_t count);
     void checkNotAnInput(const std::vector<FileId>& inputs);
     [[noreturn]] void fail(int err);
@@ -61,6 +66,7 @@ private:
     std::unique_ptr<char[]> buffer_;
     std::size_t capacity_;
     std::size_t used_ = 0;
+    std::unique_ptr<char[]> utf8_;  // room for the UTF-8 form of a full buffer, when converting
     FileDescriptor fd_;
     bool ownsFd_ = false;
     std::string path_;

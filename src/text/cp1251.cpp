@@ -202,6 +202,25 @@ struct ReverseTable {
     }
 };
 
+// The UTF-8 bytes of each 1251 byte, built once from kHigh.
+struct Utf8Table {
+    std::array<std::array<char, Cp1251::kMaxUtf8PerByte>, 256> bytes{};
+    std::array<unsigned char, 256> length{};
+    Utf8Table() {
+        for (unsigned b = 0; b < 256; ++b) {
+            std::string s;
+            appendUtf8(s, Cp1251::toUnicode(static_cast<unsigned char>(b)));
+            length[b] = static_cast<unsigned char>(s.size());
+            for (std::size_t k = 0; k < s.size(); ++k) bytes[b][k] = s[k];
+        }
+    }
+};
+
+const Utf8Table& utf8Table() {
+    static const Utf8Table table;
+    return table;
+}
+
 const ReverseTable& reverseTable() {
     static const ReverseTable table;
     return table;
@@ -218,6 +237,20 @@ std::string Cp1251::toUtf8(std::string_view bytes1251) {
     out.reserve(bytes1251.size() * 2);
     for (char b : bytes1251) appendUtf8(out, toUnicode(static_cast<unsigned char>(b)));
     return out;
+}
+
+std::size_t Cp1251::toUtf8(const char* in, std::size_t count, char* out) {
+    const Utf8Table& t = utf8Table();
+    char* p = out;
+    for (std::size_t k = 0; k < count; ++k) {
+        const auto b = static_cast<unsigned char>(in[k]);
+        if (b < 0x80) {
+            *p++ = static_cast<char>(b);
+            continue;
+        }
+        for (unsigned j = 0; j < t.length[b]; ++j) *p++ = t.bytes[b][j];
+    }
+    return static_cast<std::size_t>(p - out);
 }
 
 bool Cp1251::fromUtf8(std::string_view utf8, std::string& out1251) {

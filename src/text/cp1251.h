@@ -9,6 +9,7 @@
 // No function allocates anything the caller must free or throws, apart from
 // std::bad_alloc of the result strings.
 
+#include <cstddef>
 #include <string>
 #include <string_view>
 
@@ -23,6 +24,12 @@ public:
 
     // The 1251 bytes as UTF-8 (always valid UTF-8).
     static std::string toUtf8(std::string_view bytes1251);
+
+    // The same into a buffer the caller owns, for converting large amounts
+    // without allocating: out must have room for kMaxUtf8PerByte * count
+    // bytes (it may not overlap in). Returns the number of bytes written.
+    static constexpr std::size_t kMaxUtf8PerByte = 3;
+    static std::size_t toUtf8(const char* in, std::size_t count, char* out);
 
     // Converts UTF-8 text to 1251 into out (replaced). Returns false, with out
     // unspecified, when utf8 is not valid UTF-8 or holds a character that

@@ -1,98 +1,54 @@
-// End-to-end cases: the real kvirlon-cli program on files in a fresh folder.
+// End-to-end cases: the real kvirlon-cli program on files in a fresh folder,
+// about what it writes: the report, the exit status, its messages in each
+// language, its help and the documents that ship with it.
 
 #include <gtest/gtest.h>
 
 #include "casename.h"
 
 #include <fcntl.h>
-#include <pty.h>
-#include <signal.h>
-#include <spawn.h>
-#include <sys/resource.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <fstream>
-#include <functional>
+#include <regex>
+#include <set>
+#include <sstream>
 #include <string>
 #include <vector>
 
+#include "clirunner.h"
+#include "cp1251.h"
 #include "reportlayout.h"
 #include "tempdir.h"
 #include "textutil.h"
 
-extern char** environ;
-
 namespace kvirlon {
 namespace {
 
+using test::CliResult;
+using test::CliRun;
 using test::PrintTo;
-
+using test::runCli;
+using test::Snapshot;
 using test::TempDir;
 
-struct Result {
-    int status = -1;  // exit status, or -1
-    std::string out, err;
-    long maxRssKiB = 0;
-};
+enum class Cp { Dos866, Win1251, Utf8 };
 
-std::string drain(int fd) {
-    std::string s;
-    char buf[65536];
-    for (ssize_t n; (n = ::read(fd, buf, sizeof buf)) > 0;)
-        s.append(buf, static_cast<std::size_t>(n));
-    return s;
-}
-
-// Starts kvirlon-cli with args; its standard output goes to outFd, its
-// standard error to errFd.
-pid_t start(const std::vector<std::string>& args, int outFd, int errFd) {
-    std::vector<char*> argv{const_cast<char*>(KVIRLON_CLI_PATH)};
-    for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-    argv.push_back(nullptr);
-    posix_spawn_file_actions_t fa;
-    posix_spawn_file_actions_init(&fa);
-    posix_spawn_file_actions_adddup2(&fa, outFd, 1);
-    posix_spawn_file_actions_adddup2(&fa, errFd, 2);
-    pid_t pid = -1;
-    const int rc = posix_spawn(&pid, KVIRLON_CLI_PATH, &fa, nullptr, argv.data(), environ);
-    posix_spawn_file_actions_destroy(&fa);
-    return rc == 0 ? pid : -1;
-}
-
-void finish(pid_t pid, Result& r) {
-    int status = 0;
-    struct rusage ru {};
-    ::wait4(pid, &status, 0, &ru);
-    r.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    r.maxRssKiB = ru.ru_maxrss;
-}
-
-Result run(const TempDir& dir, const std::vector<std::string>& args) {
-    const std::string outPath = dir.path("stdout"), errPath = dir.path("stderr");
-    const int out = ::open(outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    const int err = ::open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    Result r;
-    const pid_t pid = start(args, out, err);
-    ::close(out);
-    ::close(err);
-    if (pid < 0) return r;
-    finish(pid, r);
-    r.out = TempDir::read(outPath);
-    r.err = TempDir::read(errPath);
-    return r;
-}
-
+// The report of a and b over offsets [from, to) (to: the common length by
+// default), as the window lays it out.
 std::string expectedReport(const std::string& a, const std::string& b, const Representations& rep,
-                           bool dos) {
+                           Cp cp, std::size_t from = 0, std::size_t to = std::string::npos) {
     auto put = [&](std::string line) {
-        if (dos && rep.ascii) TextUtil::WinToDosStr(line);
+        if (cp == Cp::Dos866 && rep.ascii) TextUtil::WinToDosStr(line);
+        if (cp == Cp::Utf8) line = Cp1251::toUtf8(line);
         return line + "\r\n";
     };
     const std::string header = ReportLayout::headerLine(rep);
     const std::string rule = ReportLayout::ruleLine(header) + "\r\n";
     std::string out = put(header) + rule;
-    for (std::size_t i = 0; i < std::min(a.size(), b.size()); ++i)
+    to = std::min({to, a.size(), b.size()});
+    for (std::size_t i = from; i < to; ++i)
         if (a[i] != b[i])
             out += put(ReportLayout::diffLine(i, static_cast<std::uint8_t>(a[i]),
                                               static_cast<std::uint8_t>(b[i]), rep));
@@ -102,250 +58,281 @@ std::string expectedReport(const std::string& a, const std::string& b, const Rep
 const std::string kA("one \xC0\xF0 two\x00!!", 13);
 const std::string kB("one \xC1\xF0 TWO\x01!! and a tail", 24);
 
-struct CliCase {
+// ---------------------------------------------------------------- reports
+
+struct ReportCase {
     const char* name;
     std::vector<std::string> options;
     std::string a, b;
     Representations rep;
-    bool dos;
+    Cp cp;
     int status;
-    std::vector<std::string> errLines;  // standard error, line by line
+    std::string err;  // standard error; <one>, <two> stand for the two paths
 };
 
-class CliRunTest : public testing::TestWithParam<CliCase> {};
+class CliReportTest : public testing::TestWithParam<ReportCase> {};
 
-TEST_P(CliRunTest, WritesTheWindowsReportAndTellsTheRest) {
-    const CliCase& c = GetParam();
+std::string withPaths(std::string text, const TempDir& dir) {
+    for (const char* f : {"one", "two"})
+        for (auto p = text.find(std::string("<") + f + ">"); p != std::string::npos;
+             p = text.find(std::string("<") + f + ">"))
+            text.replace(p, 5, dir.path(f));
+    return text;
+}
+
+TEST_P(CliReportTest, WritesTheReportAndExitsAsCmp) {
+    const ReportCase& c = GetParam();
     TempDir dir;
-    std::vector<std::string> args = c.options;
-    for (const char* f : {"one", "two"}) args.push_back(dir.write(f, f[1] == 'n' ? c.a : c.b));
-    args.push_back(dir.path("report.txt"));
+    Snapshot inputs;
+    CliRun run{c.options};
+    for (const char* f : {"one", "two"}) {
+        run.args.push_back(dir.write(f, f[1] == 'n' ? c.a : c.b));
+        inputs.add(dir.path(f));
+    }
+    run.args.push_back(dir.path("report.txt"));
 
-    const Result r = run(dir, args);
+    const CliResult r = runCli(run);
 
     EXPECT_EQ(r.status, c.status);
-    EXPECT_EQ(TempDir::read(dir.path("report.txt")), expectedReport(c.a, c.b, c.rep, c.dos));
-    std::string err;
-    for (const auto& line : c.errLines) {
-        std::string l = line;
-        for (const char* f : {"one", "two"})
-            if (auto p = l.find(std::string("<") + f + ">"); p != std::string::npos)
-                l.replace(p, 5, dir.path(f));
-        err += "kvirlon-cli: " + l + "\n";
-    }
-    EXPECT_EQ(r.err, err);
-    EXPECT_TRUE(r.out.empty());
+    EXPECT_EQ(TempDir::read(dir.path("report.txt")), expectedReport(c.a, c.b, c.rep, c.cp));
+    EXPECT_EQ(r.err, withPaths(c.err, dir));
+    EXPECT_EQ(r.out, "");
+    EXPECT_EQ(inputs.changed(), "");
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cli, CliRunTest,
-    testing::Values(
-        CliCase{"DifferencesIn866WithEofNote",
-                {},
-                kA,
-                kB,
-                Representations{},
-                true,
-                1,
-                {"EOF on <one> after byte 13; the last 11 bytes of <two> were not compared",
-                 "5 differing bytes in 13 bytes compared"}},
-        CliCase{"Codepage1251NoBin",
-                {"--codepage=1251", "--no-bin"},
-                kB,
-                kA,
-                Representations{true, true, true, false},
-                false,
-                1,
-                {"EOF on <two> after byte 13; the last 11 bytes of <one> were not compared",
-                 "5 differing bytes in 13 bytes compared"}},
-        CliCase{"NoAsciiIsNeverConverted",
-                {"--no-ascii"},
-                kA,
-                kB,
-                Representations{false, true, true, true},
-                false,
-                1,
-                {"EOF on <one> after byte 13; the last 11 bytes of <two> were not compared",
-                 "5 differing bytes in 13 bytes compared"}},
-        CliCase{"EqualFiles",
-                {},
-                "same",
-                "same",
-                Representations{},
-                true,
-                0,
-                {"0 differing bytes in 4 bytes compared"}},
-        CliCase{"OneDifference",
-                {},
-                "same",
-                "sane",
-                Representations{},
-                true,
-                1,
-                {"1 differing byte in 4 bytes compared"}}),
-    [](const auto& info) { return std::string(info.param.name); });
-
-struct TroubleCase {
-    const char* name;
-    std::function<std::vector<std::string>(const TempDir&)> args;
-    std::string err;  // expected standard error after "kvirlon-cli: "
-};
-
-class CliTroubleTest : public testing::TestWithParam<TroubleCase> {};
-
-TEST_P(CliTroubleTest, ExitsWithTwoAndTheMessage) {
-    TempDir dir;
-    dir.write("one", "abc");
-    dir.write("two", "abd");
-    const Result r = run(dir, GetParam().args(dir));
-    EXPECT_EQ(r.status, 2);
-    std::string err = GetParam().err;
-    for (auto p = err.find("<dir>"); p != std::string::npos; p = err.find("<dir>"))
-        err.replace(p, 5, dir.path(""));
-    EXPECT_EQ(r.err, "kvirlon-cli: " + err + "\n");
-    EXPECT_FALSE(std::filesystem::exists(dir.path("report.txt")));
-    EXPECT_EQ(TempDir::read(dir.path("one")), "abc");
-}
+constexpr Representations kAll{};
 
 INSTANTIATE_TEST_SUITE_P(
-    Cli, CliTroubleTest,
+    Cli, CliReportTest,
     testing::Values(
-        TroubleCase{"MissingInput",
-                    [](const TempDir& d) {
-                        return std::vector<std::string>{d.path("none"), d.path("two"),
-                                                        d.path("report.txt")};
-                    },
-                    "Файл N 1 : \"<dir>none\" НЕ найден, возможно скрыт, только для чтения "
-                    "или системный !"},
-        TroubleCase{"BlankPath",
-                    [](const TempDir& d) {
-                        return std::vector<std::string>{d.path("one"), "  ", d.path("report.txt")};
-                    },
-                    "Бестолочь! Файл N 2 НЕ задан !"},
-        TroubleCase{"ZeroLength",
-                    [](const TempDir& d) {
-                        d.write("empty", "");
-                        return std::vector<std::string>{d.path("empty"), d.path("one"),
-                                                        d.path("report.txt")};
-                    },
-                    "Один из файлов - НУЛЕВОЙ длины !\nkvirlon-cli: EOF on <dir>empty which is "
-                    "empty; the last 3 bytes of " +
-                        std::string("<dir>one") + " were not compared"},
-        TroubleCase{
-            "ReportIsAnInput",
-            [](const TempDir& d) {
-                return std::vector<std::string>{d.path("one"), d.path("two"), d.path("one")};
-            },
-            "I/O error 32."},
-        TroubleCase{"DiskFull",
-                    [](const TempDir& d) {
-                        return std::vector<std::string>{d.path("one"), d.path("two"), "/dev/full"};
-                    },
-                    "Disk full."},
-        TroubleCase{"UsageError",
-                    [](const TempDir&) { return std::vector<std::string>{"--bogus"}; },
-                    "unknown option '--bogus'\nTry 'kvirlon-cli --help' for more information."}),
+        ReportCase{"DifferencesIn866WithEofNotice",
+                   {},
+                   kA,
+                   kB,
+                   kAll,
+                   Cp::Dos866,
+                   1,
+                   "kvirlon-cli: EOF on <one> after byte 13\n"
+                   "kvirlon-cli: 5 differing bytes in 13 bytes compared\n"},
+        ReportCase{"Codepage1251NoBin",
+                   {"--codepage=1251", "--no-bin"},
+                   kB,
+                   kA,
+                   Representations{true, true, true, false},
+                   Cp::Win1251,
+                   1,
+                   "kvirlon-cli: EOF on <two> after byte 13\n"
+                   "kvirlon-cli: 5 differing bytes in 13 bytes compared\n"},
+        ReportCase{"CodepageUtf8",
+                   {"--codepage=utf-8"},
+                   kA,
+                   kB,
+                   kAll,
+                   Cp::Utf8,
+                   1,
+                   "kvirlon-cli: EOF on <one> after byte 13\n"
+                   "kvirlon-cli: 5 differing bytes in 13 bytes compared\n"},
+        ReportCase{"CodepageUtf8WithoutAscii",
+                   {"--codepage=utf8", "--no-ascii"},
+                   kA,
+                   kB,
+                   Representations{false, true, true, true},
+                   Cp::Utf8,
+                   1,
+                   "kvirlon-cli: EOF on <one> after byte 13\n"
+                   "kvirlon-cli: 5 differing bytes in 13 bytes compared\n"},
+        ReportCase{"NoAsciiIsNeverConverted",
+                   {"--no-ascii"},
+                   kA,
+                   kB,
+                   Representations{false, true, true, true},
+                   Cp::Win1251,
+                   1,
+                   "kvirlon-cli: EOF on <one> after byte 13\n"
+                   "kvirlon-cli: 5 differing bytes in 13 bytes compared\n"},
+        ReportCase{"SameFilesExitZero",
+                   {},
+                   "same",
+                   "same",
+                   kAll,
+                   Cp::Dos866,
+                   0,
+                   "kvirlon-cli: 0 differing bytes in 4 bytes compared\n"},
+        ReportCase{"OneByteDiffers",
+                   {},
+                   "same",
+                   "sane",
+                   kAll,
+                   Cp::Dos866,
+                   1,
+                   "kvirlon-cli: 1 differing byte in 4 bytes compared\n"},
+        ReportCase{"PrefixDiffersInLength",
+                   {},
+                   "hello",
+                   "hello world",
+                   kAll,
+                   Cp::Dos866,
+                   1,
+                   "kvirlon-cli: EOF on <one> after byte 5\n"
+                   "kvirlon-cli: 0 differing bytes in 5 bytes compared\n"},
+        ReportCase{"QuietSaysNothingButWritesTheReport", {"-s"}, kA, kB, kAll, Cp::Dos866, 1, ""},
+        ReportCase{"QuietSameFiles", {"--quiet"}, "same", "same", kAll, Cp::Dos866, 0, ""},
+        ReportCase{
+            "QuietLengthOnly", {"--silent"}, "hello world", "hello", kAll, Cp::Dos866, 1, ""}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(CliTest, ReportToStandardOutputIsTheSameBytes) {
     TempDir dir;
-    const Result r = run(dir, {dir.write("one", kA), dir.write("two", kB), "-"});
+    Snapshot inputs;
+    const CliResult r = runCli({{dir.write("one", kA), dir.write("two", kB), "-"}});
     EXPECT_EQ(r.status, 1);
-    EXPECT_EQ(r.out, expectedReport(kA, kB, Representations{}, true));
+    EXPECT_EQ(r.out, expectedReport(kA, kB, kAll, Cp::Dos866));
 }
+
+// ---------------------------------------------------------------- messages
+
+struct LocaleCase {
+    const char* name;
+    std::vector<std::string> env;
+    bool russian;
+};
+
+class CliLocaleTest : public testing::TestWithParam<LocaleCase> {};
+
+// The same runs in each language: a usage error, a difference with an EOF
+// notice, and the help.
+TEST_P(CliLocaleTest, SpeaksTheLocalesLanguage) {
+    const LocaleCase& c = GetParam();
+    TempDir dir;
+    Snapshot inputs;
+    const std::string one = dir.write("one", "hello"), two = dir.write("two", "help me");
+    inputs.add(one);
+    inputs.add(two);
+
+    const CliResult usage = runCli({{"--bogus"}, c.env});
+    EXPECT_EQ(usage.status, 2);
+    EXPECT_EQ(usage.err, c.russian ? "kvirlon-cli: нераспознанный параметр '--bogus'\n"
+                                     "Наберите «kvirlon-cli --help» для получения справки.\n"
+                                   : "kvirlon-cli: unrecognized option '--bogus'\n"
+                                     "Try 'kvirlon-cli --help' for more information.\n");
+
+    const CliResult run = runCli({{one, two, dir.path("report.txt")}, c.env});
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.err, c.russian ? "kvirlon-cli: конец файла " + one + " после байта 5\n" +
+                                       "kvirlon-cli: 2 байта различаются, сравнено 5 байтов\n"
+                                 : "kvirlon-cli: EOF on " + one + " after byte 5\n" +
+                                       "kvirlon-cli: 2 differing bytes in 5 bytes compared\n");
+
+    const CliResult help = runCli({{"--help"}, c.env});
+    EXPECT_EQ(help.status, 0);
+    EXPECT_EQ(help.out.rfind(c.russian ? "Использование: kvirlon-cli" : "Usage: kvirlon-cli", 0),
+              0u);
+    EXPECT_EQ(inputs.changed(), "");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cli, CliLocaleTest,
+    testing::Values(
+        LocaleCase{"PlainC", {"LC_ALL=C"}, false},
+        LocaleCase{"CIgnoresLanguage", {"LC_ALL=C", "LANGUAGE=ru"}, false},
+        LocaleCase{"Utf8WithoutLanguage", {"LC_ALL=C.UTF-8"}, false},
+        LocaleCase{"LanguageRu", {"LC_ALL=C.UTF-8", "LANGUAGE=ru"}, true},
+        LocaleCase{"LanguageListFallsBackToRu", {"LANG=C.UTF-8", "LANGUAGE=de:ru"}, true},
+        LocaleCase{"LcAllCOverridesLang", {"LANG=C.UTF-8", "LC_ALL=C", "LANGUAGE=ru"}, false}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST(CliTest, HelpAndVersionGoToStandardOutput) {
-    TempDir dir;
-    const Result help = run(dir, {"--help"});
-    EXPECT_EQ(help.status, 0);
-    EXPECT_NE(help.out.find("Usage: kvirlon-cli"), std::string::npos);
-    const Result version = run(dir, {"--version"});
-    EXPECT_EQ(version.status, 0);
-    EXPECT_EQ(version.out.rfind("kvirlon-cli (Kvirlon) ", 0), 0u);
-}
-
-// Files "one" and "two" of the given size that differ at every step-th
-// offset, written in small pieces so that this process stays small: a
-// child's peak memory as wait4() tells it can include its parent's.
-void writePair(const TempDir& dir, std::size_t size, std::size_t step) {
-    std::ofstream one(dir.path("one"), std::ios::binary), two(dir.path("two"), std::ios::binary);
-    std::string a(std::size_t(1) << 16, '\0'), b;
-    for (std::size_t done = 0; done < size; done += a.size()) {
-        for (std::size_t k = 0; k < a.size(); ++k) a[k] = static_cast<char>((done + k) * 131 >> 3);
-        b = a;
-        for (std::size_t k = (step - done % step) % step; k < b.size(); k += step)
-            b[k] = static_cast<char>(~b[k]);
-        one.write(a.data(), static_cast<std::streamsize>(a.size()));
-        two.write(b.data(), static_cast<std::streamsize>(b.size()));
+    for (const char* option : {"--help", "-h"}) {
+        const CliResult help = runCli({{option}});
+        EXPECT_EQ(help.status, 0);
+        EXPECT_EQ(help.out.rfind("Usage: kvirlon-cli", 0), 0u) << option;
+        EXPECT_EQ(help.err, "");
+    }
+    for (const char* option : {"--version", "-V"}) {
+        const CliResult version = runCli({{option}});
+        EXPECT_EQ(version.status, 0);
+        EXPECT_EQ(version.out.rfind("kvirlon-cli (Kvirlon) ", 0), 0u) << option;
     }
 }
 
-TEST(CliTest, CtrlCStillClosesTheReportAndExits130) {
-    TempDir dir;
-    writePair(dir, 4 << 20, 1);
-    int pipeFds[2];
-    ASSERT_EQ(::pipe(pipeFds), 0);
-    const int err = ::open(dir.path("stderr").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    const pid_t pid = start({dir.path("one"), dir.path("two"), "-"}, pipeFds[1], err);
-    ::close(pipeFds[1]);
-    ::close(err);
-    ASSERT_GT(pid, 0);
+struct FullCase {
+    const char* name;
+    std::vector<std::string> args;
+};
 
-    // Once the first lines arrive the run is in its loop, held up by the pipe.
-    std::string out;
-    char buf[65536];
-    while (out.size() < 200000) {
-        const ssize_t n = ::read(pipeFds[0], buf, sizeof buf);
-        ASSERT_GT(n, 0);
-        out.append(buf, static_cast<std::size_t>(n));
+class CliFullOutputTest : public testing::TestWithParam<FullCase> {};
+
+TEST_P(CliFullOutputTest, AFailedWriteToStandardOutputIsTrouble) {
+    TempDir dir;
+    std::vector<std::string> args = GetParam().args;
+    for (auto& a : args)
+        if (a == "<one>" || a == "<two>") a = dir.write(a.substr(1, 3), a == "<one>" ? "ab" : "ac");
+    const int full = ::open("/dev/full", O_WRONLY | O_CLOEXEC);
+    ASSERT_GE(full, 0);
+    CliRun run{args};
+    run.stdoutFd = full;
+    const CliResult r = runCli(run);
+    ::close(full);
+    EXPECT_EQ(r.status, 2);
+    EXPECT_NE(r.err.find("No space left on device"), std::string::npos) << r.err;
+    EXPECT_EQ(r.err.rfind("kvirlon-cli: ", 0), 0u);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cli, CliFullOutputTest,
+                         testing::Values(FullCase{"Help", {"--help"}}, FullCase{"Version", {"-V"}}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// ---------------------------------------------------------------- documents
+
+std::string readSource(const std::string& relative) {
+    return TempDir::read(std::string(KVIRLON_SOURCE_DIR) + "/" + relative);
+}
+
+// The options --help lists, long and short.
+std::set<std::string> helpOptions() {
+    const std::string help = runCli({{"--help"}}).out;
+    std::set<std::string> options;
+    const std::regex option(R"((^|[ ,])(--?[A-Za-z][A-Za-z-]*))");
+    std::istringstream lines(help);
+    for (std::string line; std::getline(lines, line);) {
+        if (line.rfind("  -", 0) != 0 && line.rfind("      --", 0) != 0) continue;
+        const std::size_t start = line.find('-');
+        const std::string names = line.substr(start, line.find("  ", start) - start);
+        for (std::sregex_iterator m(names.begin(), names.end(), option), end; m != end; ++m)
+            options.insert((*m)[2]);
     }
-    ::kill(pid, SIGINT);
-    out += drain(pipeFds[0]);
-    ::close(pipeFds[0]);
-    Result r;
-    finish(pid, r);
-
-    EXPECT_EQ(r.status, 130);
-    const std::string rule = std::string(65, '-') + "\r\n";
-    ASSERT_GT(out.size(), 2 * rule.size());
-    EXPECT_EQ(out.substr(out.size() - rule.size()), rule);
-    EXPECT_LT(out.size(), std::size_t(4 << 20) * 67);  // stopped well before the end
-    // Whole lines only: every line before the closing rule is a difference line.
-    const std::size_t lastLine = out.rfind("\r\n", out.size() - rule.size() - 1);
-    const std::size_t lineStart = out.rfind("\r\n", lastLine - 1) + 2;
-    EXPECT_EQ(lastLine - lineStart, 65u);
-    EXPECT_NE(TempDir::read(dir.path("stderr")).find("kvirlon-cli: interrupted after "),
-              std::string::npos);
+    return options;
 }
 
-TEST(CliTest, MemoryStaysSmallWhateverTheFileSize) {
-    TempDir dir;
-    writePair(dir, 48 << 20, 4093);
-    const Result r = run(dir, {dir.path("one"), dir.path("two"), dir.path("report.txt")});
-    EXPECT_EQ(r.status, 1);
-    EXPECT_LT(r.maxRssKiB, 32 * 1024);
+struct DocCase {
+    const char* name;
+    const char* path;
+    bool roff;  // a manual page: "-" is written "\-"
+};
+
+class CliDocsTest : public testing::TestWithParam<DocCase> {};
+
+TEST_P(CliDocsTest, EveryOptionOfTheHelpIsThere) {
+    const std::set<std::string> options = helpOptions();
+    ASSERT_EQ(options.size(), 16u);  // eleven long names, five short ones
+    std::string doc = readSource(GetParam().path);
+    ASSERT_FALSE(doc.empty());
+    if (GetParam().roff) {  // "\-" is a minus sign; font changes go
+        doc = std::regex_replace(doc, std::regex(R"(\\f[BIRP])"), "");
+        doc = std::regex_replace(doc, std::regex(R"(\\-)"), "-");
+    }
+    for (const std::string& o : options) {
+        const std::regex word("(^|[^A-Za-z-])" + o + "([^A-Za-z-]|$)");
+        EXPECT_TRUE(std::regex_search(doc, word)) << o << " is missing in " << GetParam().path;
+    }
 }
 
-TEST(CliTest, ProgressBarOnATerminal) {
-    TempDir dir;
-    dir.write("one", "abcdef");
-    dir.write("two", "abcxef");
-    int master = -1, slave = -1;
-    ASSERT_EQ(::openpty(&master, &slave, nullptr, nullptr, nullptr), 0);
-    const int out = ::open("/dev/null", O_WRONLY);
-    const pid_t pid = start({dir.path("one"), dir.path("two"), dir.path("report.txt")}, out, slave);
-    ::close(out);
-    ::close(slave);
-    ASSERT_GT(pid, 0);
-    const std::string tty = drain(master);  // ends with EIO once the child has gone
-    ::close(master);
-    Result r;
-    finish(pid, r);
-    EXPECT_EQ(r.status, 1);
-    EXPECT_NE(tty.find("\r[" + std::string(40, '.') + "] 0%"), std::string::npos) << tty;
-    EXPECT_NE(tty.find("\r\033[K"), std::string::npos);
-    EXPECT_NE(tty.find("1 differing byte in 6 bytes compared"), std::string::npos);
-}
+INSTANTIATE_TEST_SUITE_P(Cli, CliDocsTest,
+                         testing::Values(DocCase{"ManualPage", "src/cli/kvirlon-cli.1", true},
+                                         DocCase{"BashCompletion",
+                                                 "src/cli/kvirlon-cli.bash-completion", false},
+                                         DocCase{"Readme", "README.md", false}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
 }  // namespace kvirlon

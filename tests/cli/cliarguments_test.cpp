@@ -7,111 +7,180 @@
 #include <string>
 #include <vector>
 
-#include "cliapp.h"
-
 namespace kvirlon {
 namespace {
 
 using test::PrintTo;
+using A = CliArguments::Action;
+using C = CliArguments::Codepage;
 
 struct ParseCase {
-    const char* name;
+    const char* name = "";
     std::vector<std::string> args;
-    bool ok;
-    CliArguments::Action action;
-    RunOptions options;
-    std::string report;
+    A action = A::Compare;
+    // For Compare: what the arguments set.
+    Representations rep{};
+    C codepage = C::Cp866;
+    bool quiet = false;
+    std::uint64_t skip = 0;
+    std::optional<std::uint64_t> limit;
+    std::vector<std::string> files{"a", "b", "r"};
+    // For UsageError: the message.
+    std::string error;
 };
-
-constexpr Representations kAll{};
-const RunOptions kDefaults{kAll, false, true};
 
 class CliArgumentsTest : public testing::TestWithParam<ParseCase> {};
 
 TEST_P(CliArgumentsTest, Parses) {
     const ParseCase& c = GetParam();
-    CliArguments out;
-    std::string error;
-    ASSERT_EQ(CliArguments::parse(c.args, out, error), c.ok) << error;
-    if (!c.ok) {
-        EXPECT_FALSE(error.empty());
-        return;
-    }
-    EXPECT_EQ(out.action, c.action);
-    if (c.action != CliArguments::Action::Compare) return;
-    EXPECT_EQ(out.options, c.options);
-    EXPECT_EQ(out.file1, "a");
-    EXPECT_EQ(out.file2, "b");
-    EXPECT_EQ(out.report, c.report);
+    std::vector<const char*> argv{"kvirlon-cli"};
+    for (const auto& a : c.args) argv.push_back(a.c_str());
+    const CliArguments out = CliArguments::parse(static_cast<int>(argv.size()), argv.data());
+    ASSERT_EQ(out.action, c.action) << out.error;
+    EXPECT_EQ(out.error, c.error);
+    if (c.action != A::Compare) return;
+    EXPECT_EQ(out.rep, c.rep);
+    EXPECT_EQ(out.codepage, c.codepage);
+    EXPECT_EQ(out.quiet, c.quiet);
+    EXPECT_EQ(out.skip, c.skip);
+    EXPECT_EQ(out.limit, c.limit);
+    EXPECT_EQ((std::vector<std::string>{out.file1, out.file2, out.report}), c.files);
 }
 
-using A = CliArguments::Action;
+ParseCase action(const char* name, std::vector<std::string> args, A a) {
+    ParseCase c;
+    c.name = name;
+    c.args = std::move(args);
+    c.action = a;
+    return c;
+}
+
+ParseCase compare(const char* name, std::vector<std::string> args) {
+    return action(name, std::move(args), A::Compare);
+}
+
+ParseCase usage(const char* name, std::vector<std::string> args, std::string error) {
+    ParseCase c = action(name, std::move(args), A::UsageError);
+    c.error = std::move(error);
+    return c;
+}
+
+template <typename F>
+ParseCase with(ParseCase c, F f) {
+    f(c);
+    return c;
+}
 
 INSTANTIATE_TEST_SUITE_P(
     Cli, CliArgumentsTest,
     testing::Values(
-        ParseCase{
-            "DefaultsAreTheWindowsFirstStart", {"a", "b", "r"}, true, A::Compare, kDefaults, "r"},
-        ParseCase{"AllColumnsOff",
-                  {"--no-ascii", "a", "--no-hex", "b", "--no-dec", "--no-bin", "r"},
-                  true,
-                  A::Compare,
-                  {Representations{false, false, false, false}, false, true},
-                  "r"},
-        ParseCase{"Codepage1251",
-                  {"--codepage=1251", "a", "b", "r"},
-                  true,
-                  A::Compare,
-                  {kAll, false, false},
-                  "r"},
-        ParseCase{"CodepageSeparateValue",
-                  {"--codepage", "866", "a", "b", "r"},
-                  true,
-                  A::Compare,
-                  kDefaults,
-                  "r"},
-        ParseCase{"DashIsStandardOutput", {"a", "b", "-"}, true, A::Compare, kDefaults, "-"},
-        ParseCase{"DoubleDashEndsOptions",
-                  {"--", "a", "b", "--no-hex"},
-                  true,
-                  A::Compare,
-                  kDefaults,
-                  "--no-hex"},
-        ParseCase{"Help", {"a", "--help"}, true, A::Help, kDefaults, ""},
-        ParseCase{"Version", {"--version"}, true, A::Version, kDefaults, ""},
-        ParseCase{
-            "BadCodepage", {"--codepage=437", "a", "b", "r"}, false, A::Compare, kDefaults, ""},
-        ParseCase{"CodepageWithoutValue",
-                  {"a", "b", "r", "--codepage"},
-                  false,
-                  A::Compare,
-                  kDefaults,
-                  ""},
-        ParseCase{"UnknownOption", {"--fast", "a", "b", "r"}, false, A::Compare, kDefaults, ""},
-        ParseCase{"TwoOperands", {"a", "b"}, false, A::Compare, kDefaults, ""},
-        ParseCase{"FourOperands", {"a", "b", "r", "x"}, false, A::Compare, kDefaults, ""}),
+        compare("DefaultsAreTheWindowsFirstStart", {"a", "b", "r"}),
+        with(compare("ColumnsOffAnywhereAmongOperands",
+                     {"--no-ascii", "a", "--no-hex", "b", "--no-dec", "--no-bin", "r"}),
+             [](ParseCase& c) {
+                 c.rep = Representations{false, false, false, false};
+             }),
+        with(compare("Codepage1251", {"--codepage=1251", "a", "b", "r"}),
+             [](ParseCase& c) { c.codepage = C::Cp1251; }),
+        with(compare("CodepageUtf8AsSeparateValue", {"--codepage", "utf-8", "a", "b", "r"}),
+             [](ParseCase& c) { c.codepage = C::Utf8; }),
+        with(compare("AbbreviatedLongOption", {"--code=UTF8", "--qu", "a", "b", "r"}),
+             [](ParseCase& c) {
+                 c.codepage = C::Utf8;
+                 c.quiet = true;
+             }),
+        with(compare("SilentIsQuiet", {"--silent", "a", "b", "r"}),
+             [](ParseCase& c) { c.quiet = true; }),
+        with(compare("ShortOptionsBundledWithValue", {"-si10", "a", "b", "r"}),
+             [](ParseCase& c) {
+                 c.quiet = true;
+                 c.skip = 10;
+             }),
+        with(compare("ShortValueAsNextArgument", {"a", "-n", "4K", "-i", "1kB", "b", "r"}),
+             [](ParseCase& c) {
+                 c.limit = 4096;
+                 c.skip = 1000;
+             }),
+        with(compare("LongValues", {"--ignore-initial=7", "--bytes", "0", "a", "b", "r"}),
+             [](ParseCase& c) {
+                 c.skip = 7;
+                 c.limit = 0;
+             }),
+        with(compare("DashesAreOperands", {"-", "b", "-"}),
+             [](ParseCase& c) {
+                 c.files = {"-", "b", "-"};
+             }),
+        with(compare("DoubleDashEndsOptions", {"--", "-s", "b", "--no-hex"}),
+             [](ParseCase& c) {
+                 c.files = {"-s", "b", "--no-hex"};
+             }),
+        with(compare("OperandsAreTakenLiterally", {" a", "b\t", "keep "}),
+             [](ParseCase& c) {
+                 c.files = {" a", "b\t", "keep "};
+             }),
+        action("HelpWinsOverLaterOptions", {"a", "--help", "--bogus"}, A::Help),
+        action("ShortHelp", {"-h"}, A::Help), action("ShortVersion", {"-V", "x"}, A::Version),
+        action("LongVersion", {"--version"}, A::Version),
+        usage("BadCodepage", {"--codepage=437", "a", "b", "r"},
+              "invalid code page '437' (866, 1251 or utf-8)"),
+        usage("CodepageWithoutValue", {"a", "b", "r", "--codepage"},
+              "option '--codepage' requires an argument"),
+        usage("ShortWithoutValue", {"a", "b", "r", "-n"}, "option requires an argument -- 'n'"),
+        usage("ValueNotAllowed", {"--quiet=yes", "a", "b", "r"},
+              "option '--quiet' doesn't allow an argument"),
+        usage("UnknownLongOption", {"--fast=1", "a", "b", "r"}, "unrecognized option '--fast=1'"),
+        usage("AmbiguousAbbreviation", {"--no", "a", "b", "r"}, "option '--no' is ambiguous"),
+        usage("UnknownShortOption", {"-sx", "a", "b", "r"}, "invalid option -- 'x'"),
+        usage("BadSkip", {"-i", "12Q", "a", "b", "r"}, "invalid --ignore-initial value '12Q'"),
+        usage("NegativeLimit", {"--bytes=-1", "a", "b", "r"}, "invalid --bytes value '-1'"),
+        usage("NoOperands", {}, "missing operand"),
+        usage("TwoOperands", {"a", "b"}, "missing operand after 'b'"),
+        usage("FourOperands", {"a", "b", "r", "x"}, "extra operand 'x'"),
+        usage("StandardInputTwice", {"-", "-", "r"},
+              "standard input ('-') can be only one of FILE1 and FILE2")),
     [](const auto& info) { return std::string(info.param.name); });
 
-struct FullStopCase {
-    const char* name;
-    std::string text;
-    std::string shown;
-};
-
-class ErrorReportTextTest : public testing::TestWithParam<FullStopCase> {};
-
-TEST_P(ErrorReportTextTest, AddsAFullStopOnlyWhereNeeded) {
-    EXPECT_EQ(CliApp::errorReportText(GetParam().text), GetParam().shown);
+TEST(CliArgumentsTest, VectorFormAgreesWithArgv) {
+    CliArguments out;
+    std::string error;
+    EXPECT_TRUE(CliArguments::parse({"-s", "a", "b", "r"}, out, error));
+    EXPECT_TRUE(out.quiet);
+    EXPECT_FALSE(CliArguments::parse({"a"}, out, error));
+    EXPECT_EQ(error, "missing operand after 'a'");
 }
 
-INSTANTIATE_TEST_SUITE_P(Cli, ErrorReportTextTest,
-                         testing::Values(FullStopCase{"Plain", "Disk full", "Disk full."},
-                                         FullStopCase{"Digit", "I/O error 32", "I/O error 32."},
-                                         FullStopCase{"AlreadyDot", "Done.", "Done."},
-                                         FullStopCase{"Exclamation", "Stop!", "Stop!"},
-                                         FullStopCase{"Blank", "Wait ", "Wait "},
-                                         FullStopCase{"Empty", "", ""}),
-                         [](const auto& info) { return std::string(info.param.name); });
+struct SizeCase {
+    const char* name;
+    std::string text;
+    std::optional<std::uint64_t> value;
+};
+
+class ParseSizeTest : public testing::TestWithParam<SizeCase> {};
+
+TEST_P(ParseSizeTest, TakesCmpsMultipliers) {
+    EXPECT_EQ(CliArguments::parseSize(GetParam().text), GetParam().value);
+}
+
+constexpr std::uint64_t kKi = 1024;
+
+INSTANTIATE_TEST_SUITE_P(
+    Cli, ParseSizeTest,
+    testing::Values(
+        SizeCase{"Plain", "12345", 12345}, SizeCase{"Zero", "0", 0},
+        SizeCase{"KiloDecimal", "3kB", 3000}, SizeCase{"KiloBinary", "3K", 3 * kKi},
+        SizeCase{"SmallK", "3k", 3 * kKi}, SizeCase{"KiB", "3KiB", 3 * kKi},
+        SizeCase{"MB", "2MB", 2000000}, SizeCase{"M", "2M", 2 * kKi* kKi},
+        SizeCase{"MiB", "2MiB", 2 * kKi* kKi}, SizeCase{"GB", "5GB", 5000000000},
+        SizeCase{"GiB", "5GiB", 5 * kKi* kKi* kKi}, SizeCase{"T", "1T", kKi* kKi* kKi* kKi},
+        SizeCase{"PB", "1PB", 1000000000000000},
+        SizeCase{"LargestE", "15E", 15 * (std::uint64_t(1) << 60)},
+        SizeCase{"Max", "18446744073709551615", UINT64_MAX}, SizeCase{"ZeroZettabytes", "0Z", 0},
+        SizeCase{"DigitsOverflow", "18446744073709551616", std::nullopt},
+        SizeCase{"MultiplierOverflow", "16E", std::nullopt}, SizeCase{"Zetta", "1Z", std::nullopt},
+        SizeCase{"Empty", "", std::nullopt}, SizeCase{"SuffixOnly", "K", std::nullopt},
+        SizeCase{"LowerM", "1m", std::nullopt}, SizeCase{"TrailingJunk", "1KBx", std::nullopt},
+        SizeCase{"Blank", " 1", std::nullopt}, SizeCase{"Sign", "+1", std::nullopt}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
 }  // namespace kvirlon

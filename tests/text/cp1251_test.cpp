@@ -45,6 +45,17 @@ TEST(Cp1251Test, EveryByteStringSurvivesTheRoundTrip) {
     EXPECT_EQ(back, all);
 }
 
+TEST(Cp1251Test, BufferConversionMatchesTheStringOneForEveryByte) {
+    std::string all;
+    for (int b = 0; b < 256; ++b) all += static_cast<char>(b);
+    all += "\r\n";
+    std::string out(Cp1251::kMaxUtf8PerByte * all.size() + 1, '#');
+    const std::size_t n = Cp1251::toUtf8(all.data(), all.size(), out.data());
+    EXPECT_EQ(out.substr(0, n), Cp1251::toUtf8(all));
+    EXPECT_EQ(out[n], '#');  // nothing written past the count it returned
+    EXPECT_EQ(Cp1251::toUtf8(all.data(), 0, out.data()), 0u);
+}
+
 TEST(Cp1251Test, ConvertsCyrillicText) {
     EXPECT_EQ(Cp1251::toUtf8("N\xE1\xE0\xE9\xF2\xE0|"), "Nбайта|");
     std::string out;

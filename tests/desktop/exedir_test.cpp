@@ -1,8 +1,6 @@
 // Folder of a path, and the folder of the running program.
 #include <gtest/gtest.h>
 
-#include <QCoreApplication>
-
 #include "exedir.h"
 
 struct FolderCase {
@@ -31,5 +29,5 @@ INSTANTIATE_TEST_SUITE_P(ExeDir, FolderPart,
 
 TEST(ExeDir, IsTheFolderOfThisProgramWithAFinalSlash) {
     const std::string dir = kvirlon::ProgramFolder();
-    EXPECT_EQ(dir, QCoreApplication::applicationDirPath().toStdString() + "/");
+    EXPECT_EQ(dir, std::string(KVIRLON_TEST_BINARY_DIR) + "/");
 }

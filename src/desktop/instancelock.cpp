@@ -1,5 +1,7 @@
 #include "instancelock.h"
 
+#include "filedescriptor.h"
+
 #include <cerrno>
 #include <string>
 #include <utility>
@@ -22,10 +24,10 @@ bool privateFolder(const std::string& folder) {
     return S_ISDIR(st.st_mode) && st.st_uid == ::geteuid() && (st.st_mode & 077) == 0;
 }
 
-void writePid(int fd) {
+void writePid(FileDescriptor& fd) {
     const std::string pid = std::to_string(::getpid()) + "\n";
     // The id is for people only; a failed write leaves the lock as good.
-    if (::ftruncate(fd, 0) != 0 || ::pwrite(fd, pid.data(), pid.size(), 0) < 0) return;
+    if (::ftruncate(fd.get(), 0) == 0) fd.pwriteAll(pid.data(), pid.size(), 0);
 }
 
 }  // namespace
@@ -44,26 +46,22 @@ InstanceLock::Result InstanceLock::tryAcquire() {
     if (fd_ >= 0) return Result::Acquired;
     if (!privateFolder(folder_)) return Result::Unavailable;
     const std::string path = folder_ + "/instance.lock";
-    const int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600);
-    if (fd < 0) return Result::Unavailable;
+    FileDescriptor fd = FileDescriptor::open(path, O_RDWR | O_CREAT | O_NOFOLLOW, 0600);
+    if (!fd.valid()) return Result::Unavailable;
     struct stat st {};
-    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_uid != ::geteuid()) {
-        ::close(fd);
+    if (::fstat(fd.get(), &st) != 0 || !S_ISREG(st.st_mode) || st.st_uid != ::geteuid())
         return Result::Unavailable;
-    }
-    if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
-        const int err = errno;
-        ::close(fd);
-        return err == EWOULDBLOCK ? Result::HeldElsewhere : Result::Unavailable;
-    }
+    if (::flock(fd.get(), LOCK_EX | LOCK_NB) != 0)
+        return errno == EWOULDBLOCK ? Result::HeldElsewhere : Result::Unavailable;
     writePid(fd);
-    fd_ = fd;
+    fd_ = fd.release();
     return Result::Acquired;
 }
 
 void InstanceLock::release() {
     if (fd_ < 0) return;
-    ::close(fd_);  // closing the only descriptor drops the flock
+    // Closing the only descriptor drops the flock.
+    FileDescriptor::closeFd(fd_);
     fd_ = -1;
 }
 

@@ -2,9 +2,9 @@
 // never taken in a folder that is not safely ours.
 #include <gtest/gtest.h>
 
-#include <QTemporaryDir>
-
 #include <csignal>
+#include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <string>
 
@@ -21,8 +21,15 @@ namespace {
 
 class InstanceLockTest : public ::testing::Test {
 protected:
-    QTemporaryDir tmp;
-    std::string folder() const { return tmp.path().toStdString() + "/lock"; }
+    void SetUp() override {
+        char pattern[] = "/tmp/kvirlon-lock-test-XXXXXX";
+        ASSERT_NE(::mkdtemp(pattern), nullptr);
+        tmp_ = pattern;
+    }
+    void TearDown() override { std::filesystem::remove_all(tmp_); }
+    std::string folder() const { return tmp_ + "/lock"; }
+
+    std::string tmp_;
 };
 
 }  // namespace
@@ -100,7 +107,7 @@ class UnsafeFolder : public InstanceLockTest,
                      public ::testing::WithParamInterface<UnsafeFolderCase> {};
 
 TEST_P(UnsafeFolder, IsRefused) {
-    const std::string scratch = tmp.path().toStdString() + "/elsewhere";
+    const std::string scratch = tmp_ + "/elsewhere";
     ASSERT_EQ(::mkdir(scratch.c_str(), 0700), 0);
     if (!GetParam().prepare(folder(), scratch)) GTEST_SKIP() << "cannot set this case up here";
     InstanceLock lock(folder());

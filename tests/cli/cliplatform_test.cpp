@@ -1,0 +1,453 @@
+// End-to-end cases: the real kvirlon-cli program at the edges of the
+// platform: closed standard descriptors, a report that leads to an input,
+// stop signals, a FIFO report nobody reads, a terminal of some width.
+
+#include <gtest/gtest.h>
+
+#include "casename.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <pty.h>
+#include <signal.h>
+#include <sys/ioctl.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "clirunner.h"
+#include "tempdir.h"
+
+namespace kvirlon {
+namespace {
+
+using test::CliResult;
+using test::CliRun;
+using test::PrintTo;
+using test::runCli;
+using test::Snapshot;
+using test::TempDir;
+
+const std::string kRule = std::string(65, '-') + "\r\n";
+
+// Files "one" and "two" of the given size that differ at every step-th
+// offset, written in small pieces so that this process stays small: a
+// child's peak memory as wait4() tells it can include its parent's.
+void writePair(const TempDir& dir, std::size_t size, std::size_t step) {
+    std::ofstream one(dir.path("one"), std::ios::binary), two(dir.path("two"), std::ios::binary);
+    std::string a(std::size_t(1) << 16, '\0'), b;
+    for (std::size_t done = 0; done < size; done += a.size()) {
+        for (std::size_t k = 0; k < a.size(); ++k) a[k] = static_cast<char>((done + k) * 131 >> 3);
+        b = a;
+        for (std::size_t k = (step - done % step) % step; k < b.size(); k += step)
+            b[k] = static_cast<char>(~b[k]);
+        one.write(a.data(), static_cast<std::streamsize>(a.size()));
+        two.write(b.data(), static_cast<std::streamsize>(b.size()));
+    }
+}
+
+// ------------------------------------------------- closed standard descriptors
+
+struct Failure {
+    const char* name;
+    // Arguments, given the folder that holds "one" and "two".
+    std::function<std::vector<std::string>(const TempDir&)> args;
+    int status;
+};
+
+const Failure kFailures[] = {
+    {"MissingSecondInput",
+     [](const TempDir& d) {
+         return std::vector<std::string>{d.path("one"), d.path("none"), d.path("report.txt")};
+     },
+     2},
+    {"MissingFirstInput",
+     [](const TempDir& d) {
+         return std::vector<std::string>{d.path("none"), d.path("two"), d.path("report.txt")};
+     },
+     2},
+    {"ReportIsFirstInput",
+     [](const TempDir& d) {
+         return std::vector<std::string>{d.path("one"), d.path("two"), d.path("one")};
+     },
+     2},
+    {"ReportFolderMissing",
+     [](const TempDir& d) {
+         return std::vector<std::string>{d.path("one"), d.path("two"), d.path("no/report.txt")};
+     },
+     2},
+    {"UsageError", [](const TempDir& d) { return std::vector<std::string>{d.path("one")}; }, 2},
+    {"Differences",
+     [](const TempDir& d) {
+         return std::vector<std::string>{d.path("one"), d.path("two"), d.path("report.txt")};
+     },
+     1},
+};
+
+struct ClosedCase {
+    std::string name;
+    std::vector<int> closed;
+    Failure failure;
+};
+
+class ClosedDescriptorsTest : public testing::TestWithParam<ClosedCase> {};
+
+TEST_P(ClosedDescriptorsTest, NoFileLandsOnAStandardDescriptor) {
+    const ClosedCase& c = GetParam();
+    TempDir dir;
+    Snapshot inputs;
+    inputs.add(dir.write("one", "the first input, 31 bytes long\n"));
+    inputs.add(dir.write("two", "the second input, 32 bytes long\n"));
+    CliRun run{c.failure.args(dir)};
+    run.closed = c.closed;
+
+    const CliResult r = runCli(run);
+
+    EXPECT_EQ(r.status, c.failure.status);
+    EXPECT_EQ(inputs.changed(), "");
+    // With standard error open, the messages still reach it.
+    const bool errOpen = std::find(c.closed.begin(), c.closed.end(), 2) == c.closed.end();
+    if (errOpen) {
+        EXPECT_NE(r.err, "");
+    }
+}
+
+std::vector<ClosedCase> closedCases() {
+    const std::vector<std::pair<std::string, std::vector<int>>> closings{{"Stdin", {0}},
+                                                                         {"Stdout", {1}},
+                                                                         {"Stderr", {2}},
+                                                                         {"StdinAndStderr", {0, 2}},
+                                                                         {"All", {0, 1, 2}}};
+    std::vector<ClosedCase> cases;
+    for (const auto& [closedName, fds] : closings)
+        for (const Failure& f : kFailures)
+            cases.push_back({closedName + "Closed_" + f.name, fds, f});
+    return cases;
+}
+
+INSTANTIATE_TEST_SUITE_P(Cli, ClosedDescriptorsTest, testing::ValuesIn(closedCases()),
+                         [](const auto& info) { return info.param.name; });
+
+// ------------------------------------------------------ report leads to an input
+
+struct GuardCase {
+    const char* name;
+    // Prepares the report argument (and the run) given the folder.
+    std::function<std::string(const TempDir&, CliRun&, std::vector<int>&)> report;
+};
+
+class ReportIsInputTest : public testing::TestWithParam<GuardCase> {};
+
+TEST_P(ReportIsInputTest, RefusedAndTheInputKeepsItsBytes) {
+    TempDir dir;
+    Snapshot inputs;
+    inputs.add(dir.write("one", "first input\n"));
+    inputs.add(dir.write("two", "second input\n"));
+    CliRun run{{dir.path("one"), dir.path("two")}};
+    std::vector<int> opened;
+    run.args.push_back(GetParam().report(dir, run, opened));
+
+    const CliResult r = runCli(run);
+    for (int fd : opened) ::close(fd);
+
+    EXPECT_EQ(r.status, 2);
+    EXPECT_EQ(inputs.changed(), "");
+    EXPECT_EQ(r.err.rfind("kvirlon-cli: ", 0), 0u) << r.err;
+    EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cli, ReportIsInputTest,
+    testing::Values(GuardCase{"SamePath", [](const TempDir& d, CliRun&,
+                                             std::vector<int>&) { return d.path("two"); }},
+                    GuardCase{"DotDotPath",
+                              [](const TempDir& d, CliRun&, std::vector<int>&) {
+                                  std::filesystem::create_directory(d.path("sub"));
+                                  return d.path("sub/../one");
+                              }},
+                    GuardCase{"Symlink",
+                              [](const TempDir& d, CliRun&, std::vector<int>&) {
+                                  std::filesystem::create_symlink(d.path("one"), d.path("link"));
+                                  return d.path("link");
+                              }},
+                    GuardCase{"HardLink",
+                              [](const TempDir& d, CliRun&, std::vector<int>&) {
+                                  std::filesystem::create_hard_link(d.path("two"), d.path("hard"));
+                                  return d.path("hard");
+                              }},
+                    GuardCase{"ProcSelfFd",
+                              [](const TempDir& d, CliRun& run, std::vector<int>& opened) {
+                                  const int fd =
+                                      ::open(d.path("one").c_str(), O_RDONLY | O_CLOEXEC);
+                                  opened.push_back(fd);
+                                  run.dups.push_back({fd, 7});
+                                  return std::string("/proc/self/fd/7");
+                              }},
+                    GuardCase{"StandardOutputOnAnInput",
+                              [](const TempDir& d, CliRun& run, std::vector<int>& opened) {
+                                  const int fd = ::open(d.path("two").c_str(),
+                                                        O_WRONLY | O_APPEND | O_CLOEXEC);
+                                  opened.push_back(fd);
+                                  run.stdoutFd = fd;
+                                  return std::string("-");
+                              }}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// ------------------------------------------------------------------- signals
+
+struct SignalCase {
+    const char* name;
+    int signal;
+};
+
+class StopSignalTest : public testing::TestWithParam<SignalCase> {};
+
+TEST_P(StopSignalTest, ClosesTheReportAndExitsWith128PlusTheSignal) {
+    TempDir dir;
+    writePair(dir, 4 << 20, 1);
+    Snapshot inputs;
+    inputs.add(dir.path("one"));
+    inputs.add(dir.path("two"));
+    int pipeFds[2];
+    ASSERT_EQ(::pipe2(pipeFds, O_CLOEXEC), 0);
+    const int err =
+        ::open(dir.path("stderr").c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    const pid_t pid =
+        test::startCli({{dir.path("one"), dir.path("two"), "-"}}, pipeFds[1], err, -1);
+    ::close(pipeFds[1]);
+    ::close(err);
+    ASSERT_GT(pid, 0);
+
+    // Once the first lines arrive the run is in its loop, held up by the pipe.
+    std::string out;
+    char buf[65536];
+    while (out.size() < 200000) {
+        const ssize_t n = ::read(pipeFds[0], buf, sizeof buf);
+        ASSERT_GT(n, 0);
+        out.append(buf, static_cast<std::size_t>(n));
+    }
+    ::kill(pid, GetParam().signal);
+    out += test::drainFd(pipeFds[0]);
+    ::close(pipeFds[0]);
+    CliResult r;
+    test::finishCli(pid, r);
+
+    EXPECT_EQ(r.status, 128 + GetParam().signal);
+    ASSERT_GT(out.size(), 2 * kRule.size());
+    EXPECT_EQ(out.substr(out.size() - kRule.size()), kRule);
+    EXPECT_LT(out.size(), std::size_t(4 << 20) * 67);  // stopped well before the end
+    // Whole lines only: every line before the closing rule is a difference line.
+    const std::size_t lastLine = out.rfind("\r\n", out.size() - kRule.size() - 1);
+    const std::size_t lineStart = out.rfind("\r\n", lastLine - 1) + 2;
+    EXPECT_EQ(lastLine - lineStart, 65u);
+    EXPECT_EQ(TempDir::read(dir.path("stderr")).rfind("kvirlon-cli: interrupted: ", 0), 0u);
+    EXPECT_EQ(inputs.changed(), "");
+}
+
+INSTANTIATE_TEST_SUITE_P(Cli, StopSignalTest,
+                         testing::Values(SignalCase{"Interrupt", SIGINT},
+                                         SignalCase{"Terminate", SIGTERM},
+                                         SignalCase{"HangUp", SIGHUP}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_P(StopSignalTest, EndsABlockedOpenOfAFifoReport) {
+    TempDir dir;
+    Snapshot inputs;
+    inputs.add(dir.write("one", "abc"));
+    inputs.add(dir.write("two", "abd"));
+    ASSERT_EQ(::mkfifo(dir.path("fifo").c_str(), 0600), 0);
+    const int out = ::open("/dev/null", O_WRONLY | O_CLOEXEC);
+    const int err =
+        ::open(dir.path("stderr").c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    const pid_t pid =
+        test::startCli({{dir.path("one"), dir.path("two"), dir.path("fifo")}}, out, err, -1);
+    ::close(out);
+    ::close(err);
+    ASSERT_GT(pid, 0);
+    // Nobody opens the FIFO for reading: the program waits in open(). The
+    // signal is sent again until the program has taken it (it may not have
+    // installed its handler yet when the first one comes).
+    CliResult r;
+    int status = 0;
+    for (int tries = 0; tries < 100; ++tries) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        if (::waitpid(pid, &status, WNOHANG) == pid) break;
+        if (tries == 4) ::kill(pid, GetParam().signal);
+    }
+    if (::waitpid(pid, &status, WNOHANG) == 0) {
+        ::kill(pid, SIGKILL);
+        test::finishCli(pid, r);
+        FAIL() << "the program still waits in open()";
+    }
+    EXPECT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 128 + GetParam().signal);
+    EXPECT_EQ(inputs.changed(), "");
+}
+
+// ------------------------------------------------------------------ terminal
+
+// Runs the program on a pseudo-terminal of the given width that is its
+// controlling terminal (standard error; standard output to /dev/null).
+// Everything written to the terminal is collected while it runs; act() is
+// called once with the child's pid and the terminal's master side.
+// runOnTerminal's reportFd, as the child sees it.
+constexpr int kReportFd = 5;
+
+struct TerminalRun {
+    int status = -1;
+    std::string tty;
+};
+
+TerminalRun runOnTerminal(const std::vector<std::string>& args, unsigned short cols,
+                          const std::function<void(pid_t, int)>& act, int reportFd = -1) {
+    TerminalRun result;
+    struct winsize ws {};
+    ws.ws_col = cols;
+    ws.ws_row = 24;
+    int master = -1;
+    // Built before the fork: the child only duplicates and executes.
+    std::vector<char*> argv{const_cast<char*>(KVIRLON_CLI_PATH)};
+    for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+    argv.push_back(nullptr);
+    char lcAll[] = "LC_ALL=C";
+    char* envp[] = {lcAll, nullptr};
+    const pid_t pid = ::forkpty(&master, nullptr, nullptr, &ws);
+    if (pid < 0) return result;
+    if (pid == 0) {
+        const int null = ::open("/dev/null", O_WRONLY);
+        ::dup2(null, 1);
+        if (reportFd >= 0) ::dup2(reportFd, kReportFd);
+        ::execve(KVIRLON_CLI_PATH, argv.data(), envp);
+        ::_exit(127);
+    }
+    std::mutex m;
+    std::thread reader([&] {
+        char buf[4096];
+        for (;;) {
+            const ssize_t n = ::read(master, buf, sizeof buf);
+            if (n < 0 && errno == EINTR) continue;
+            if (n <= 0) break;  // EIO once the child has gone
+            std::lock_guard lock(m);
+            result.tty.append(buf, static_cast<std::size_t>(n));
+        }
+    });
+    act(pid, master);
+    CliResult r;
+    test::finishCli(pid, r);
+    reader.join();
+    ::close(master);
+    result.status = r.status;
+    return result;
+}
+
+// The progress lines drawn, in order: the texts between "\r" and "\033[K".
+std::vector<std::string> progressLines(const std::string& tty) {
+    std::vector<std::string> lines;
+    for (std::size_t p = tty.find('\r'); p != std::string::npos; p = tty.find('\r', p + 1)) {
+        const std::size_t end = tty.find("\033[K", p);
+        if (end == std::string::npos) break;
+        if (end > p + 1 && tty.find('\r', p + 1) >= end)
+            lines.push_back(tty.substr(p + 1, end - p - 1));
+    }
+    return lines;
+}
+
+struct WidthCase {
+    const char* name;
+    unsigned short cols;
+};
+
+class TerminalWidthTest : public testing::TestWithParam<WidthCase> {};
+
+TEST_P(TerminalWidthTest, ProgressLineFitsAndIsClearedBeforeMessages) {
+    TempDir dir;
+    writePair(dir, 8 << 20, 1);
+    const TerminalRun t = runOnTerminal({dir.path("one"), dir.path("two"), dir.path("report.txt")},
+                                        GetParam().cols, [](pid_t, int) {});
+    EXPECT_EQ(t.status, 1);
+    const std::vector<std::string> lines = progressLines(t.tty);
+    ASSERT_FALSE(lines.empty()) << t.tty;
+    for (const std::string& line : lines) EXPECT_LT(line.size(), GetParam().cols) << line;
+    EXPECT_EQ(lines.front().back(), '%');
+    // The summary comes on a line of its own, after the progress line went.
+    EXPECT_NE(t.tty.find("\r\033[Kkvirlon-cli: 8388608 differing bytes in 8388608 bytes "
+                         "compared"),
+              std::string::npos)
+        << t.tty;
+}
+
+INSTANTIATE_TEST_SUITE_P(Cli, TerminalWidthTest,
+                         testing::Values(WidthCase{"Wide", 120}, WidthCase{"Narrow", 24},
+                                         WidthCase{"TooNarrowForABar", 9}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST(TerminalTest, ProgressLineFollowsAResize) {
+    TempDir dir;
+    writePair(dir, 1 << 20, 1);
+    int pipeFds[2];
+    ASSERT_EQ(::pipe2(pipeFds, O_CLOEXEC), 0);
+    // The report goes into a pipe this test empties slowly, so the run is
+    // still going when the terminal shrinks.
+    const TerminalRun t = runOnTerminal(
+        {dir.path("one"), dir.path("two"), "/dev/fd/" + std::to_string(kReportFd)}, 100,
+        [&](pid_t, int master) {
+            ::close(pipeFds[1]);
+            std::string got;
+            char buf[65536];
+            while (got.size() < 256u << 10) {
+                const ssize_t n = ::read(pipeFds[0], buf, sizeof buf);
+                if (n <= 0) break;
+                got.append(buf, static_cast<std::size_t>(n));
+            }
+            struct winsize ws {};
+            ws.ws_col = 30;
+            ws.ws_row = 24;
+            ::ioctl(master, TIOCSWINSZ, &ws);  // the terminal sends SIGWINCH
+            test::drainFd(pipeFds[0]);
+            ::close(pipeFds[0]);
+        },
+        pipeFds[1]);
+    EXPECT_EQ(t.status, 1);
+    const std::vector<std::string> lines = progressLines(t.tty);
+    ASSERT_GE(lines.size(), 2u) << t.tty;
+    EXPECT_GT(lines.front().size(), 30u);
+    EXPECT_LT(lines.back().size(), 30u) << lines.back();
+}
+
+TEST(TerminalTest, NothingOfTheProgressWhenStandardErrorIsNoTerminal) {
+    TempDir dir;
+    writePair(dir, 8 << 20, 1);
+    const CliResult r = runCli({{dir.path("one"), dir.path("two"), dir.path("report.txt")}});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err, "kvirlon-cli: 8388608 differing bytes in 8388608 bytes compared\n");
+}
+
+TEST(TerminalTest, QuietDrawsNoProgressOnATerminal) {
+    TempDir dir;
+    writePair(dir, 8 << 20, 1);
+    const TerminalRun t = runOnTerminal(
+        {"-s", dir.path("one"), dir.path("two"), dir.path("report.txt")}, 80, [](pid_t, int) {});
+    EXPECT_EQ(t.status, 1);
+    EXPECT_EQ(t.tty, "");
+}
+
+TEST(CliTest, MemoryStaysSmallWhateverTheFileSize) {
+    TempDir dir;
+    writePair(dir, 48 << 20, 4093);
+    const CliResult r = runCli({{dir.path("one"), dir.path("two"), dir.path("report.txt")}});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_LT(r.maxRssKiB, 32 * 1024);
+}
+
+}  // namespace
+}  // namespace kvirlon
