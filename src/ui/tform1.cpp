@@ -2,6 +2,7 @@
 
 #include "pixelart.h"
 #include "programicon.h"
+#include "singlelinevalidator.h"
 #include "windowplacement.h"
 
 namespace {
@@ -47,6 +48,10 @@ TForm1::TForm1(QWidget* parent)
     // their lists, which would silently turn a typed "b" into a listed "b.bin".
     ComboBox1->setCompleter(nullptr);
     ComboBox2->setCompleter(nullptr);
+    // A pasted text is cut at its first line break, as the fields are saved.
+    ComboBox1->setValidator(new SingleLineValidator(ComboBox1));
+    ComboBox2->setValidator(new SingleLineValidator(ComboBox2));
+    Edit1->setValidator(new SingleLineValidator(Edit1));
     setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                    Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
                    Qt::WindowCloseButtonHint);

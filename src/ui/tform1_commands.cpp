@@ -140,8 +140,8 @@ void TForm1::LoadSettings() {
     } catch (...) {
         failure = std::current_exception();
     }
-    // The steps that ran have filled their part of state; the others left
-    // the window's own values there.
+    // Every step has run, also after a history that could not be read (its
+    // list keeps the window's own items); the failure is reported after.
     setItems(*ComboBox1, state.history1);
     setItems(*ComboBox2, state.history2);
     ComboBox1->setEditText(fromUtf8(state.file1));
@@ -153,8 +153,8 @@ void TForm1::LoadSettings() {
     CheckBox4->setChecked(state.bin);
     CheckBox5->setChecked(state.disp);
     CheckBox6->setChecked(state.winCyr);
-    if (failure) std::rethrow_exception(failure);
     CheckBox6->setEnabled(CheckBox1->isChecked());
+    if (failure) std::rethrow_exception(failure);
 }
 
 void TForm1::SaveSettings() {
