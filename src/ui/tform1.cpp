@@ -1,5 +1,6 @@
 #include "tform1.h"
 
+#include "filedialogs.h"
 #include "pixelart.h"
 #include "programicon.h"
 #include "singlelinevalidator.h"
@@ -21,18 +22,6 @@ const QStringList kSaveFilters = {
     QStringLiteral("Текстовые файлы (*.[tT][xX][tT])"),
     QStringLiteral("Все файлы (*)"),
 };
-
-QFileDialog* makeFileDialog(QWidget* parent, const char* objectName, const QString& title,
-                            QFileDialog::AcceptMode mode, const QStringList& filters) {
-    auto* dialog = new QFileDialog(parent, title);
-    dialog->setObjectName(QString::fromLatin1(objectName));
-    dialog->setAcceptMode(mode);
-    dialog->setOption(QFileDialog::HideNameFilterDetails);
-    dialog->setNameFilters(filters);
-    dialog->selectNameFilter(filters.first());
-    dialog->setSizeGripEnabled(true);
-    return dialog;
-}
 
 }  // namespace
 

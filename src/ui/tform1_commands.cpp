@@ -8,7 +8,7 @@
 #include <exception>
 #include <optional>
 
-#include "exedir.h"
+#include "filedialogs.h"
 #include "formrunhost.h"
 #include "messageboxes.h"
 #include "reportlayout.h"
@@ -200,9 +200,7 @@ void TForm1::Timer1Timer() {
 std::optional<QString> TForm1::pickFile(QFileDialog& dialog, const QString& fieldText) {
     std::string trimmed = fieldText.toStdString();
     kvirlon::TextUtil::CutSpaces(trimmed);
-    const QString folder = fromUtf8(kvirlon::FolderPart(trimmed));
-    if (!folder.isEmpty()) dialog.setDirectory(folder);
-    dialog.selectFile(fromUtf8(trimmed));
+    presetFileDialog(dialog, fromUtf8(trimmed));
     if (setup_.runDialog) return setup_.runDialog(dialog);
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return std::nullopt;
     return dialog.selectedFiles().first();
