@@ -107,5 +107,38 @@ TEST_F(FileDescriptorTest, MoveHandsOverAndReleaseGivesUp) {
     EXPECT_EQ(::fcntl(released, F_GETFD), -1);
 }
 
+// A child blocks opening a FIFO nobody reads, with a handler for SIGALRM
+// installed without SA_RESTART; the alarm must end the interruptible open
+// (EINTR), while the plain open keeps waiting (it retries).
+int openFifoUntilAlarm(const std::string& fifo, bool interruptible) {
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        struct sigaction sa {};
+        sa.sa_handler = [](int) {};
+        sigemptyset(&sa.sa_mask);
+        ::sigaction(SIGALRM, &sa, nullptr);
+        ::alarm(1);
+        const FileDescriptor fd = interruptible ? FileDescriptor::openInterruptible(fifo, O_WRONLY)
+                                                : FileDescriptor::open(fifo, O_WRONLY);
+        ::_exit(!fd.valid() && errno == EINTR ? 0 : 1);
+    }
+    int status = 0;
+    for (int k = 0; k < 30; ++k) {
+        ::usleep(100000);
+        if (::waitpid(pid, &status, WNOHANG) == pid)
+            return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    }
+    ::kill(pid, SIGKILL);
+    ::waitpid(pid, &status, 0);
+    return -2;  // still waiting after 3 s
+}
+
+TEST_F(FileDescriptorTest, OnlyTheInterruptibleOpenGivesUpOnASignal) {
+    ::unlink(path_.c_str());
+    ASSERT_EQ(::mkfifo(path_.c_str(), 0600), 0);
+    EXPECT_EQ(openFifoUntilAlarm(path_, true), 0);
+    EXPECT_EQ(openFifoUntilAlarm(path_, false), -2);
+}
+
 }  // namespace
 }  // namespace kvirlon
