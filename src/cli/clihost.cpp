@@ -1,6 +1,9 @@
 #include "clihost.h"
 
+#include <cstring>
+
 #include "clisignals.h"
+#include "clitext.h"
 #include "filedescriptor.h"
 
 namespace kvirlon {
@@ -15,8 +18,33 @@ void CliHost::message(const std::string& text) {
     err.release();
 }
 
-void CliHost::errorBox(const std::string& textUtf8) {
-    message(textUtf8);
+std::string CliHost::fileName(RunFile file, const std::string& path) {
+    if (path != "-") return path;
+    return file == RunFile::Report ? CliText::tr("standard output") : CliText::tr("standard input");
+}
+
+std::string CliHost::describe(const RunFailure& f) {
+    const std::string name = fileName(f.file, f.path);
+    switch (f.cause) {
+        case FailureCause::EmptyPath:
+            return CliText::format(CliText::tr("%1: empty file name"),
+                                   {f.file == RunFile::Report   ? "REPORT"
+                                    : f.file == RunFile::Input2 ? "FILE2"
+                                                                : "FILE1"});
+        case FailureCause::ReportIsInput:
+            return CliText::format(CliText::tr("%1: is one of the input files; not overwritten"),
+                                   {name});
+        case FailureCause::ShortInput:
+            return CliText::format(CliText::tr("%1: ended at offset %2"),
+                                   {name, std::to_string(f.offset)});
+        case FailureCause::ZeroLength:
+            return CliText::format(CliText::tr("%1: no common bytes to compare"), {name});
+        case FailureCause::OpenFailed:
+        case FailureCause::Io:
+            break;
+    }
+    const std::string reason = f.err != 0 ? std::strerror(f.err) : CliText::tr("I/O error");
+    return f.file == RunFile::None ? reason : name + ": " + reason;
 }
 
 void CliHost::gaugeSetProgress(int percent) {
