@@ -48,8 +48,12 @@ std::string CliHost::describe(const RunFailure& f) {
 }
 
 void CliHost::gaugeSetProgress(int percent) {
-    // The run's last word (100) comes as it closes: the line goes instead.
-    if (percent < 100) progress_.percent(percent);
+    // The run's first word (0) comes before it knows whether an input is a
+    // stream, whose progress counts bytes; its last (100) as it closes, when
+    // the line goes instead. Neither is drawn.
+    const bool first = !started_;
+    started_ = true;
+    if (!first && percent < 100) progress_.percent(percent);
 }
 
 bool CliHost::stopRequested() const {

@@ -57,6 +57,7 @@ private:
     CliArguments args_;
     int errFd_;
     ProgressLine progress_;
+    bool started_ = false;  // the run's opening call of the gauge has come
 };
 
 }  // namespace kvirlon

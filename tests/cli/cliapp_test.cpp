@@ -447,7 +447,7 @@ INSTANTIATE_TEST_SUITE_P(
         LocaleCase{"CIgnoresLanguage", {"LC_ALL=C", "LANGUAGE=ru"}, false},
         LocaleCase{"Utf8WithoutLanguage", {"LC_ALL=C.UTF-8"}, false},
         LocaleCase{"LanguageRu", {"LC_ALL=C.UTF-8", "LANGUAGE=ru"}, true},
-        LocaleCase{"LanguageListFallsBackToRu", {"LANG=C.UTF-8", "LANGUAGE=de:ru"}, true},
+        LocaleCase{"LanguageListFallsBackToRu", {"LANG=C.UTF-8", "LANGUAGE=zz:ru"}, true},
         LocaleCase{"LcAllCOverridesLang", {"LANG=C.UTF-8", "LC_ALL=C", "LANGUAGE=ru"}, false}),
     [](const auto& info) { return std::string(info.param.name); });
 

@@ -341,15 +341,15 @@ std::string stdinDash(const TempDir&, CliRun& run, const std::string& data,
     return "-";
 }
 
-const std::string kStreamData = "stream of bytes, thirty-three\x01\x02\x03\n";
+const std::string kStreamData = "stream of bytes, thirty-three\x01\x02\x03\n";  // 33 bytes
 const std::string kStreamFile = "stream Of bytes, thirty-three\x01\x02\x04\nand more";
 
 INSTANTIATE_TEST_SUITE_P(
     Cli, StreamTest,
     testing::Values(
         StreamCase{"StandardInputDash", stdinDash, kStreamData, kStreamFile, 1,
-                   "kvirlon-cli: EOF on - after byte 34\n"
-                   "kvirlon-cli: 2 differing bytes in 34 bytes compared\n"},
+                   "kvirlon-cli: EOF on standard input after byte 33\n"
+                   "kvirlon-cli: 2 differing bytes in 33 bytes compared\n"},
         StreamCase{"DevStdin",
                    [](const TempDir& d, CliRun& run, const std::string& data,
                       std::unique_ptr<FifoWriter>& w) {
@@ -357,8 +357,8 @@ INSTANTIATE_TEST_SUITE_P(
                        return std::string("/dev/stdin");
                    },
                    kStreamData, kStreamFile, 1,
-                   "kvirlon-cli: EOF on /dev/stdin after byte 34\n"
-                   "kvirlon-cli: 2 differing bytes in 34 bytes compared\n"},
+                   "kvirlon-cli: EOF on /dev/stdin after byte 33\n"
+                   "kvirlon-cli: 2 differing bytes in 33 bytes compared\n"},
         StreamCase{
             "Fifo",
             [](const TempDir& d, CliRun&, const std::string& data, std::unique_ptr<FifoWriter>& w) {
@@ -367,22 +367,24 @@ INSTANTIATE_TEST_SUITE_P(
                 w = std::make_unique<FifoWriter>(fifo, data);
                 return fifo;
             },
-            kStreamData, kStreamData, 0, "kvirlon-cli: 0 differing bytes in 34 bytes compared\n"},
-        StreamCase{"ProcessSubstitution",
-                   [](const TempDir& d, CliRun& run, const std::string& data,
-                      std::unique_ptr<FifoWriter>& w) {
-                       // As bash gives <(command): a pipe on a descriptor, named /dev/fd/N.
-                       const std::string fifo = d.path("pipe");
-                       ::mkfifo(fifo.c_str(), 0600);
-                       w = std::make_unique<FifoWriter>(fifo, data);
-                       const int fd = ::open(fifo.c_str(), O_RDONLY | O_CLOEXEC);
-                       run.dups.push_back({fd, 63});
-                       run.closeAfterStart.push_back(fd);
-                       return std::string("/dev/fd/63");
-                   },
-                   kStreamData, kStreamFile, 1,
-                   "kvirlon-cli: EOF on /dev/fd/63 after byte 34\n"
-                   "kvirlon-cli: 2 differing bytes in 34 bytes compared\n"},
+            kStreamData, kStreamData, 0, "kvirlon-cli: 0 differing bytes in 33 bytes compared\n"},
+        StreamCase{
+            "ProcessSubstitution",
+            [](const TempDir&, CliRun& run, const std::string& data, std::unique_ptr<FifoWriter>&) {
+                // As bash gives <(command): a pipe on a descriptor, named
+                // /dev/fd/N (here its writer is already done).
+                int fds[2];
+                if (::pipe2(fds, O_CLOEXEC) != 0) return std::string();
+                if (::write(fds[1], data.data(), data.size()) != static_cast<ssize_t>(data.size()))
+                    return std::string();
+                ::close(fds[1]);
+                run.dups.push_back({fds[0], 63});
+                run.closeAfterStart.push_back(fds[0]);
+                return std::string("/dev/fd/63");
+            },
+            kStreamData, kStreamFile, 1,
+            "kvirlon-cli: EOF on /dev/fd/63 after byte 33\n"
+            "kvirlon-cli: 2 differing bytes in 33 bytes compared\n"},
         StreamCase{"CharacterDeviceZero",
                    [](const TempDir&, CliRun&, const std::string&, std::unique_ptr<FifoWriter>&) {
                        return std::string("/dev/zero");
@@ -539,7 +541,8 @@ TEST_P(StopSignalTest, EndsABlockedOpenOfAFifoReport) {
 // Runs the program on a pseudo-terminal of the given width that is its
 // controlling terminal (standard error; standard output to /dev/null).
 // Everything written to the terminal is collected while it runs; act() is
-// called once with the child's pid and the terminal's master side.
+// called once with the terminal's master side and a look at what the
+// terminal got so far.
 // runOnTerminal's reportFd, as the child sees it.
 constexpr int kReportFd = 5;
 
@@ -549,7 +552,8 @@ struct TerminalRun {
 };
 
 TerminalRun runOnTerminal(const std::vector<std::string>& args, unsigned short cols,
-                          const std::function<void(pid_t, int)>& act, int reportFd = -1) {
+                          const std::function<void(int, const std::function<std::string()>&)>& act,
+                          int reportFd = -1) {
     TerminalRun result;
     struct winsize ws {};
     ws.ws_col = cols;
@@ -581,7 +585,10 @@ TerminalRun runOnTerminal(const std::vector<std::string>& args, unsigned short c
             result.tty.append(buf, static_cast<std::size_t>(n));
         }
     });
-    act(pid, master);
+    act(master, [&] {
+        std::lock_guard lock(m);
+        return result.tty;
+    });
     CliResult r;
     test::finishCli(pid, r);
     reader.join();
@@ -613,7 +620,7 @@ TEST_P(TerminalWidthTest, ProgressLineFitsAndIsClearedBeforeMessages) {
     TempDir dir;
     writePair(dir, 8 << 20, 1);
     const TerminalRun t = runOnTerminal({dir.path("one"), dir.path("two"), dir.path("report.txt")},
-                                        GetParam().cols, [](pid_t, int) {});
+                                        GetParam().cols, [](int, const auto&) {});
     EXPECT_EQ(t.status, 1);
     const std::vector<std::string> lines = progressLines(t.tty);
     ASSERT_FALSE(lines.empty()) << t.tty;
@@ -640,15 +647,12 @@ TEST(TerminalTest, ProgressLineFollowsAResize) {
     // still going when the terminal shrinks.
     const TerminalRun t = runOnTerminal(
         {dir.path("one"), dir.path("two"), "/dev/fd/" + std::to_string(kReportFd)}, 100,
-        [&](pid_t, int master) {
+        [&](int master, const std::function<std::string()>& ttySoFar) {
             ::close(pipeFds[1]);
-            std::string got;
+            // Let the run go on until it has drawn a line at the first width.
             char buf[65536];
-            while (got.size() < 256u << 10) {
-                const ssize_t n = ::read(pipeFds[0], buf, sizeof buf);
-                if (n <= 0) break;
-                got.append(buf, static_cast<std::size_t>(n));
-            }
+            while (ttySoFar().find("%\033[K") == std::string::npos)
+                if (::read(pipeFds[0], buf, sizeof buf) <= 0) break;
             struct winsize ws {};
             ws.ws_col = 30;
             ws.ws_row = 24;
@@ -678,7 +682,7 @@ TEST(TerminalTest, StreamProgressCountsBytes) {
     });
     const TerminalRun t = runOnTerminal(
         {"/dev/fd/" + std::to_string(kReportFd), dir.path("two"), dir.path("report.txt")}, 60,
-        [](pid_t, int) {}, pipeFds[0]);
+        [](int, const auto&) {}, pipeFds[0]);
     feeder.join();
     ::close(pipeFds[0]);
     ::close(in);
@@ -702,8 +706,9 @@ TEST(TerminalTest, NothingOfTheProgressWhenStandardErrorIsNoTerminal) {
 TEST(TerminalTest, QuietDrawsNoProgressOnATerminal) {
     TempDir dir;
     writePair(dir, 8 << 20, 1);
-    const TerminalRun t = runOnTerminal(
-        {"-s", dir.path("one"), dir.path("two"), dir.path("report.txt")}, 80, [](pid_t, int) {});
+    const TerminalRun t =
+        runOnTerminal({"-s", dir.path("one"), dir.path("two"), dir.path("report.txt")}, 80,
+                      [](int, const auto&) {});
     EXPECT_EQ(t.status, 1);
     EXPECT_EQ(t.tty, "");
 }
