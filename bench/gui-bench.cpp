@@ -21,6 +21,9 @@
 //   base_rss_kib the resident memory just before the click
 //   peak_rss_kib the peak resident memory of the process
 //   pane_lines   lines in the result pane after the run
+//   pane_bytes   bytes its line store holds for them
+//   cleared_rss_kib  the resident memory once the pane is cleared after the
+//                run (as the next run clears it)
 //   notices      done notices shown (1 for a run that went to its end)
 //   errors       error boxes and error reports shown (0 expected)
 
@@ -182,6 +185,9 @@ int main(int argc, char** argv) {
     double heldSeconds = -1;
     double heldCpuMs = -1;
     long baseRss = 0;
+    long clearedRss = 0;
+    qsizetype paneLines = 0;
+    std::size_t paneBytes = 0;
 
     // With --hold: pause at the run's first turn of the event loop, resume
     // after holdSeconds.
@@ -211,6 +217,11 @@ int main(int argc, char** argv) {
         gaps.stop();
         runSeconds = wall.nsecsElapsed() / 1e9;
         runCpu = cpuSeconds() - cpuBefore;
+        paneLines = form.Memo1->lineCount();
+        paneBytes = form.Memo1->storageBytes();
+        form.Memo1->clear();
+        QCoreApplication::processEvents();
+        clearedRss = currentRssKib();
         QCoreApplication::quit();
     });
     app.exec();
@@ -221,10 +232,10 @@ int main(int argc, char** argv) {
     }
     std::printf(
         "run_s=%.3f run_cpu_s=%.3f max_gap_ms=%.1f median_gap_ms=%.1f gaps_over_20ms=%d "
-        "held_s=%.2f held_cpu_ms=%.1f base_rss_kib=%ld peak_rss_kib=%ld pane_lines=%lld "
-        "notices=%d errors=%d\n",
+        "held_s=%.2f held_cpu_ms=%.1f base_rss_kib=%ld peak_rss_kib=%ld cleared_rss_kib=%ld "
+        "pane_lines=%lld pane_bytes=%zu notices=%d errors=%d\n",
         runSeconds, runCpu, gaps.maxGapMs(), gaps.medianGapMs(), gaps.gapsOver20ms(), heldSeconds,
-        heldCpuMs, baseRss, peakRssKib(), static_cast<long long>(form.Memo1->lineCount()),
+        heldCpuMs, baseRss, peakRssKib(), clearedRss, static_cast<long long>(paneLines), paneBytes,
         boxes.notices, boxes.errors);
     return boxes.errors == 0 ? 0 : 1;
 }

@@ -3,6 +3,9 @@
 // runs the event loop until the main window has closed.
 #include <QApplication>
 
+#include <pwd.h>
+#include <unistd.h>
+#include <cstdlib>
 #include <string>
 
 #include "exedir.h"
@@ -10,14 +13,23 @@
 #include "guardedapplication.h"
 #include "instancelock.h"
 #include "messageboxes.h"
+#include "settingsfolder.h"
 #include "taboutbox.h"
 #include "tform1.h"
 
 namespace {
 
-// The folder of the program file, with a final '/': the settings files live
-// there. Set once at start-up, emptied at the end.
+// The folder of the program file, with a final '/'. Set once at start-up,
+// emptied at the end.
 std::string ExeDir;
+
+// The home folder: $HOME, or the user's entry in the password database.
+const char* homeFolder() {
+    const char* home = std::getenv("HOME");
+    if (home != nullptr && home[0] != '\0') return home;
+    const passwd* user = ::getpwuid(::getuid());
+    return user != nullptr ? user->pw_dir : nullptr;
+}
 
 // The classic look the windows are laid out for: group box captions in the
 // frame line, 3-D buttons and sunken fields.
@@ -40,8 +52,11 @@ int main(int argc, char** argv) {
         return 0;
     }
 
-    // The program's folder.
+    // The program's folder, and once for the whole run where the settings
+    // live: there, or in the user's configuration folder when it is read-only.
     ExeDir = kvirlon::ProgramFolder();
+    const std::string settingsFolder =
+        kvirlon::SettingsFolder::choose(ExeDir, std::getenv("XDG_CONFIG_HOME"), homeFolder());
 
     // The application object and its title. Only the name is set: a
     // display name would be appended to every window caption here.
@@ -51,7 +66,7 @@ int main(int argc, char** argv) {
 
     // The main window (FormCreate runs now), then the About box.
     FormSetup setup;
-    setup.settingsFolder = ExeDir;
+    setup.settingsFolder = settingsFolder;
     setup.boxes = &boxes;
     TForm1 Form1(setup);
     TAboutBox AboutBox;

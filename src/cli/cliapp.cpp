@@ -1,7 +1,5 @@
 #include "cliapp.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -83,18 +81,6 @@ void reportEof(CliHost& host, const CompareSummary& s) {
         host.message(CliText::format(tr("EOF on %1 after byte %2"), {name, std::to_string(size)}));
 }
 
-// A FIFO report is opened here rather than by the run: its open waits for a
-// reader, and a stop signal must be able to end that wait. -1 when the
-// report is not a FIFO; -2 when a stop signal ended the wait; otherwise the
-// descriptor (an open failure is left to the run, which words it).
-int openFifoReport(const std::string& path, FileDescriptor& fifo) {
-    struct stat st {};
-    if (path == "-" || ::stat(path.c_str(), &st) != 0 || !S_ISFIFO(st.st_mode)) return -1;
-    fifo = FileDescriptor::openInterruptible(path, O_WRONLY);
-    if (!fifo.valid()) return errno == EINTR && CliSignals::stopSignal() != 0 ? -2 : -1;
-    return fifo.get();
-}
-
 int compare(const CliArguments& args) {
     const bool toStdout = args.report == "-";
     const bool progress = !args.quiet && ::isatty(2) && !(toStdout && ::isatty(1));
@@ -110,14 +96,7 @@ int compare(const CliArguments& args) {
     settings.reportUtf8 = args.codepage == CliArguments::Codepage::Utf8;
     if (args.file1 == "-") settings.input1Fd = 0;
     if (args.file2 == "-") settings.input2Fd = 0;
-    FileDescriptor fifo;
-    if (toStdout) {
-        settings.reportFd = 1;
-    } else {
-        const int fd = openFifoReport(args.report, fifo);
-        if (fd == -2) return 128 + CliSignals::stopSignal();
-        if (fd >= 0) settings.reportFd = fd;
-    }
+    if (toStdout) settings.reportFd = 1;
 
     CompareSummary summary;
     try {
@@ -130,14 +109,10 @@ int compare(const CliArguments& args) {
         host.message(e.what());
         return kTrouble;
     }
-    if (fifo.valid() && !fifo.close()) {
-        host.message(CliHost::describe({RunFile::Report, FailureCause::Io, errno, 0, args.report}));
-        return kTrouble;
-    }
 
     using Outcome = CompareSummary::Outcome;
     if (summary.outcome == Outcome::CheckFailed || summary.outcome == Outcome::ZeroLength)
-        return kTrouble;
+        return CliSignals::stopSignal() != 0 ? 128 + CliSignals::stopSignal() : kTrouble;
     if (summary.outcome == Outcome::Aborted) {
         if (!args.quiet)
             host.message(

@@ -1,5 +1,6 @@
 #include "clihost.h"
 
+#include <cerrno>
 #include <cstring>
 
 #include "clisignals.h"
@@ -45,6 +46,11 @@ std::string CliHost::describe(const RunFailure& f) {
     }
     const std::string reason = f.err != 0 ? std::strerror(f.err) : CliText::tr("I/O error");
     return f.file == RunFile::None ? reason : name + ": " + reason;
+}
+
+void CliHost::checkFailed(const RunFailure& failure) {
+    if (failure.err == EINTR && CliSignals::stopSignal() != 0) return;
+    message(describe(failure));
 }
 
 void CliHost::gaugeSetProgress(int percent) {

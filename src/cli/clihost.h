@@ -45,7 +45,8 @@ public:
     void animationStart() override {}
     void animationStopAndHide() override { progress_.clear(); }
 
-    void checkFailed(const RunFailure& failure) override { message(describe(failure)); }
+    // Words the failure, unless a stop signal broke off the open that failed.
+    void checkFailed(const RunFailure& failure) override;
     void runDone() override {}
 
     void processMessages() override {}

@@ -55,6 +55,9 @@ struct CompareSettings {
     // When >= 0, the report goes to this open descriptor (left open) instead
     // of a file created at ResultPath.
     int reportFd = -1;
+    // Write the report in UTF-8: every line converted from code page 1251
+    // (for terminals and editors that expect UTF-8; use with dosCyr off).
+    bool reportUtf8 = false;
 
     InputAccess inputAccess = InputAccess::ReadWrite;
     // Blanks around the path texts are removed (the window's typed fields);
@@ -80,9 +83,6 @@ struct CompareSettings {
     // compared. Offsets in the report stay the inputs' absolute offsets.
     std::uint64_t skip = 0;
     std::optional<std::uint64_t> limit{};
-    // Write the report in UTF-8: every line converted from code page 1251
-    // (for terminals and editors that expect UTF-8; use with dosCyr off).
-    bool reportUtf8 = false;
 };
 
 struct CompareSummary {

@@ -17,7 +17,7 @@ InputFile::~InputFile() {
 
 bool InputFile::open(const std::string& path, bool readOnly) {
     closeQuietly();
-    FileDescriptor fd = FileDescriptor::open(path, readOnly ? O_RDONLY : O_RDWR);
+    FileDescriptor fd = FileDescriptor::openOnce(path, readOnly ? O_RDONLY : O_RDWR);
     if (!fd.valid()) return false;
     return take(std::move(fd), true, path);
 }

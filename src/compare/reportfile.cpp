@@ -24,7 +24,7 @@ void ReportFile::create(const std::string& path, const std::vector<FileId>& inpu
     path_ = path;
     // Opened without O_TRUNC: an input reached through this name must be
     // recognised before a single byte of it is cut.
-    fd_ = FileDescriptor::open(path, O_WRONLY | O_CREAT, 0666);
+    fd_ = FileDescriptor::openOnce(path, O_WRONLY | O_CREAT, 0666);
     if (!fd_.valid()) throw IoError::fromErrno(errno, RunFile::Report, path_);
     ownsFd_ = true;
     used_ = 0;
@@ -55,13 +55,13 @@ void ReportFile::checkNotAnInput(const std::vector<FileId>& inputs) {
     }
 }
 
-void ReportFile::convertToUtf8() {
-    if (!utf8_) utf8_.reset(new char[capacity_ * Cp1251::kMaxUtf8PerByte]);
-}
-
 void ReportFile::fail(int err) {
     closeQuietly();
     throw IoError::fromErrno(err, RunFile::Report, path_);
+}
+
+void ReportFile::convertToUtf8() {
+    if (!utf8_) utf8_.reset(new char[capacity_ * Cp1251::kMaxUtf8PerByte]);
 }
 
 void ReportFile::writeLine(std::string_view line) {

@@ -4,70 +4,108 @@
 #include <cstdlib>
 #include <new>
 
-#if defined(__linux__)
-#include <sys/mman.h>
+#if defined(__GLIBC__)
+#include <malloc.h>
 #endif
+
+namespace {
+
+// Largest number of decimal digits for which offsets [from, to] all have
+// that many digits, for the digit count of `offset`.
+void sameDigits(std::uint64_t offset, std::uint64_t& from, std::uint64_t& to) {
+    from = 0;
+    to = 9;
+    while (offset > to) {
+        from = to + 1;
+        if (to > UINT64_MAX / 10) {
+            to = UINT64_MAX;
+            return;
+        }
+        to = to * 10 + 9;
+    }
+}
+
+// A store this large is worth handing back to the system page by page.
+constexpr std::size_t kTrimBytes = std::size_t{1} << 20;
+
+}  // namespace
 
 void PaneLines::clear() {
+    const bool large = bytesUsed() >= kTrimBytes;
     // Swap with empties so that the memory is really given back.
-    decltype(chunks_)().swap(chunks_);
-    decltype(bases_)().swap(bases_);
-    decltype(wide_)().swap(wide_);
+    decltype(segments_)().swap(segments_);
+    decltype(blocks_)().swap(blocks_);
     decltype(texts_)().swap(texts_);
-    tail_ = nullptr;
-    tailBase_ = 0;
-    tailFill_ = kChunkRows;
-    size_ = 0;
     textBytes_ = 0;
     longestText_ = 0;
+    write_ = nullptr;
+    control_ = nullptr;
+    blockRows_ = kBlockRows;
+    blockBits_ = ~0u;
+    expected_ = 0;
+    size_ = 0;
+    chars_ = 0;
+    diffLength_ = 0;
+    widthFrom_ = 1;
+    widthTo_ = 0;
     std::fill(std::begin(maxOffset_), std::end(maxOffset_), 0);
     seenReps_ = 0;
-}
-
-void PaneLines::FreeChunk::operator()(Entry* chunk) const {
-    std::free(chunk);
-}
-
-// Chunks are aligned to their size and, on Linux, offered to the kernel for
-// huge pages: filling tens of millions of rows then costs a few page faults
-// per chunk instead of one per 4 KiB.
-void PaneLines::addChunk(std::uint64_t base) {
-    static_assert(sizeof(Entry) == 8, "a difference line must stay 8 bytes");
-    constexpr std::size_t bytes = kChunkRows * sizeof(Entry);
-    if (chunks_.size() == chunks_.capacity()) {  // so that nothing below throws
-        chunks_.reserve(std::max<std::size_t>(16, 2 * chunks_.size()));
-        bases_.reserve(chunks_.capacity());
-    }
-    void* memory = std::aligned_alloc(bytes, bytes);
-    if (!memory) throw std::bad_alloc();
-#if defined(MADV_HUGEPAGE)
-    madvise(memory, bytes, MADV_HUGEPAGE);
+    cachedBlock_ = SIZE_MAX;
+    cachedRows_ = 0;
+    cache_.reset();
+#if defined(__GLIBC__)
+    // Freed segments inside the heap stay in the process until trimmed.
+    if (large) malloc_trim(0);
+#else
+    (void)large;
 #endif
-    chunks_.emplace_back(static_cast<Entry*>(memory));
-    bases_.push_back(base);
-    tail_ = chunks_.back().get();
-    tailBase_ = base;
-    tailFill_ = 0;
 }
 
-std::uint32_t PaneLines::addWide(std::uint64_t offset) {
-    wide_.push_back(offset);
-    return static_cast<std::uint32_t>(wide_.size() - 1);
+void PaneLines::FreeSegment::operator()(std::uint8_t* segment) const {
+    std::free(segment);
+}
+
+void PaneLines::startBlock(unsigned bits) {
+    if (blocks_.size() == blocks_.capacity())  // so that nothing below throws
+        blocks_.reserve(std::max<std::size_t>(64, 2 * blocks_.size()));
+    const bool room =
+        !segments_.empty() &&
+        static_cast<std::size_t>(write_ - segments_.back().get()) + kMaxBlockBytes <= kSegmentBytes;
+    if (!room) {
+        if (segments_.size() == segments_.capacity())
+            segments_.reserve(std::max<std::size_t>(16, 2 * segments_.size()));
+        void* memory = std::malloc(kSegmentBytes);
+        if (!memory) throw std::bad_alloc();
+        segments_.emplace_back(static_cast<std::uint8_t*>(memory));
+        write_ = segments_.back().get();
+    }
+    const std::uint64_t pos = std::uint64_t{segments_.size() - 1} << kSegmentShift |
+                              static_cast<std::uint64_t>(write_ - segments_.back().get());
+    blocks_.push_back(
+        {size_, pos, expected_, chars_, static_cast<std::uint32_t>(texts_.size()), bits});
+    if (bits != blockBits_) {
+        widthFrom_ = 1;  // an empty range: the next difference measures its width
+        widthTo_ = 0;
+    }
+    blockBits_ = bits;
+    blockRows_ = 0;
+}
+
+void PaneLines::newWidth(std::uint64_t offset) {
+    sameDigits(offset, widthFrom_, widthTo_);
+    diffLength_ = kvirlon::ReportLayout::diffLineLength(offset, repFromBits(blockBits_));
 }
 
 void PaneLines::addText(std::string_view line1251) {
-    // A chunk begun by a text line takes the highest offset so far as its
-    // base: the difference lines that follow in a report lie just above it.
-    if (tailFill_ == kChunkRows)
-        addChunk(*std::max_element(std::begin(maxOffset_), std::end(maxOffset_)));
-    Entry& e = tail_[tailFill_++];
-    e.value = static_cast<std::uint32_t>(texts_.size());
-    e.b1 = 0;
-    e.b2 = 0;
-    e.kind = kText;
+    if (blockRows_ == kBlockRows) startBlock(blockBits_);
+    if ((blockRows_ & 7) == 0) startGroup();
+    *control_ |= static_cast<std::uint8_t>(1u << (blockRows_ & 7));
+    writeVarint(0);
     texts_.emplace_back(line1251);
     if (texts_.back().capacity() >= sizeof(std::string)) textBytes_ += texts_.back().capacity() + 1;
     longestText_ = std::max(longestText_, line1251.size());
+    chars_ += line1251.size() + 1;
+    ++blockRows_;
     ++size_;
 }
 
@@ -75,23 +113,113 @@ kvirlon::Representations PaneLines::repFromBits(unsigned bits) {
     return {(bits & 1) != 0, (bits & 2) != 0, (bits & 4) != 0, (bits & 8) != 0};
 }
 
-std::uint64_t PaneLines::offsetOf(std::size_t row, const Entry& e) const {
-    if (e.kind & kWide) return wide_[e.value];
-    return bases_[row >> kChunkShift] + e.value;
+std::size_t PaneLines::blockOf(std::size_t row) const {
+    if (cachedBlock_ < blocks_.size()) {
+        const std::size_t first = blocks_[cachedBlock_].firstRow;
+        const std::size_t end =
+            cachedBlock_ + 1 < blocks_.size() ? blocks_[cachedBlock_ + 1].firstRow : size_;
+        if (row >= first && row < end) return cachedBlock_;
+    }
+    const auto next =
+        std::upper_bound(blocks_.begin(), blocks_.end(), row,
+                         [](std::size_t r, const Block& b) { return r < b.firstRow; });
+    return static_cast<std::size_t>(next - blocks_.begin()) - 1;
 }
 
-std::string_view PaneLines::line(std::size_t row, Scratch& scratch) const {
-    const Entry& e = entry(row);
-    if (e.kind == kText) return texts_[e.value];
-    const std::size_t n = kvirlon::ReportLayout::writeDiffLine(scratch, offsetOf(row, e), e.b1,
-                                                               e.b2, repFromBits(e.kind & 0x0F));
+void PaneLines::decode(std::size_t index) const {
+    const Block& block = blocks_[index];
+    const std::size_t rows =
+        (index + 1 < blocks_.size() ? blocks_[index + 1].firstRow : size_) - block.firstRow;
+    if (!cache_) cache_.reset(new Row[kBlockRows]);
+    const std::uint8_t* in =
+        segments_[block.pos >> kSegmentShift].get() + (block.pos & (kSegmentBytes - 1));
+    std::uint64_t expected = block.expected;
+    std::uint64_t text = block.firstText;
+    unsigned control = 0;
+    for (std::size_t i = 0; i < rows; ++i) {
+        if ((i & 7) == 0) control = *in++;
+        Row& r = cache_[i];
+        if (control & (1u << (i & 7))) {
+            std::uint64_t v = 0;
+            unsigned shift = 0;
+            std::uint8_t byte;
+            do {
+                byte = *in++;
+                v |= std::uint64_t{byte & 0x7Fu} << shift;
+                shift += 7;
+            } while (byte & 0x80);
+            if (v == 0) {
+                r.offset = text++;
+                r.b1 = r.b2 = 0;
+                r.text = true;
+                continue;
+            }
+            expected += v;
+        }
+        r.offset = expected++;
+        r.b1 = in[0];
+        r.b2 = in[1];
+        r.text = false;
+        in += 2;
+    }
+    cachedBlock_ = index;
+    cachedRows_ = rows;
+}
+
+const PaneLines::Row& PaneLines::row(std::size_t index) const {
+    if (cachedBlock_ < blocks_.size()) {
+        const std::size_t at = index - blocks_[cachedBlock_].firstRow;  // wraps when below
+        if (at < cachedRows_) return cache_[at];
+    }
+    const std::size_t block = blockOf(index);
+    decode(block);
+    return cache_[index - blocks_[block].firstRow];
+}
+
+std::size_t PaneLines::rowLength(const Row& r, unsigned bits) const {
+    if (r.text) return texts_[r.offset].size();
+    return kvirlon::ReportLayout::diffLineLength(r.offset, repFromBits(bits));
+}
+
+std::string_view PaneLines::line(std::size_t index, Scratch& scratch) const {
+    const Row& r = row(index);
+    if (r.text) return texts_[r.offset];
+    const std::size_t n = kvirlon::ReportLayout::writeDiffLine(
+        scratch, r.offset, r.b1, r.b2, repFromBits(blocks_[cachedBlock_].bits));
     return {scratch, n};
 }
 
-std::size_t PaneLines::lineLength(std::size_t row) const {
-    const Entry& e = entry(row);
-    if (e.kind == kText) return texts_[e.value].size();
-    return kvirlon::ReportLayout::diffLineLength(offsetOf(row, e), repFromBits(e.kind & 0x0F));
+std::size_t PaneLines::lineLength(std::size_t index) const {
+    const Row& r = row(index);
+    return rowLength(r, blocks_[cachedBlock_].bits);
+}
+
+std::uint64_t PaneLines::rowStart(std::size_t index) const {
+    if (index >= size_) return chars_;
+    const std::size_t block = blockOf(index);
+    if (cachedBlock_ != block || cachedRows_ <= index - blocks_[block].firstRow) decode(block);
+    const Block& b = blocks_[block];
+    std::uint64_t at = b.charStart;
+    for (std::size_t i = 0; i < index - b.firstRow; ++i) at += rowLength(cache_[i], b.bits) + 1;
+    return at;
+}
+
+std::size_t PaneLines::rowAt(std::uint64_t at) const {
+    const auto next =
+        std::upper_bound(blocks_.begin(), blocks_.end(), at,
+                         [](std::uint64_t c, const Block& b) { return c < b.charStart; });
+    const std::size_t block = static_cast<std::size_t>(next - blocks_.begin()) - 1;
+    const std::size_t end = block + 1 < blocks_.size() ? blocks_[block + 1].firstRow : size_;
+    const Block& b = blocks_[block];
+    if (cachedBlock_ != block || cachedRows_ < end - b.firstRow) decode(block);
+    std::uint64_t start = b.charStart;
+    std::size_t i = 0;
+    for (; b.firstRow + i + 1 < end; ++i) {
+        const std::uint64_t next = start + rowLength(cache_[i], b.bits) + 1;
+        if (at < next) break;
+        start = next;
+    }
+    return b.firstRow + i;
 }
 
 std::size_t PaneLines::longestLength() const {
@@ -105,7 +233,7 @@ std::size_t PaneLines::longestLength() const {
 }
 
 std::size_t PaneLines::bytesUsed() const {
-    return chunks_.size() * kChunkRows * sizeof(Entry) + chunks_.capacity() * sizeof(chunks_[0]) +
-           bases_.capacity() * sizeof(std::uint64_t) + wide_.capacity() * sizeof(std::uint64_t) +
-           texts_.capacity() * sizeof(std::string) + textBytes_;
+    return segments_.size() * kSegmentBytes + segments_.capacity() * sizeof(segments_[0]) +
+           blocks_.capacity() * sizeof(Block) + texts_.capacity() * sizeof(std::string) +
+           textBytes_ + (cache_ ? kBlockRows * sizeof(Row) : 0);
 }

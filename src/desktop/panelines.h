@@ -1,11 +1,27 @@
 #pragma once
 // The lines of the result pane, kept compactly. A difference line is stored
-// as its values and its text is built on demand: 8 bytes a row, the offset
-// kept as a 32-bit distance from its chunk's base offset (a report's offsets
-// rise, so they fit); an offset that does not fit is kept whole in a side
-// table (16 bytes for that row). Other lines (header, rule) are kept as text
-// and referenced from their row. Rows live in fixed-size chunks, so appending
-// is O(1) and allocates only once per kChunkRows rows.
+// as its values and its text is built on demand; other lines (header, rule)
+// are kept as text.
+//
+// Rows are packed into blocks of at most kBlockRows rows. A block holds rows
+// of one representation set (a change of options starts a new block) and
+// records its first row, its first expected offset, where its bytes start,
+// the character offset of its first row and its first text line. Inside a
+// block, each group of eight rows starts with a control byte (one bit a row):
+// a clear bit is a difference line at the expected offset (the previous
+// difference's offset plus one), followed by its two bytes; a set bit is
+// followed by a varint (7 bits a byte, low bits first): 0 for the next text
+// line, otherwise offset - expected (modulo 2^64) of a difference line,
+// followed by its two bytes. Dense differences thus cost a little over two
+// bytes a line. Options that change every few lines cost a block each.
+//
+// Reading a row finds its block (binary search, or the last block read) and
+// decodes the whole block into a small cache, so reading rows in order or
+// near each other decodes each block once. The cache makes the const reading
+// functions unsafe to call from two threads at once.
+//
+// Positions in the text: the text is the lines joined with '\n' (no break
+// after the last line); a character offset counts Windows-1251 bytes.
 //
 // Plain C++: no Qt. Lines are Windows-1251 byte strings.
 
@@ -20,31 +36,37 @@
 
 class PaneLines {
 public:
-    static constexpr std::size_t kChunkShift = 18;
-    static constexpr std::size_t kChunkRows = std::size_t{1} << kChunkShift;  // 2 MiB a chunk
+    static constexpr std::size_t kBlockRows = 512;
 
     // Room that line() may need in its scratch buffer for a difference line.
     using Scratch = char[kvirlon::ReportLayout::kMaxDiffLine];
 
+    PaneLines() = default;
+    PaneLines(const PaneLines&) = delete;
+    PaneLines& operator=(const PaneLines&) = delete;
+
+    // Removes every line and gives the memory back to the system.
     void clear();
     void addText(std::string_view line1251);
     void addDiff(std::uint64_t offset, std::uint8_t b1, std::uint8_t b2,
                  const kvirlon::Representations& rep) {
-        if (tailFill_ == kChunkRows) addChunk(offset);
         const unsigned bits = repBits(rep);
-        Entry& e = tail_[tailFill_++];
-        const std::uint64_t distance = offset - tailBase_;  // wraps when offset < base
-        if (distance <= UINT32_MAX) {
-            e.value = static_cast<std::uint32_t>(distance);
-            e.kind = static_cast<std::uint8_t>(bits);
-        } else {
-            e.value = addWide(offset);
-            e.kind = static_cast<std::uint8_t>(bits | kWide);
+        if (blockRows_ == kBlockRows || bits != blockBits_) startBlock(bits);
+        if ((blockRows_ & 7) == 0) startGroup();
+        const std::uint64_t delta = offset - expected_;
+        if (delta != 0) {
+            *control_ |= static_cast<std::uint8_t>(1u << (blockRows_ & 7));
+            writeVarint(delta);
         }
-        e.b1 = b1;
-        e.b2 = b2;
+        write_[0] = b1;
+        write_[1] = b2;
+        write_ += 2;
+        expected_ = offset + 1;
+        if (offset < widthFrom_ || offset > widthTo_) newWidth(offset);
+        chars_ += diffLength_ + 1;
         if (offset > maxOffset_[bits]) maxOffset_[bits] = offset;
         seenReps_ |= 1u << bits;
+        ++blockRows_;
         ++size_;
     }
 
@@ -59,18 +81,38 @@ public:
     // Length of the longest line held; cheap (no scan of the rows).
     std::size_t longestLength() const;
 
-    // Bytes allocated by the store: chunks, chunk tables, side tables and text.
+    // Characters in the text, line breaks included.
+    std::uint64_t charCount() const { return size_ == 0 ? 0 : chars_ - 1; }
+    // Character offset where line `row` (<= size()) starts; for size(), the
+    // offset just past the end plus one (as if a last line break followed).
+    std::uint64_t rowStart(std::size_t row) const;
+    // The line holding character offset `at` (< charCount(); a line break
+    // belongs to the line it ends). Needs a non-empty store.
+    std::size_t rowAt(std::uint64_t at) const;
+
+    // Bytes allocated by the store: blocks' bytes, block index, text lines.
     std::size_t bytesUsed() const;
 
 private:
-    struct Entry {
-        std::uint32_t value;  // distance from the chunk's base, or an index (kText, kWide)
+    struct Block {
+        std::uint64_t firstRow;
+        std::uint64_t pos;        // where its bytes start: segment << kSegmentShift | byte
+        std::uint64_t expected;   // the offset a clear bit stands for at its first row
+        std::uint64_t charStart;  // character offset of its first row
+        std::uint32_t firstText;  // index in texts_ of its first text line
+        std::uint32_t bits;       // its representation set
+    };
+    struct Row {
+        std::uint64_t offset;  // or, for a text line, its index in texts_
         std::uint8_t b1;
         std::uint8_t b2;
-        std::uint8_t kind;  // the representation bits, with kWide or kText
+        bool text;
     };
-    static constexpr std::uint8_t kWide = 0x40;  // value indexes wide_
-    static constexpr std::uint8_t kText = 0x80;  // value indexes texts_
+
+    static constexpr std::size_t kSegmentShift = 18;  // 256 KiB of bytes a segment
+    static constexpr std::size_t kSegmentBytes = std::size_t{1} << kSegmentShift;
+    // Most bytes a block may take: control bytes and rows with 10-byte varints.
+    static constexpr std::size_t kMaxBlockBytes = kBlockRows / 8 + kBlockRows * (10 + 2);
 
     static unsigned repBits(const kvirlon::Representations& r) {
         return unsigned(r.ascii) | unsigned(r.hex) << 1 | unsigned(r.dec) << 2 |
@@ -78,30 +120,57 @@ private:
     }
     static kvirlon::Representations repFromBits(unsigned bits);
 
-    const Entry& entry(std::size_t row) const {
-        return chunks_[row >> kChunkShift][row & (kChunkRows - 1)];
+    void writeVarint(std::uint64_t v) {
+        while (v >= 0x80) {
+            *write_++ = static_cast<std::uint8_t>(v | 0x80);
+            v >>= 7;
+        }
+        *write_++ = static_cast<std::uint8_t>(v);
     }
-    std::uint64_t offsetOf(std::size_t row, const Entry& e) const;
-    void addChunk(std::uint64_t base);
-    std::uint32_t addWide(std::uint64_t offset);
+    void startBlock(unsigned bits);
+    void startGroup() {
+        control_ = write_++;
+        *control_ = 0;
+    }
+    void newWidth(std::uint64_t offset);
 
-    struct FreeChunk {
-        void operator()(Entry* chunk) const;
+    // The row, from the cache (decoding its block when needed).
+    const Row& row(std::size_t index) const;
+    std::size_t blockOf(std::size_t row) const;
+    void decode(std::size_t block) const;
+    std::size_t rowLength(const Row& r, unsigned bits) const;
+
+    struct FreeSegment {
+        void operator()(std::uint8_t* segment) const;
     };
-    std::vector<std::unique_ptr<Entry[], FreeChunk>> chunks_;
-    std::vector<std::uint64_t> bases_;  // base offset of each chunk
-    Entry* tail_ = nullptr;
-    std::uint64_t tailBase_ = 0;
-    std::size_t tailFill_ = kChunkRows;  // rows used in the last chunk
-    std::size_t size_ = 0;
-
-    std::vector<std::uint64_t> wide_;
+    std::vector<std::unique_ptr<std::uint8_t[], FreeSegment>> segments_;
+    std::vector<Block> blocks_;
     std::vector<std::string> texts_;
     std::size_t textBytes_ = 0;
     std::size_t longestText_ = 0;
+
+    // The block being written.
+    std::uint8_t* write_ = nullptr;
+    std::uint8_t* control_ = nullptr;
+    std::size_t blockRows_ = kBlockRows;
+    unsigned blockBits_ = ~0u;
+    std::uint64_t expected_ = 0;
+
+    std::size_t size_ = 0;
+    std::uint64_t chars_ = 0;  // characters so far, with a break after every line
+    // Length of difference lines of the current block's set for offsets in
+    // [widthFrom_, widthTo_] (the offset column's width is the same there).
+    std::size_t diffLength_ = 0;
+    std::uint64_t widthFrom_ = 1;
+    std::uint64_t widthTo_ = 0;
 
     // Largest offset seen per representation set: the longest difference
     // line of a set is the one with the most offset digits.
     std::uint64_t maxOffset_[16] = {};
     unsigned seenReps_ = 0;
+
+    // The block last decoded: its index, its rows decoded, the rows.
+    mutable std::size_t cachedBlock_ = SIZE_MAX;
+    mutable std::size_t cachedRows_ = 0;
+    mutable std::unique_ptr<Row[]> cache_;
 };

@@ -28,8 +28,7 @@ FileDescriptor FileDescriptor::open(const std::string& path, int flags, unsigned
     return FileDescriptor(fd);
 }
 
-FileDescriptor FileDescriptor::openInterruptible(const std::string& path, int flags,
-                                                 unsigned mode) {
+FileDescriptor FileDescriptor::openOnce(const std::string& path, int flags, unsigned mode) {
     return FileDescriptor(::open(path.c_str(), flags | O_CLOEXEC, static_cast<mode_t>(mode)));
 }
 

@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 #include <utility>
 
 #include "filedescriptor.h"
@@ -17,8 +18,22 @@ bool HistoryFile::exists() const {
     return ::stat(path_.c_str(), &st) == 0 && S_ISREG(st.st_mode);
 }
 
+namespace {
+
+// Opens with O_NONBLOCK, so that a FIFO never holds the caller, and keeps
+// only a regular file: for anything else the result is not valid().
+FileDescriptor openRegular(const std::string& path, int flags, unsigned mode = 0) {
+    FileDescriptor fd = FileDescriptor::open(path, flags | O_NONBLOCK, mode);
+    struct stat st {};
+    if (fd.valid() && (::fstat(fd.get(), &st) != 0 || !S_ISREG(st.st_mode)))
+        return FileDescriptor();
+    return fd;
+}
+
+}  // namespace
+
 std::vector<std::string> HistoryFile::load() const {
-    FileDescriptor fd = FileDescriptor::open(path_, O_RDONLY);
+    FileDescriptor fd = openRegular(path_, O_RDONLY);
     if (!fd.valid()) throw SettingsError("Cannot open file " + path_);
     std::string content;
     if (!fd.readAll(content)) throw SettingsError("Stream read error");
@@ -36,8 +51,10 @@ void HistoryFile::save(const std::vector<std::string>& items) const {
         content += firstLine(item);
         content += "\r\n";
     }
-    FileDescriptor fd = FileDescriptor::open(path_, O_WRONLY | O_CREAT | O_TRUNC, 0666);
-    if (!fd.valid()) throw SettingsError("Cannot create file " + path_);
+    // Emptied only once it is known to be a regular file.
+    FileDescriptor fd = openRegular(path_, O_WRONLY | O_CREAT, 0666);
+    if (!fd.valid() || ::ftruncate(fd.get(), 0) != 0)
+        throw SettingsError("Cannot create file " + path_);
     const bool written = fd.writeAll(content);
     if (!fd.close() || !written) throw SettingsError("Stream write error");
 }

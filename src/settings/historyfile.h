@@ -28,7 +28,8 @@ public:
     // without one is still an item; an empty line is an empty item. Items
     // are not trimmed and repeats are kept. No limit on the count.
     // Throws SettingsError("Cannot open file " + path()) when the file cannot
-    // be opened, SettingsError("Stream read error") when reading it fails.
+    // be opened or is not a regular file (a FIFO is never waited for),
+    // SettingsError("Stream read error") when reading it fails.
     std::vector<std::string> load() const;
 
     // Creates the file, or empties an existing one, and writes every item
@@ -36,8 +37,9 @@ public:
     // its first CR, LF or NUL, so it can never become more than one item.
     // Not atomic: after a write error the file holds what was written.
     // Throws SettingsError("Cannot create file " + path()) when the file
-    // cannot be created or opened for writing, SettingsError("Stream write
-    // error") when not all bytes could be written.
+    // cannot be created or opened for writing, or is not a regular file (a
+    // FIFO, a device or a folder, which is left as it is),
+    // SettingsError("Stream write error") when not all bytes could be written.
     void save(const std::vector<std::string>& items) const;
 
 private:

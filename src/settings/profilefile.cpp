@@ -10,6 +10,7 @@
 #include <utility>
 #include <vector>
 
+#include "cp1251.h"
 #include "filedescriptor.h"
 #include "firstline.h"
 #include "textlines.h"
@@ -123,10 +124,170 @@ std::string storedValue(std::string_view value) {
 
 enum class ReadResult { Read, Missing, Failed };
 
+// O_NONBLOCK lets the open of a FIFO return at once instead of waiting for a
+// writer; anything but a regular file then counts as unreadable.
 ReadResult readFile(const std::string& path, std::string& out) {
-    FileDescriptor fd = FileDescriptor::open(path, O_RDONLY);
+    FileDescriptor fd = FileDescriptor::open(path, O_RDONLY | O_NONBLOCK);
     if (!fd.valid()) return errno == ENOENT ? ReadResult::Missing : ReadResult::Failed;
+    struct stat st {};
+    if (::fstat(fd.get(), &st) != 0 || !S_ISREG(st.st_mode)) return ReadResult::Failed;
     return fd.readAll(out) ? ReadResult::Read : ReadResult::Failed;
+}
+
+// ---- The text of a file in one of the forms the profile functions know ----
+
+constexpr std::string_view kUtf8Bom = "\xEF\xBB\xBF";
+constexpr std::string_view kUtf16LeBom = "\xFF\xFE";
+
+enum class Encoding { Bytes1251, Utf8WithBom, Utf16LeWithBom };
+
+// A file's content as lines of 8-bit text: the bytes themselves for a plain
+// file, UTF-8 after a UTF-8 byte-order mark, and for UTF-16LE the UTF-8 form
+// of its code units (a lone surrogate gets the three bytes UTF-8 would give
+// it, so that any content comes back unchanged when encoded again).
+struct FileText {
+    Encoding encoding = Encoding::Bytes1251;
+    std::string text;
+    std::string oddByte;  // a UTF-16 file's last byte when its length is odd
+};
+
+void appendUtf8(std::string& out, char32_t c) {
+    if (c < 0x80) {
+        out += static_cast<char>(c);
+    } else if (c < 0x800) {
+        out += static_cast<char>(0xC0 | (c >> 6));
+        out += static_cast<char>(0x80 | (c & 0x3F));
+    } else if (c < 0x10000) {
+        out += static_cast<char>(0xE0 | (c >> 12));
+        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (c & 0x3F));
+    } else {
+        out += static_cast<char>(0xF0 | (c >> 18));
+        out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
+        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (c & 0x3F));
+    }
+}
+
+// Decodes one UTF-8 sequence (surrogates allowed) at text[pos]; returns its
+// length, 0 when the bytes there form none.
+std::size_t decodeUtf8(std::string_view text, std::size_t pos, char32_t& c) {
+    const auto byte = [&](std::size_t i) { return static_cast<unsigned char>(text[i]); };
+    const unsigned char b0 = byte(pos);
+    std::size_t length = 0;
+    if (b0 < 0x80) {
+        c = b0;
+        return 1;
+    } else if ((b0 & 0xE0) == 0xC0) {
+        length = 2;
+        c = b0 & 0x1F;
+    } else if ((b0 & 0xF0) == 0xE0) {
+        length = 3;
+        c = b0 & 0x0F;
+    } else if ((b0 & 0xF8) == 0xF0) {
+        length = 4;
+        c = b0 & 0x07;
+    } else {
+        return 0;
+    }
+    if (pos + length > text.size()) return 0;
+    for (std::size_t i = 1; i < length; ++i) {
+        if ((byte(pos + i) & 0xC0) != 0x80) return 0;
+        c = (c << 6) | (byte(pos + i) & 0x3F);
+    }
+    constexpr char32_t kLeast[] = {0, 0, 0x80, 0x800, 0x10000};
+    if (c < kLeast[length] || c > 0x10FFFF) return 0;
+    return length;
+}
+
+FileText decodeFile(const std::string& content) {
+    FileText file;
+    if (content.starts_with(kUtf8Bom)) {
+        file.encoding = Encoding::Utf8WithBom;
+        file.text = content.substr(kUtf8Bom.size());
+    } else if (content.starts_with(kUtf16LeBom)) {
+        file.encoding = Encoding::Utf16LeWithBom;
+        const std::size_t end = content.size() - (content.size() % 2);
+        const auto unit = [&](std::size_t i) {
+            return static_cast<char32_t>(static_cast<unsigned char>(content[i]) |
+                                         (static_cast<unsigned char>(content[i + 1]) << 8));
+        };
+        for (std::size_t i = kUtf16LeBom.size(); i < end; i += 2) {
+            char32_t c = unit(i);
+            if (c >= 0xD800 && c < 0xDC00 && i + 2 < end) {
+                const char32_t low = unit(i + 2);
+                if (low >= 0xDC00 && low < 0xE000) {
+                    c = 0x10000 + ((c - 0xD800) << 10) + (low - 0xDC00);
+                    i += 2;
+                }
+            }
+            appendUtf8(file.text, c);
+        }
+        file.oddByte = content.substr(end);
+    } else {
+        file.text = content;
+    }
+    return file;
+}
+
+std::string encodeFile(const FileText& file) {
+    switch (file.encoding) {
+        case Encoding::Bytes1251:
+            return file.text;
+        case Encoding::Utf8WithBom:
+            return std::string(kUtf8Bom) + file.text;
+        case Encoding::Utf16LeWithBom:
+            break;
+    }
+    std::string out(kUtf16LeBom);
+    const auto putUnit = [&](char32_t unit) {
+        out += static_cast<char>(unit & 0xFF);
+        out += static_cast<char>(unit >> 8);
+    };
+    for (std::size_t pos = 0; pos < file.text.size();) {
+        char32_t c = 0;
+        const std::size_t length = decodeUtf8(file.text, pos, c);
+        if (length == 0) {  // cannot happen for text made by decodeFile
+            c = 0xFFFD;
+            pos += 1;
+        } else {
+            pos += length;
+        }
+        if (c >= 0x10000) {
+            putUnit(0xD800 + ((c - 0x10000) >> 10));
+            putUnit(0xDC00 + ((c - 0x10000) & 0x3FF));
+        } else {
+            putUnit(c);
+        }
+    }
+    return out + file.oddByte;
+}
+
+// A name or value given in 1251 as it stands in the file's text.
+std::string toFileText(Encoding encoding, std::string_view bytes1251) {
+    if (encoding == Encoding::Bytes1251) return std::string(bytes1251);
+    return Cp1251::toUtf8(bytes1251);
+}
+
+// A value of the file's text in 1251: a character that 1251 lacks, and a
+// byte that forms no character, becomes '?', as the 8-bit profile functions
+// give it.
+std::string fromFileText(Encoding encoding, std::string_view text) {
+    if (encoding == Encoding::Bytes1251) return std::string(text);
+    std::string out;
+    std::string one;
+    for (std::size_t pos = 0; pos < text.size();) {
+        char32_t c = 0;
+        std::size_t length = decodeUtf8(text, pos, c);
+        if (length == 0) {
+            out += '?';
+            ++pos;
+            continue;
+        }
+        out += Cp1251::fromUtf8(text.substr(pos, length), one) ? one : std::string("?");
+        pos += length;
+    }
+    return out;
 }
 
 // Replaces the file at `target` by `content` through a new file in the same
@@ -200,12 +361,16 @@ bool ProfileFile::isValidKeyName(std::string_view name) noexcept {
 
 std::string ProfileFile::readString(std::string_view section, std::string_view key,
                                     std::string_view defaultValue) const {
-    std::string text;
+    while (!defaultValue.empty() && isBlank(defaultValue.back())) defaultValue.remove_suffix(1);
+    std::string content;
     if (!isValidSectionName(section) || !isValidKeyName(key) ||
-        readFile(path_, text) != ReadResult::Read)
+        readFile(path_, content) != ReadResult::Read)
         return std::string(defaultValue);
-    const KeyPlace place = findKey(text, splitLines(text), section, key);
-    return std::string(place.keyFound ? place.value : defaultValue);
+    const FileText file = decodeFile(content);
+    const KeyPlace place =
+        findKey(file.text, splitLines(file.text), toFileText(file.encoding, section),
+                toFileText(file.encoding, key));
+    return place.keyFound ? fromFileText(file.encoding, place.value) : std::string(defaultValue);
 }
 
 void ProfileFile::writeString(std::string_view section, std::string_view key,
@@ -215,14 +380,18 @@ void ProfileFile::writeString(std::string_view section, std::string_view key,
     const SettingsError failure("Unable to write to " + path_);
 
     std::string target;
-    std::string text;
-    if (!resolveTarget(path_, target) || readFile(target, text) == ReadResult::Failed)
+    std::string content;
+    if (!resolveTarget(path_, target) || readFile(target, content) == ReadResult::Failed)
         throw failure;
 
+    FileText file = decodeFile(content);
+    const std::string& text = file.text;
+    const std::string sectionText = toFileText(file.encoding, section);
+    const std::string keyText = toFileText(file.encoding, key);
     const std::vector<TextLine> lines = splitLines(text);
-    const KeyPlace place = findKey(text, lines, section, key);
-    const std::string stored = storedValue(value);
-    const std::string keyLine = std::string(key) + '=' + stored + "\r\n";
+    const KeyPlace place = findKey(text, lines, sectionText, keyText);
+    const std::string stored = toFileText(file.encoding, storedValue(value));
+    const std::string keyLine = keyText + '=' + stored + "\r\n";
     std::string updated;
     if (place.keyFound) {
         const TextLine& line = lines[place.keyLine];
@@ -238,9 +407,10 @@ void ProfileFile::writeString(std::string_view section, std::string_view key,
     } else {
         updated = text;
         if (!updated.empty() && updated.back() != '\r' && updated.back() != '\n') updated += "\r\n";
-        updated += '[' + std::string(section) + "]\r\n" + keyLine;
+        updated += '[' + sectionText + "]\r\n" + keyLine;
     }
-    if (!replaceFile(target, updated)) throw failure;
+    file.text = std::move(updated);
+    if (!replaceFile(target, encodeFile(file))) throw failure;
 }
 
 }  // namespace kvirlon

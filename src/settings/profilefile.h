@@ -1,7 +1,16 @@
 #pragma once
 // A Windows profile (INI) file, read and written one key at a time, in the
-// manner of GetPrivateProfileString / WritePrivateProfileString. Names and
-// values are byte strings; no code page conversion happens here.
+// manner of GetPrivateProfileStringA / WritePrivateProfileStringA. Names
+// and values given and returned are 1251 byte strings.
+//
+// Forms of the file:
+//   - no byte-order mark: 8-bit lines, names and values taken byte for byte;
+//   - a UTF-8 byte-order mark (EF BB BF): UTF-8 lines after it;
+//   - a UTF-16LE byte-order mark (FF FE): UTF-16LE lines after it.
+// A file keeps its form when written (a new file has no mark), and every
+// line that a write does not change keeps its bytes. In the two Unicode
+// forms names and values are converted from and to 1251; a character that
+// 1251 lacks, or bytes that form no character, read as '?'.
 //
 // What a line means when the file is read:
 //   - lines end in CR LF, LF or a lone CR;
@@ -39,9 +48,10 @@ public:
 
     const std::string& path() const noexcept { return path_; }
 
-    // The value of `key` in `section`, or `defaultValue` when the file is
-    // missing or cannot be read, the section or the key is missing, or a
-    // name is not valid. Never fails.
+    // The value of `key` in `section`, or `defaultValue` without its trailing
+    // blanks when the file is missing or cannot be read, is not a regular
+    // file (a FIFO, a device or a folder is never opened for long), the
+    // section or the key is missing, or a name is not valid. Never fails.
     std::string readString(std::string_view section, std::string_view key,
                            std::string_view defaultValue) const;
 
@@ -63,7 +73,7 @@ public:
     // the old file whole. A write-protected file counts as unwritable. A
     // symbolic link is followed and its target replaced.
     // Throws SettingsError("Unable to write to " + path()) when the file
-    // cannot be read, written or replaced; std::invalid_argument (nothing
+    // cannot be read, written or replaced, or is not a regular file; std::invalid_argument (nothing
     // written) when a name is not valid.
     void writeString(std::string_view section, std::string_view key, std::string_view value);
 

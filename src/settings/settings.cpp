@@ -1,5 +1,8 @@
 #include "settings.h"
 
+#include <optional>
+#include <utility>
+
 #include "historyfile.h"
 #include "profilefile.h"
 #include "storedtext.h"
@@ -83,14 +86,24 @@ bool parseCheck(const std::string& value) {
 }
 
 void LoadSettings(const std::string& dir, SettingsState& out) {
-    loadHistory(settingsPath(dir, kHistory1Name), out.history1);
-    loadHistory(settingsPath(dir, kHistory2Name), out.history2);
+    // A history that cannot be read must not keep the other values from
+    // loading: the next save writes back whatever the window then holds.
+    std::optional<SettingsError> firstFailure;
+    for (const auto& [name, list] :
+         {std::pair{kHistory1Name, &out.history1}, std::pair{kHistory2Name, &out.history2}}) {
+        try {
+            loadHistory(settingsPath(dir, name), *list);
+        } catch (const SettingsError& e) {
+            if (!firstFailure) firstFailure = e;
+        }
+    }
 
     const ProfileFile ini(settingsPath(dir, kSettingsName));
     for (const TextKey& k : kTextKeys)
         out.*k.field = StoredText::fromStored(ini.readString("FILES", k.key, ""));
     for (const CheckKey& k : kCheckKeys)
         out.*k.field = parseCheck(ini.readString(k.section, k.key, "1"));
+    if (firstFailure) throw *firstFailure;
 }
 
 void SaveSettings(const std::string& dir, SettingsState& state) {

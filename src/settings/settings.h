@@ -1,12 +1,12 @@
 #pragma once
 // The state of the main window that lives on between starts, and its load
-// from and save to the three files in the program's folder:
+// from and save to the three files in the settings folder (SettingsFolder):
 //   "lurven.ini"  profile file: sections FILES (File1, File2, FileRes),
 //                 ANY (YesASCII, YesHEX, YesDEC, YesBIN), ANY1 (YesDISP, YesWINCyr)
 //   "Files1.ini"  history of the file N 1 field
 //   "Files2.ini"  history of the file N 2 field
-// Texts in SettingsState are UTF-8; on disk they are 1251 bytes, or UTF-8 for
-// a text that 1251 cannot hold (see StoredText). A text or item containing a
+// Texts in SettingsState are UTF-8; on disk they are 1251 bytes, or marked
+// UTF-8 for a text that 1251 cannot hold (see StoredText). A text or item containing a
 // line break is stored cut at its first CR, LF or NUL.
 
 #include <cstddef>
@@ -46,9 +46,10 @@ std::string settingsPath(const std::string& dir, const char* name);
 //   4. ascii, hex, dec, bin from ANY, then disp, winCyr from ANY1 (see
 //      parseCheck; missing: ticked).
 // A missing or unreadable settings file gives the defaults, silently.
-// Throws the SettingsError of HistoryFile::load ("Cannot open file <path>")
-// for a history file that exists but cannot be read; the steps after it have
-// then not run and their fields keep the values `out` had on entry.
+// A history file that exists but cannot be read leaves its list untouched,
+// and the other steps still run; when every step has run, the first such
+// failure is thrown: the SettingsError of HistoryFile::load ("Cannot open
+// file <path>").
 void LoadSettings(const std::string& dir, SettingsState& out);
 
 // Writes `state` to the files in `dir`, in this order:

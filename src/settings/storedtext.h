@@ -1,19 +1,18 @@
 #pragma once
 // How the texts of the settings and history files are stored. The program
 // works in UTF-8; the files hold Windows-1251 bytes. A text that 1251 cannot
-// hold (a path with, say, CJK letters or an emoji) is stored as UTF-8 so it
-// survives a save and the next load:
+// hold (a path with, say, CJK letters or an emoji) is stored in a marked
+// form, so that no stored value ever has to be guessed:
 //   - toStored: the text is first cut at its first CR, LF or NUL (a stored
-//     text is one line); then a text whose characters are all in 1251
-//     becomes 1251 bytes, any other text (also one that is not valid UTF-8)
-//     is stored as it is.
-//   - fromStored: bytes that are valid UTF-8 and hold at least one character
-//     outside 1251 are taken as UTF-8; all other bytes are taken as 1251.
-// Every 1251 text and every text with a character outside 1251 comes back
-// unchanged. The one loss: a 1251 text whose bytes happen to form valid
-// UTF-8 with a character outside 1251 (e.g. "Т‚", bytes D2 82, which read
-// as U+0482) is read back as that UTF-8; ordinary Russian and Latin text
-// never forms such bytes.
+//     text is one line). A text whose characters are all in 1251 and that
+//     does not begin with kUtf8Mark becomes its 1251 bytes. Any other valid
+//     UTF-8 text becomes kUtf8Mark followed by its UTF-8 bytes. Bytes that
+//     are not valid UTF-8 are stored as they are (and read back as 1251).
+//   - fromStored: bytes that begin with kUtf8Mark and continue with valid
+//     UTF-8 are that UTF-8; all other bytes are 1251.
+// So every stored value reads back as what was stored: plain 1251 bytes
+// always read as 1251, whatever UTF-8 they might also happen to form (e.g.
+// "C:\Т№5.bin", bytes D2 B9 ..., or "D:\ВЁ", bytes C2 A8).
 
 #include <string>
 #include <string_view>
@@ -22,6 +21,11 @@ namespace kvirlon {
 
 class StoredText {
 public:
+    // Starts a value stored as UTF-8. '*' cannot occur in a Windows path and
+    // hardly in any other, and a plain text that begins with the mark is
+    // itself stored in the marked form, so the mark is never ambiguous.
+    static constexpr std::string_view kUtf8Mark = "*UTF-8*";
+
     static std::string toStored(std::string_view utf8);
     // Always returns valid UTF-8.
     static std::string fromStored(std::string_view stored);

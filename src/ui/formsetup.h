@@ -16,7 +16,8 @@ class EventPump;
 class MessageBoxes;
 
 struct FormSetup {
-    // Folder of "lurven.ini", "Files1.ini" and "Files2.ini" (ExeDir), UTF-8.
+    // Folder of "lurven.ini", "Files1.ini" and "Files2.ini" (see
+    // SettingsFolder), UTF-8.
     std::string settingsFolder;
     // The message boxes and the sound; nullptr: the real ones. Must outlive
     // the window.

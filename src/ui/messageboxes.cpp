@@ -1,13 +1,14 @@
 #include "messageboxes.h"
 
 #include <QApplication>
-#include <QMessageBox>
+
+#include "messagebox.h"
 
 namespace {
 
 void show(QMessageBox::Icon icon, const QString& caption, const QString& text) {
-    // No parent: the box is centred on the screen and application modal.
-    QMessageBox box(icon, caption, text, QMessageBox::Ok);
+    // No parent: the box is application modal.
+    MessageBox box(icon, caption, text, QMessageBox::Ok);
     box.setDefaultButton(QMessageBox::Ok);
     box.setEscapeButton(QMessageBox::Ok);
     box.exec();

@@ -1,5 +1,6 @@
 #include "resultpane.h"
 
+#include <QAccessible>
 #include <QApplication>
 #include <QClipboard>
 #include <QContextMenuEvent>
@@ -16,6 +17,7 @@
 #include <cmath>
 
 #include "cp1251.h"
+#include "resultpaneaccessible.h"
 
 namespace {
 
@@ -48,6 +50,9 @@ QFont paneFont() {
 }  // namespace
 
 ResultPane::ResultPane(QWidget* parent) : QAbstractScrollArea(parent) {
+    static const bool accessibleInstalled =
+        (QAccessible::installFactory(&ResultPaneAccessible::create), true);
+    (void)accessibleInstalled;
     setFont(paneFont());
     setFocusPolicy(Qt::StrongFocus);
     setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
@@ -125,9 +130,10 @@ bool ResultPane::hasSelection() const {
 
 QString ResultPane::selectedText() const {
     if (!hasSelection()) return {};
-    const TextPos from = std::min(anchor_, caret_);
-    const TextPos to = std::max(anchor_, caret_);
+    return textBetween(std::min(anchor_, caret_), std::max(anchor_, caret_));
+}
 
+QString ResultPane::textBetween(TextPos from, TextPos to) const {
     qsizetype total = to.col - from.col;
     for (qsizetype r = from.row; r < to.row; ++r) total += lineLength(r) + 1;
 
@@ -146,6 +152,17 @@ QString ResultPane::selectedText() const {
     return text;
 }
 
+std::uint64_t ResultPane::offsetOf(TextPos pos) const {
+    if (lines_.empty()) return 0;
+    return lines_.rowStart(static_cast<std::size_t>(pos.row)) + static_cast<std::uint64_t>(pos.col);
+}
+
+ResultPane::TextPos ResultPane::posOfOffset(std::uint64_t offset) const {
+    if (offset >= lines_.charCount()) return endPos();
+    const std::size_t row = lines_.rowAt(offset);
+    return {static_cast<qsizetype>(row), static_cast<qsizetype>(offset - lines_.rowStart(row))};
+}
+
 std::size_t ResultPane::storageBytes() const {
     return lines_.bytesUsed();
 }
@@ -159,6 +176,7 @@ void ResultPane::selectAll() {
     anchor_ = TextPos{};
     caret_ = endPos();
     viewport()->update();
+    caretMoved();
 }
 
 void ResultPane::copy() {
@@ -236,6 +254,18 @@ void ResultPane::moveCaret(TextPos to, bool extend) {
     if (!extend) anchor_ = to;
     ensureVisible(to);
     viewport()->update();
+    caretMoved();
+}
+
+void ResultPane::caretMoved() {
+    if (!QAccessible::isActive()) return;
+    QAccessibleTextCursorEvent cursor(
+        this, static_cast<int>(std::min<std::uint64_t>(offsetOf(caret_), INT_MAX)));
+    QAccessible::updateAccessibility(&cursor);
+    const auto from = std::min<std::uint64_t>(offsetOf(std::min(anchor_, caret_)), INT_MAX);
+    const auto to = std::min<std::uint64_t>(offsetOf(std::max(anchor_, caret_)), INT_MAX);
+    QAccessibleTextSelectionEvent selection(this, static_cast<int>(from), static_cast<int>(to));
+    QAccessible::updateAccessibility(&selection);
 }
 
 // Events --------------------------------------------------------------------

@@ -15,6 +15,10 @@
 // they extend the selection); Ctrl+A selects all; Ctrl+C or Ctrl+Insert
 // copies. The context menu offers "Копировать" and "Выделить всё". Nothing
 // the user does changes the text.
+//
+// Screen readers see the pane as read-only multi-line text (see
+// ResultPaneAccessible): its lines joined with "\n", the caret and the
+// selection, read piece by piece as they ask.
 
 #include <QAbstractScrollArea>
 #include <QString>
@@ -82,12 +86,23 @@ protected:
     void focusOutEvent(QFocusEvent* event) override;
 
 private:
+    friend class ResultPaneAccessible;
+
     // A place between characters: before column `col` of line `row`.
     struct TextPos {
         qsizetype row = 0;
         qsizetype col = 0;
         friend auto operator<=>(const TextPos&, const TextPos&) = default;
     };
+
+    // The text from `from` to `to` (from <= to), line breaks as "\n".
+    QString textBetween(TextPos from, TextPos to) const;
+    // Character offset of a place in the text (lines joined with "\n"), and
+    // back: an offset past the end is the end.
+    std::uint64_t offsetOf(TextPos pos) const;
+    TextPos posOfOffset(std::uint64_t offset) const;
+    // Tells screen readers where the caret and the selection are now.
+    void caretMoved();
 
     void scheduleRefresh();
     void updateMetrics();

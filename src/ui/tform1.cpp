@@ -1,7 +1,9 @@
 #include "tform1.h"
 
+#include "filedialogs.h"
 #include "pixelart.h"
 #include "programicon.h"
+#include "singlelinevalidator.h"
 #include "windowplacement.h"
 
 namespace {
@@ -21,18 +23,6 @@ const QStringList kSaveFilters = {
     QStringLiteral("Все файлы (*)"),
 };
 
-QFileDialog* makeFileDialog(QWidget* parent, const char* objectName, const QString& title,
-                            QFileDialog::AcceptMode mode, const QStringList& filters) {
-    auto* dialog = new QFileDialog(parent, title);
-    dialog->setObjectName(QString::fromLatin1(objectName));
-    dialog->setAcceptMode(mode);
-    dialog->setOption(QFileDialog::HideNameFilterDetails);
-    dialog->setNameFilters(filters);
-    dialog->selectNameFilter(filters.first());
-    dialog->setSizeGripEnabled(true);
-    return dialog;
-}
-
 }  // namespace
 
 TForm1::TForm1(QWidget* parent)
@@ -47,6 +37,10 @@ TForm1::TForm1(QWidget* parent)
     // their lists, which would silently turn a typed "b" into a listed "b.bin".
     ComboBox1->setCompleter(nullptr);
     ComboBox2->setCompleter(nullptr);
+    // A pasted text is cut at its first line break, as the fields are saved.
+    ComboBox1->setValidator(new SingleLineValidator(ComboBox1));
+    ComboBox2->setValidator(new SingleLineValidator(ComboBox2));
+    Edit1->setValidator(new SingleLineValidator(Edit1));
     setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                    Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
                    Qt::WindowCloseButtonHint);

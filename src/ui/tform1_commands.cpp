@@ -8,7 +8,7 @@
 #include <exception>
 #include <optional>
 
-#include "exedir.h"
+#include "filedialogs.h"
 #include "formrunhost.h"
 #include "messageboxes.h"
 #include "reportlayout.h"
@@ -140,8 +140,8 @@ void TForm1::LoadSettings() {
     } catch (...) {
         failure = std::current_exception();
     }
-    // The steps that ran have filled their part of state; the others left
-    // the window's own values there.
+    // Every step has run, also after a history that could not be read (its
+    // list keeps the window's own items); the failure is reported after.
     setItems(*ComboBox1, state.history1);
     setItems(*ComboBox2, state.history2);
     ComboBox1->setEditText(fromUtf8(state.file1));
@@ -153,8 +153,8 @@ void TForm1::LoadSettings() {
     CheckBox4->setChecked(state.bin);
     CheckBox5->setChecked(state.disp);
     CheckBox6->setChecked(state.winCyr);
-    if (failure) std::rethrow_exception(failure);
     CheckBox6->setEnabled(CheckBox1->isChecked());
+    if (failure) std::rethrow_exception(failure);
 }
 
 void TForm1::SaveSettings() {
@@ -200,9 +200,7 @@ void TForm1::Timer1Timer() {
 std::optional<QString> TForm1::pickFile(QFileDialog& dialog, const QString& fieldText) {
     std::string trimmed = fieldText.toStdString();
     kvirlon::TextUtil::CutSpaces(trimmed);
-    const QString folder = fromUtf8(kvirlon::FolderPart(trimmed));
-    if (!folder.isEmpty()) dialog.setDirectory(folder);
-    dialog.selectFile(fromUtf8(trimmed));
+    presetFileDialog(dialog, fromUtf8(trimmed));
     if (setup_.runDialog) return setup_.runDialog(dialog);
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return std::nullopt;
     return dialog.selectedFiles().first();

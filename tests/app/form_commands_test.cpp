@@ -1,6 +1,7 @@
 // The file pickers, the option check boxes, the clear button and the About
 // button.
 #include <QApplication>
+#include <QLineEdit>
 #include <QTimer>
 
 #include <filesystem>
@@ -122,10 +123,70 @@ TEST_P(FormPicker, BareNameKeepsTheDialogsFolder) {
     EXPECT_EQ(shownFolder, folderBefore);
 }
 
+// What the dialog shows for the field's text: its folder and its name box.
+TEST_P(FormPicker, DialogFollowsTheFieldsText) {
+    open();
+    std::filesystem::create_directory(path("sub"));
+    write("sub/a.bin", "a");
+    const QString sub = QString::fromStdString(path("sub"));
+    struct Shown {
+        QString folder, name;
+        QStringList files;
+    };
+    const auto pickWith = [&](const QString& fieldText) {
+        setText(fieldText);
+        Shown shown;
+        dialog = [&](QFileDialog& d) {
+            auto* box = d.findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+            shown = {d.directory().absolutePath(), box ? box->text() : QStringLiteral("?"),
+                     d.selectedFiles()};
+            return std::optional<QString>();
+        };
+        click(button());
+        return shown;
+    };
+    const struct {
+        QString text, folder, name;
+    } rows[] = {
+        {" " + sub + "/a.bin ", sub, sub + "/a.bin"},                    // an existing file
+        {sub + "/new.bin", sub, sub + "/new.bin"},                       // not there yet
+        {QStringLiteral("/nonexistent/dir/x.bin"), QStringLiteral("/"),  // the leading "/" stays;
+         QStringLiteral("/nonexistent/dir/x.bin")},                      // nearest folder
+        {sub + "/no/such/x.bin", sub, sub + "/no/such/x.bin"},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.text.toStdString());
+        const Shown shown = pickWith(row.text);
+        EXPECT_EQ(shown.folder, row.folder);
+        EXPECT_EQ(shown.name, row.name);
+        EXPECT_EQ(shown.files, QStringList({row.name}));
+    }
+    // Emptied after a pick: the name box is empty and no earlier file stays
+    // chosen, so confirming cannot bring back a name the user removed.
+    for (const QString& emptied : {QString(), QStringLiteral("   ")}) {
+        pickWith(sub + "/a.bin");
+        const Shown shown = pickWith(emptied);
+        EXPECT_EQ(shown.name, QString());
+        EXPECT_FALSE(shown.files.contains(sub + "/a.bin")) << shown.files.join(',').toStdString();
+        EXPECT_EQ(shown.folder, sub) << "a name without a folder leaves the dialog's folder";
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(FormCommands, FormPicker,
                          ::testing::Values(PickerCase{"BitBtn1", 1}, PickerCase{"BitBtn2", 2},
                                            PickerCase{"BitBtn3", 3}),
                          [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(FormFixture, EnterOnTheFocusedCompareButtonStartsTheRun) {
+    open();
+    fields("", "", "");
+    form->BitBtn4->setFocus();
+    QTest::keyClick(form->BitBtn4, Qt::Key_Enter, Qt::KeypadModifier);
+    ASSERT_FALSE(boxes.events.isEmpty()) << "the run's check of the empty paths shows its box";
+    EXPECT_TRUE(boxes.events.last().startsWith(QStringLiteral("error:")))
+        << boxes.events.join('|').toStdString();
+    EXPECT_TRUE(form->BitBtn4->isEnabled());
+}
 
 TEST_F(FormFixture, AsciiOptionEnablesTheCodePageOptionAndKeepsItsTick) {
     open();

@@ -156,12 +156,14 @@ struct LoadFailure {
     const char* name;
     const char* unreadable;  // the history file that cannot be opened
     int items1;              // items of ComboBox1 afterwards
+    int items2;              // items of ComboBox2 afterwards
     friend void PrintTo(const LoadFailure& c, std::ostream* os) { *os << c.name; }
 };
 
 class FormLoadFailure : public FormFixture, public ::testing::WithParamInterface<LoadFailure> {};
 
-TEST_P(FormLoadFailure, ReportsAndOpensTheWindowWithoutNoticeOrTicker) {
+// The other steps still load; the screen notice and the ticker do not come.
+TEST_P(FormLoadFailure, ReportsLoadsTheRestAndOpensTheWindowWithoutNoticeOrTicker) {
     write("Files1.ini", "a\r\nb\r\n");
     write("Files2.ini", "c\r\n");
     write("lurven.ini", "[FILES]\r\nFile1=/x\r\n[ANY]\r\nYesASCII=0\r\n");
@@ -176,17 +178,24 @@ TEST_P(FormLoadFailure, ReportsAndOpensTheWindowWithoutNoticeOrTicker) {
                            QString::fromStdString(path(GetParam().unreadable)) + "."}));
     EXPECT_TRUE(form->isVisible());
     EXPECT_EQ(form->ComboBox1->count(), GetParam().items1);
-    EXPECT_EQ(form->ComboBox2->count(), 0);
-    EXPECT_TRUE(form->ComboBox1->currentText().isEmpty());
-    EXPECT_EQ(checks(*form), (Checks{true, true, true, true, true, true, true}));
+    EXPECT_EQ(form->ComboBox2->count(), GetParam().items2);
+    EXPECT_EQ(form->ComboBox1->currentText(), QStringLiteral("/x"));
+    EXPECT_EQ(checks(*form), (Checks{false, true, true, true, true, true, false}));
     EXPECT_FALSE(form->Timer1->isActive());
     QTest::qWait(700);
     EXPECT_TRUE(form->Label14->text().isEmpty());
+
+    // The next close writes back what was read.
+    closeWindow();
+    const auto ini = read("lurven.ini");
+    ASSERT_TRUE(ini);
+    EXPECT_NE(ini->find("File1=/x\r\n"), std::string::npos) << *ini;
+    EXPECT_NE(ini->find("YesASCII=0\r\n"), std::string::npos) << *ini;
 }
 
 INSTANTIATE_TEST_SUITE_P(FormSettings, FormLoadFailure,
-                         ::testing::Values(LoadFailure{"Files1", "Files1.ini", 0},
-                                           LoadFailure{"Files2", "Files2.ini", 2}),
+                         ::testing::Values(LoadFailure{"Files1", "Files1.ini", 0, 1},
+                                           LoadFailure{"Files2", "Files2.ini", 2, 0}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 // ---- failures while saving ----

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QFontMetrics>
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QMessageBox>
@@ -11,7 +12,10 @@
 #include <QTimer>
 
 #include <functional>
+#include <utility>
+#include <vector>
 
+#include "messagebox.h"
 #include "messageboxes.h"
 
 struct FullStopCase {
@@ -52,6 +56,7 @@ struct SeenBox {
     QMessageBox::Icon icon = QMessageBox::NoIcon;
     bool modal = false;
     QPoint centre;  // of the box, as placed on the screen
+    int width = 0;
 };
 
 // Shows a box with show(); once it is up, records it and presses key.
@@ -64,8 +69,8 @@ SeenBox showAndPress(const std::function<void()>& show, int key) {
         auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
         if (!box || pressed) return;
         pressed = true;
-        seen = {box->windowTitle(), box->text(), box->icon(), box->isModal(),
-                box->geometry().center()};
+        seen = {box->windowTitle(),       box->text(), box->icon(), box->isModal(),
+                box->geometry().center(), box->width()};
         QTest::keyClick(box, static_cast<Qt::Key>(key));
     });
     poll.start();
@@ -107,4 +112,30 @@ TEST(MessageBoxes, ErrorBoxAndErrorReport) {
     EXPECT_EQ(seen.title, QStringLiteral("Kvirlon"));
     EXPECT_EQ(seen.icon, QMessageBox::Critical);
     EXPECT_EQ(seen.text, QStringLiteral("Disk full."));
+}
+
+TEST(MessageBoxes, NarrowBoxesAreWideEnoughForTheirCaptionAndStayCentred) {
+    QCoreApplication::setApplicationName(QStringLiteral("Kvirlon"));
+    MessageBoxes boxes;
+    const QPoint screenCentre = QGuiApplication::primaryScreen()->availableGeometry().center();
+    const std::vector<std::pair<QString, std::function<void()>>> shows = {
+        {QStringLiteral("Kvirlon"), [&] { boxes.errorReport(QStringLiteral("I/O error 32")); }},
+        {QStringLiteral("Kvirlon"), [&] { boxes.plainBox(QStringLiteral("x")); }},
+        {QStringLiteral("Error"), [&] { boxes.errorBox(QStringLiteral("x")); }},
+    };
+    for (const auto& [caption, show] : shows) {
+        const SeenBox seen = showAndPress(show, Qt::Key_Return);
+        EXPECT_EQ(seen.title, caption);
+        EXPECT_GE(seen.width, MessageBox::captionWidth(caption)) << seen.text.toStdString();
+        EXPECT_LE((seen.centre - screenCentre).manhattanLength(), 2) << seen.text.toStdString();
+    }
+}
+
+TEST(MessageBoxes, CaptionWidthLeavesRoomForTheTitleBarsButtons) {
+    QFont bold = QApplication::font();
+    bold.setBold(true);
+    const int text = QFontMetrics(bold).horizontalAdvance(QStringLiteral("Kvirlon"));
+    EXPECT_GE(MessageBox::captionWidth(QStringLiteral("Kvirlon")), text + 3 * 24);
+    EXPECT_GT(MessageBox::captionWidth(QStringLiteral("Kvirlon Kvirlon")),
+              MessageBox::captionWidth(QStringLiteral("Kvirlon")));
 }

@@ -502,38 +502,50 @@ INSTANTIATE_TEST_SUITE_P(Cli, StopSignalTest,
                                          SignalCase{"HangUp", SIGHUP}),
                          [](const auto& info) { return std::string(info.param.name); });
 
-TEST_P(StopSignalTest, EndsABlockedOpenOfAFifoReport) {
+// Runs the program with a FIFO nobody opens from the other side as FILE1
+// (asFirstInput) or as REPORT: it waits in open() until the signal comes.
+void expectSignalEndsBlockedOpen(int signal, bool asFirstInput) {
     TempDir dir;
     Snapshot inputs;
     inputs.add(dir.write("one", "abc"));
     inputs.add(dir.write("two", "abd"));
     ASSERT_EQ(::mkfifo(dir.path("fifo").c_str(), 0600), 0);
+    const std::vector<std::string> args =
+        asFirstInput ? std::vector<std::string>{dir.path("fifo"), dir.path("two"), dir.path("r")}
+                     : std::vector<std::string>{dir.path("one"), dir.path("two"), dir.path("fifo")};
     const int out = ::open("/dev/null", O_WRONLY | O_CLOEXEC);
     const int err =
         ::open(dir.path("stderr").c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-    const pid_t pid =
-        test::startCli({{dir.path("one"), dir.path("two"), dir.path("fifo")}}, out, err, -1);
+    const pid_t pid = test::startCli({args}, out, err, -1);
     ::close(out);
     ::close(err);
     ASSERT_GT(pid, 0);
-    // Nobody opens the FIFO for reading: the program waits in open(). The
-    // signal is sent again until the program has taken it (it may not have
-    // installed its handler yet when the first one comes).
-    CliResult r;
+    // The signal comes once the program has surely installed its handler
+    // and is waiting.
     int status = 0;
-    for (int tries = 0; tries < 100; ++tries) {
+    bool ended = false;
+    for (int tries = 0; tries < 100 && !ended; ++tries) {
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
-        if (::waitpid(pid, &status, WNOHANG) == pid) break;
-        if (tries == 4) ::kill(pid, GetParam().signal);
+        ended = ::waitpid(pid, &status, WNOHANG) == pid;
+        if (tries == 4) ::kill(pid, signal);
     }
-    if (::waitpid(pid, &status, WNOHANG) == 0) {
+    if (!ended) {
         ::kill(pid, SIGKILL);
-        test::finishCli(pid, r);
+        ::waitpid(pid, &status, 0);
         FAIL() << "the program still waits in open()";
     }
     EXPECT_TRUE(WIFEXITED(status));
-    EXPECT_EQ(WEXITSTATUS(status), 128 + GetParam().signal);
+    EXPECT_EQ(WEXITSTATUS(status), 128 + signal);
+    EXPECT_EQ(TempDir::read(dir.path("stderr")), "");
     EXPECT_EQ(inputs.changed(), "");
+}
+
+TEST_P(StopSignalTest, EndsABlockedOpenOfAFifoReport) {
+    expectSignalEndsBlockedOpen(GetParam().signal, false);
+}
+
+TEST_P(StopSignalTest, EndsABlockedOpenOfAFifoInput) {
+    expectSignalEndsBlockedOpen(GetParam().signal, true);
 }
 
 // ------------------------------------------------------------------ terminal

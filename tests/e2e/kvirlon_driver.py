@@ -193,6 +193,18 @@ class Display:
             raise DriverError(f"reading the accessibility bus failed:\n{result.stderr}")
         return json.loads(result.stdout or "[]")
 
+    def accessible_pane_texts(self, pid):
+        """What a screen reader reads of the multi-line texts of process pid:
+        [{"name", "role", "read_only", "count", "text", "lines", "caret"}]
+        (see atspi_pane_text.py)."""
+        result = subprocess.run(
+            ["/usr/bin/python3", os.path.join(os.path.dirname(os.path.abspath(__file__)),
+                                              "atspi_pane_text.py"), str(pid)],
+            env=self.env(), capture_output=True, text=True, timeout=60)
+        if result.returncode != 0:
+            raise DriverError(f"reading the accessibility bus failed:\n{result.stderr}")
+        return json.loads(result.stdout or "[]")
+
     def run(self, *args, timeout=60, check=True, text=True):
         """Runs an X client (xdotool, xwininfo, import) on this display."""
         return subprocess.run(list(args), env=self.env(), capture_output=True, text=text,

@@ -359,6 +359,33 @@ class SecondStartRefused(Scenario):
             self.assertTrue(os.path.exists(name), name)
 
 
+class ScreenReader(Scenario):
+    def test_the_result_pane_reads_back_the_report_lines(self):
+        program = self.start()
+        program.main_window()
+        one = self.write("one.bin", b"Abcd\xe9fg\x7f")
+        two = self.write("two.bin", b"\x0abcd fg\xff")
+        program.fill("ComboBox1", one)
+        program.fill("ComboBox2", two)
+        program.fill("Edit1", self.path("result.txt"))
+        program.click("BitBtn4")
+        box, _ = program.wait_box(DONE_TITLE)
+        program.dismiss(box)
+
+        header = header_line()
+        rule = b"-" * len(header)
+        lines = [header, rule] + [diff_line(*d) for d in [(0, 0x41, 0x0A), (4, 0xE9, 0x20),
+                                                            (7, 0x7F, 0xFF)]] + [rule]
+        lines = [line.decode("cp1251") for line in lines]
+        panes = program.display.accessible_pane_texts(program.pid)
+        self.assertEqual(len(panes), 1, panes)
+        pane = panes[0]
+        self.assertTrue(pane["read_only"])
+        self.assertEqual(pane["text"], "\n".join(lines))
+        self.assertEqual(pane["count"], len("\n".join(lines)))
+        self.assertEqual(pane["lines"], [line + "\n" for line in lines[:-1]] + lines[-1:])
+
+
 def main():
     global PROGRAM
     parser = argparse.ArgumentParser()

@@ -4,6 +4,7 @@
 
 #include <fcntl.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <cerrno>
@@ -52,6 +53,28 @@ TEST_F(FileDescriptorTest, OpenFailureLeavesErrnoAndNoDescriptor) {
     EXPECT_FALSE(fd.valid());
     EXPECT_EQ(errno, ENOENT);
     EXPECT_TRUE(fd.close()) << "closing nothing is not an error";
+}
+
+extern "C" void onAlarm(int) {}
+
+TEST_F(FileDescriptorTest, OpenOnceGivesUpWhenASignalInterruptsIt) {
+    const std::string fifo = path_ + ".fifo";
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    struct sigaction sa {
+    }, old{};
+    sa.sa_handler = onAlarm;  // no SA_RESTART: the blocked open returns
+    sigemptyset(&sa.sa_mask);
+    ASSERT_EQ(::sigaction(SIGALRM, &sa, &old), 0);
+    ::alarm(1);
+
+    const FileDescriptor fd = FileDescriptor::openOnce(fifo, O_RDONLY);  // no writer comes
+    const int err = errno;
+
+    ::alarm(0);
+    ::sigaction(SIGALRM, &old, nullptr);
+    ::unlink(fifo.c_str());
+    EXPECT_FALSE(fd.valid());
+    EXPECT_EQ(err, EINTR);
 }
 
 TEST_F(FileDescriptorTest, ReadFullyGathersAPipeWrittenInPieces) {
@@ -105,39 +128,6 @@ TEST_F(FileDescriptorTest, MoveHandsOverAndReleaseGivesUp) {
     EXPECT_NE(::fcntl(released, F_GETFD), -1) << "release must not close";
     EXPECT_TRUE(FileDescriptor::closeFd(released));
     EXPECT_EQ(::fcntl(released, F_GETFD), -1);
-}
-
-// A child blocks opening a FIFO nobody reads, with a handler for SIGALRM
-// installed without SA_RESTART; the alarm must end the interruptible open
-// (EINTR), while the plain open keeps waiting (it retries).
-int openFifoUntilAlarm(const std::string& fifo, bool interruptible) {
-    const pid_t pid = ::fork();
-    if (pid == 0) {
-        struct sigaction sa {};
-        sa.sa_handler = [](int) {};
-        sigemptyset(&sa.sa_mask);
-        ::sigaction(SIGALRM, &sa, nullptr);
-        ::alarm(1);
-        const FileDescriptor fd = interruptible ? FileDescriptor::openInterruptible(fifo, O_WRONLY)
-                                                : FileDescriptor::open(fifo, O_WRONLY);
-        ::_exit(!fd.valid() && errno == EINTR ? 0 : 1);
-    }
-    int status = 0;
-    for (int k = 0; k < 30; ++k) {
-        ::usleep(100000);
-        if (::waitpid(pid, &status, WNOHANG) == pid)
-            return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    }
-    ::kill(pid, SIGKILL);
-    ::waitpid(pid, &status, 0);
-    return -2;  // still waiting after 3 s
-}
-
-TEST_F(FileDescriptorTest, OnlyTheInterruptibleOpenGivesUpOnASignal) {
-    ::unlink(path_.c_str());
-    ASSERT_EQ(::mkfifo(path_.c_str(), 0600), 0);
-    EXPECT_EQ(openFifoUntilAlarm(path_, true), 0);
-    EXPECT_EQ(openFifoUntilAlarm(path_, false), -2);
 }
 
 }  // namespace

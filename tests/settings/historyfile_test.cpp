@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <filesystem>
 
+#include "childrun.h"
 #include "tempdir.h"
 
 namespace kvirlon {
@@ -143,23 +144,29 @@ struct SaveFailRow {
     friend void PrintTo(const SaveFailRow& row, std::ostream* os) { *os << row.name; }
     std::string (*prepare)(const TempDir& dir);  // returns the path to save to
     Items items;
-    bool namesPath;  // "Cannot create file <path>", else "Stream write error"
+    bool namesPath;           // "Cannot create file <path>", else "Stream write error"
+    long fileSizeLimit = -1;  // bytes a file may grow to, as on a full disk
 };
 
 class HistorySaveFailure : public ::testing::TestWithParam<SaveFailRow> {};
 
 TEST_P(HistorySaveFailure, ReportsTheError) {
     const SaveFailRow& row = GetParam();
-    if (!row.namesPath && !std::filesystem::exists("/dev/full")) GTEST_SKIP() << "no /dev/full";
     TempDir dir;
     const std::string path = row.prepare(dir);
-    try {
-        HistoryFile(path).save(row.items);
-        FAIL() << "no error";
-    } catch (const SettingsError& e) {
-        EXPECT_EQ(std::string(e.what()),
-                  row.namesPath ? "Cannot create file " + path : "Stream write error");
-    }
+    const std::string expected =
+        row.namesPath ? "Cannot create file " + path : "Stream write error";
+    const std::string outcome = test::runInChild(
+        [&]() -> std::string {
+            try {
+                HistoryFile(path).save(row.items);
+                return "no error";
+            } catch (const SettingsError& e) {
+                return e.what() == expected ? "" : std::string("error text: ") + e.what();
+            }
+        },
+        {.ordinaryUser = false, .fileSizeLimit = row.fileSizeLimit, .timeoutSeconds = 10});
+    EXPECT_EQ(outcome, "");
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -175,15 +182,47 @@ INSTANTIATE_TEST_SUITE_P(
                                   },
                                   {"a"},
                                   true},
-                      SaveFailRow{"DiskFull",
+                      SaveFailRow{"PathIsAFifo",
                                   [](const TempDir& d) {
-                                      std::filesystem::create_symlink("/dev/full",
+                                      if (::mkfifo(d.file("Files1.ini").c_str(), 0600) != 0)
+                                          throw std::runtime_error("mkfifo");
+                                      return d.file("Files1.ini");
+                                  },
+                                  {"a"},
+                                  true},
+                      SaveFailRow{"PathIsADevice",
+                                  [](const TempDir& d) {
+                                      std::filesystem::create_symlink("/dev/null",
                                                                       d.file("Files1.ini"));
                                       return d.file("Files1.ini");
                                   },
+                                  {"a"},
+                                  true},
+                      SaveFailRow{"DiskFull",
+                                  [](const TempDir& d) { return d.file("Files1.ini"); },
                                   {"a", "b"},
-                                  false}),
+                                  false,
+                                  3}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// A FIFO that nobody writes is refused at once, not waited for.
+TEST(HistoryLoadError, FifoIsRefusedWithoutWaiting) {
+    TempDir dir;
+    ASSERT_EQ(::mkfifo(dir.file("h.ini").c_str(), 0600), 0);
+    const std::string outcome = test::runInChild(
+        [&]() -> std::string {
+            try {
+                HistoryFile(dir.file("h.ini")).load();
+                return "no error";
+            } catch (const SettingsError& e) {
+                return e.what() == "Cannot open file " + dir.file("h.ini")
+                           ? ""
+                           : std::string("error text: ") + e.what();
+            }
+        },
+        {.ordinaryUser = false, .timeoutSeconds = 10});
+    EXPECT_EQ(outcome, "");
+}
 
 TEST(HistorySaveProtected, WriteProtectedFileKeepsItsContent) {
     if (test::runningAsRoot()) GTEST_SKIP() << "root may write here";
@@ -195,8 +234,16 @@ TEST(HistorySaveProtected, WriteProtectedFileKeepsItsContent) {
 }
 
 TEST(HistorySaveDiskFull, EmptyListWritesNothingAndSucceeds) {
-    if (!std::filesystem::exists("/dev/full")) GTEST_SKIP() << "no /dev/full";
-    EXPECT_NO_THROW(HistoryFile("/dev/full").save({}));
+    TempDir dir;
+    writeFile(dir.file("h.ini"), "old\r\n");
+    const std::string outcome = test::runInChild(
+        [&]() -> std::string {
+            HistoryFile(dir.file("h.ini")).save({});
+            return "";
+        },
+        {.ordinaryUser = false, .fileSizeLimit = 0});
+    EXPECT_EQ(outcome, "");
+    EXPECT_EQ(readFile(dir.file("h.ini")), "");
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <filesystem>
 
+#include "childrun.h"
 #include "tempdir.h"
 
 namespace kvirlon {
@@ -92,6 +93,19 @@ TEST(ProfileReadUnavailable, UnreadableFileGivesTheDefault) {
     writeFile(dir.file("t.ini"), "[FILES]\r\nFile1=x\r\n");
     ::chmod(dir.file("t.ini").c_str(), 0200);
     EXPECT_EQ(ProfileFile(dir.file("t.ini")).readString("FILES", "File1", kDefault), kDefault);
+}
+
+TEST(ProfileReadDefault, LosesItsTrailingBlanksOnly) {
+    TempDir dir;
+    writeFile(dir.file("t.ini"), "[A]\r\nk=1\r\n");
+    const ProfileFile ini(dir.file("t.ini"));
+    EXPECT_EQ(ini.readString("A", "missing", "1 \t "), "1");
+    EXPECT_EQ(ini.readString("A", "missing", "  a b  "), "  a b");
+    EXPECT_EQ(ini.readString("A", "missing", " \t"), "");
+    EXPECT_EQ(ProfileFile(dir.file("none.ini")).readString("A", "k", "x "), "x");
+    // A value found in the file is not the default: its quotes keep blanks.
+    writeFile(dir.file("q.ini"), "[A]\r\nk=\"v \"\r\n");
+    EXPECT_EQ(ProfileFile(dir.file("q.ini")).readString("A", "k", "d "), "v ");
 }
 
 // ---- Writing -------------------------------------------------------------
@@ -207,6 +221,159 @@ TEST(ProfileWrite, RefusesInvalidNamesWithoutTouchingTheFile) {
         EXPECT_THROW(ini.writeString("A", key, "v"), std::invalid_argument) << key;
     EXPECT_EQ(readFile(dir.file("t.ini")), before);
 }
+
+// Entries that are not regular files: reading gives the default and writing
+// fails, and neither waits for a FIFO that nobody writes or reads.
+struct OddEntryRow {
+    const char* name;
+    friend void PrintTo(const OddEntryRow& row, std::ostream* os) { *os << row.name; }
+    std::string (*prepare)(const TempDir& dir);  // returns the path
+};
+
+class ProfileOddEntry : public ::testing::TestWithParam<OddEntryRow> {};
+
+TEST_P(ProfileOddEntry, ReadsAsMissingAndRefusesWritesWithoutBlocking) {
+    TempDir dir;
+    const std::string path = GetParam().prepare(dir);
+    // As an ordinary user who could write in the folder, so that only the
+    // kind of entry can stop the write (and /dev is safe from a bad one).
+    ::chmod(dir.path().c_str(), 0777);
+    const std::string outcome = test::runInChild(
+        [&]() -> std::string {
+            ProfileFile ini(path);
+            if (ini.readString("FILES", "File1", kDefault) != kDefault) return "read a value";
+            try {
+                ini.writeString("FILES", "File1", "x");
+                return "wrote";
+            } catch (const SettingsError& e) {
+                if (std::string(e.what()) != "Unable to write to " + path)
+                    return std::string("error text: ") + e.what();
+            }
+            return "";
+        },
+        {.ordinaryUser = true, .timeoutSeconds = 10});
+    EXPECT_EQ(outcome, "");
+    struct stat st {};
+    ASSERT_EQ(::lstat(path.c_str(), &st), 0);
+    EXPECT_FALSE(S_ISREG(st.st_mode));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Rows, ProfileOddEntry,
+    ::testing::Values(OddEntryRow{"Fifo",
+                                  [](const TempDir& d) {
+                                      if (::mkfifo(d.file("lurven.ini").c_str(), 0666) != 0)
+                                          throw std::runtime_error("mkfifo");
+                                      return d.file("lurven.ini");
+                                  }},
+                      OddEntryRow{"LinkToAFifo",
+                                  [](const TempDir& d) {
+                                      if (::mkfifo(d.file("pipe").c_str(), 0666) != 0)
+                                          throw std::runtime_error("mkfifo");
+                                      std::filesystem::create_symlink("pipe", d.file("lurven.ini"));
+                                      return d.file("lurven.ini");
+                                  }},
+                      OddEntryRow{"Device",
+                                  [](const TempDir&) { return std::string("/dev/null"); }},
+                      OddEntryRow{"Folder",
+                                  [](const TempDir& d) {
+                                      std::filesystem::create_directory(d.file("lurven.ini"));
+                                      return d.file("lurven.ini");
+                                  }}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// ---- Files with a byte-order mark ---------------------------------------
+
+std::string utf16le(std::u16string_view text) {
+    std::string bytes = "\xFF\xFE";
+    for (const char16_t unit : text) {
+        bytes += static_cast<char>(unit & 0xFF);
+        bytes += static_cast<char>(unit >> 8);
+    }
+    return bytes;
+}
+
+struct BomReadRow {
+    const char* name;
+    friend void PrintTo(const BomReadRow& row, std::ostream* os) { *os << row.name; }
+    std::string content;
+    const char* section;
+    const char* key;
+    std::string expected;  // 1251 bytes
+};
+
+class ProfileBomRead : public ::testing::TestWithParam<BomReadRow> {};
+
+TEST_P(ProfileBomRead, ReadsPastTheMark) {
+    const BomReadRow& row = GetParam();
+    TempDir dir;
+    writeFile(dir.file("t.ini"), row.content);
+    EXPECT_EQ(ProfileFile(dir.file("t.ini")).readString(row.section, row.key, kDefault),
+              row.expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Rows, ProfileBomRead,
+    ::testing::Values(BomReadRow{"Utf8FirstSection", "\xEF\xBB\xBF[FILES]\r\nFile1=/a\r\n", "FILES",
+                                 "File1", "/a"},
+                      BomReadRow{"Utf8CyrillicValueIn1251",
+                                 "\xEF\xBB\xBF[FILES]\r\nFile1=C:\\Т№\r\n", "FILES", "File1",
+                                 "C:\\\xD2\xB9"},
+                      BomReadRow{"Utf8CharacterOutside1251", "\xEF\xBB\xBF[FILES]\r\nFile1=/日\r\n",
+                                 "FILES", "File1", "/?"},
+                      BomReadRow{"Utf8BrokenSequence", "\xEF\xBB\xBF[FILES]\r\nFile1=a\xE6z\r\n",
+                                 "FILES", "File1", "a?z"},
+                      BomReadRow{"Utf16FirstSection", utf16le(u"[FILES]\r\nFile1=/a\r\n"), "FILES",
+                                 "File1", "/a"},
+                      BomReadRow{"Utf16Cyrillic", utf16le(u"[FILES]\nFile1=D:\\ВЁ\n"), "FILES",
+                                 "File1", "D:\\\xC2\xA8"},
+                      BomReadRow{"Utf16OutsideBmp", utf16le(u"[FILES]\r\nFile1=/😀x\r\n"), "FILES",
+                                 "File1", "/?x"},
+                      BomReadRow{"Utf16CyrillicNames", utf16le(u"[Раздел]\r\nКлюч=1\r\n"),
+                                 "\xD0\xE0\xE7\xE4\xE5\xEB", "\xCA\xEB\xFE\xF7", "1"},
+                      BomReadRow{"Utf16MissingKey", utf16le(u"[FILES]\r\nFile2=/b\r\n"), "FILES",
+                                 "File1", kDefault},
+                      // A mark in the middle of the file is no mark.
+                      BomReadRow{"Utf8MarkAfterTheStart", " \xEF\xBB\xBF[FILES]\r\nFile1=/a\r\n",
+                                 "FILES", "File1", kDefault}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+class ProfileBomEdit : public ::testing::TestWithParam<EditRow> {};
+
+TEST_P(ProfileBomEdit, KeepsTheFormAndEveryOtherLine) {
+    const EditRow& row = GetParam();
+    TempDir dir;
+    writeFile(dir.file("t.ini"), row.before);
+    ProfileFile ini(dir.file("t.ini"));
+    ini.writeString(row.section, row.key, row.value);
+    EXPECT_EQ(readFile(dir.file("t.ini")), row.after);
+    EXPECT_EQ(ini.readString(row.section, row.key, kDefault), row.value);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Rows, ProfileBomEdit,
+    ::testing::Values(
+        EditRow{"Utf8ReplacesTheFirstSectionsKey", "\xEF\xBB\xBF[FILES]\r\nFile1=/old\r\n", "FILES",
+                "File1", "/new", "\xEF\xBB\xBF[FILES]\r\nFile1=/new\r\n"},
+        EditRow{"Utf8WritesCyrillicAsUtf8", "\xEF\xBB\xBF[FILES]\r\nFile1=/old\r\n; 日本\r\n",
+                "FILES", "File2", "\xCF\xF0\xE8",
+                "\xEF\xBB\xBF[FILES]\r\nFile1=/old\r\n; 日本\r\nFile2=При\r\n"},
+        EditRow{"Utf8AddsASection", "\xEF\xBB\xBF[FILES]\r\nFile1=/a\r\n", "ANY", "YesHEX", "0",
+                "\xEF\xBB\xBF[FILES]\r\nFile1=/a\r\n[ANY]\r\nYesHEX=0\r\n"},
+        EditRow{"Utf8MarkOnly", "\xEF\xBB\xBF", "ANY", "YesHEX", "1",
+                "\xEF\xBB\xBF[ANY]\r\nYesHEX=1\r\n"},
+        EditRow{"Utf16ReplacesAValue", utf16le(u"[FILES]\r\nFile1=/old\r\n[ANY]\r\nYesHEX=1\r\n"),
+                "FILES", "File1", "/\xC2\xA8",
+                utf16le(u"[FILES]\r\nFile1=/ВЁ\r\n[ANY]\r\nYesHEX=1\r\n")},
+        EditRow{"Utf16KeepsOtherLinesOutside1251", utf16le(u"; 日本 😀\n[FILES]\nFile1=/日\n"),
+                "FILES", "File2", "/b", utf16le(u"; 日本 😀\n[FILES]\nFile1=/日\nFile2=/b\r\n")},
+        EditRow{"Utf16KeepsALoneSurrogate", utf16le(u"; \xD800!\r\n[A]\r\nk=1\r\n"), "A", "k", "2",
+                utf16le(u"; \xD800!\r\n[A]\r\nk=2\r\n")},
+        EditRow{"Utf16KeepsAnOddLastByte", utf16le(u"[A]\r\nk=1\r\n") + "\x01", "A", "k", "2",
+                utf16le(u"[A]\r\nk=2\r\n") + "\x01"},
+        EditRow{"Utf16Byte98ComesBack", utf16le(u"[A]\r\n"), "A", "k", "\x98\xFF",
+                utf16le(u"[A]\r\nk=\xFFFDя\r\n")}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 // ---- Write failures ------------------------------------------------------
 

@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <filesystem>
 
+#include "childrun.h"
 #include "tempdir.h"
 
 namespace kvirlon {
@@ -28,6 +29,16 @@ std::string crlfLines(const Items& items) {
 }
 
 // A state unlike the defaults in every field, to see which fields a step set.
+std::string describe(const SettingsState& s) {
+    std::string text = s.file1 + "|" + s.file2 + "|" + s.fileRes + "|";
+    for (bool b : {s.ascii, s.hex, s.dec, s.bin, s.disp, s.winCyr}) text += b ? '1' : '0';
+    for (const Items* list : {&s.history1, &s.history2}) {
+        text += "|";
+        for (const std::string& item : *list) text += item + ";";
+    }
+    return text;
+}
+
 SettingsState sentinel() {
     SettingsState s;
     s.file1 = s.file2 = s.fileRes = "untouched";
@@ -72,9 +83,9 @@ TEST(SettingsRoundTrip, EveryFieldComesBack) {
     const std::string ini = readFile(dir.file("lurven.ini"));
     EXPECT_NE(ini.find("File1=\"  /home/u/\xCF\xF0\xE8\xE2\xE5\xF2.bin \"\r\n"), std::string::npos)
         << ini;
-    EXPECT_NE(ini.find("File2=/data/日本語 😀.bin\r\n"), std::string::npos) << ini;
+    EXPECT_NE(ini.find("File2=*UTF-8*/data/日本語 😀.bin\r\n"), std::string::npos) << ini;
     EXPECT_EQ(readFile(dir.file("Files1.ini")),
-              "/home/u/\xCF\xF0\xE8\xE2\xE5\xF2.bin\r\n\r\n/data/日本語.bin\r\n/home/u/"
+              "/home/u/\xCF\xF0\xE8\xE2\xE5\xF2.bin\r\n\r\n*UTF-8*/data/日本語.bin\r\n/home/u/"
               "\xCF\xF0\xE8\xE2\xE5\xF2.bin\r\n");
 }
 
@@ -215,40 +226,217 @@ TEST(SettingsLoad, SeventyLineHistoryLoadsWholeAndTheNextSaveWritesFifty) {
     EXPECT_EQ(readFile(dir.file("Files1.ini")), crlfLines(fifty));
 }
 
-// A history file that exists but cannot be opened ends the load there.
+// A history file that exists but cannot be opened is reported, and every
+// other step still loads.
 struct LoadFailRow {
     const char* name;
     friend void PrintTo(const LoadFailRow& row, std::ostream* os) { *os << row.name; }
-    const char* unreadable;
-    bool history1Loaded;
+    std::vector<const char*> unreadable;
+    const char* reported;
 };
 
 class SettingsLoadFailure : public ::testing::TestWithParam<LoadFailRow> {};
 
-TEST_P(SettingsLoadFailure, LaterStepsDoNotRun) {
-    if (test::runningAsRoot()) GTEST_SKIP() << "root reads any file";
+TEST_P(SettingsLoadFailure, ReportsTheFirstAndLoadsTheRest) {
     TempDir dir;
     writeFile(dir.file("Files1.ini"), "/a1\r\n");
     writeFile(dir.file("Files2.ini"), "/a2\r\n");
-    writeFile(dir.file("lurven.ini"), "[FILES]\r\nFile1=/f\r\n");
-    ::chmod(dir.file(GetParam().unreadable).c_str(), 0200);
+    writeFile(dir.file("lurven.ini"), "[FILES]\r\nFile1=/f\r\n[ANY]\r\nYesHEX=0\r\n");
+    ::chmod(dir.path().c_str(), 0755);
+    for (const char* name : {"Files1.ini", "Files2.ini", "lurven.ini"})
+        ::chmod(dir.file(name).c_str(), 0644);
+    for (const char* name : GetParam().unreadable) ::chmod(dir.file(name).c_str(), 0200);
 
-    SettingsState state = sentinel();
-    try {
-        LoadSettings(dir.path(), state);
-        FAIL() << "no error";
-    } catch (const SettingsError& e) {
-        EXPECT_EQ(std::string(e.what()), "Cannot open file " + dir.file(GetParam().unreadable));
-    }
-    SettingsState expected = sentinel();
-    if (GetParam().history1Loaded) expected.history1 = {"/a1"};
-    EXPECT_EQ(state, expected);
+    const std::string outcome = test::runInChild([&]() -> std::string {
+        SettingsState state = sentinel();
+        try {
+            LoadSettings(dir.path(), state);
+            return "no error";
+        } catch (const SettingsError& e) {
+            if (e.what() != "Cannot open file " + dir.file(GetParam().reported))
+                return std::string("error text: ") + e.what();
+        }
+        SettingsState expected;
+        expected.file1 = "/f";
+        expected.hex = false;
+        expected.history1 = {"/a1"};
+        expected.history2 = {"/a2"};
+        for (const char* name : GetParam().unreadable)
+            (std::string(name) == "Files1.ini" ? expected.history1
+                                               : expected.history2) = {"untouched"};
+        return state == expected ? "" : "loaded " + describe(state);
+    });
+    EXPECT_EQ(outcome, "");
 }
 
 INSTANTIATE_TEST_SUITE_P(Rows, SettingsLoadFailure,
-                         ::testing::Values(LoadFailRow{"Files1", "Files1.ini", false},
-                                           LoadFailRow{"Files2", "Files2.ini", true}),
+                         ::testing::Values(LoadFailRow{"Files1", {"Files1.ini"}, "Files1.ini"},
+                                           LoadFailRow{"Files2", {"Files2.ini"}, "Files2.ini"},
+                                           LoadFailRow{
+                                               "Both", {"Files1.ini", "Files2.ini"}, "Files1.ini"}),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// The close after such a start writes back what was read, not the defaults.
+TEST(SettingsLoadFailure, TheNextSaveKeepsWhatWasRead) {
+    TempDir dir;
+    const std::string ini =
+        "[FILES]\r\nFile1=/f\r\nFile2=/g\r\nFileRes=/r\r\n"
+        "[ANY]\r\nYesASCII=1\r\nYesHEX=0\r\nYesDEC=1\r\nYesBIN=0\r\n"
+        "[ANY1]\r\nYesDISP=0\r\nYesWINCyr=1\r\n";
+    writeFile(dir.file("lurven.ini"), ini);
+    writeFile(dir.file("Files1.ini"), "/a1\r\n");
+    writeFile(dir.file("Files2.ini"), "/a2\r\n");
+    ::chmod(dir.path().c_str(), 0777);
+    ::chmod(dir.file("lurven.ini").c_str(), 0666);
+    ::chmod(dir.file("Files2.ini").c_str(), 0666);
+    ::chmod(dir.file("Files1.ini").c_str(), 0222);  // writable, not readable
+
+    const std::string outcome = test::runInChild([&]() -> std::string {
+        SettingsState state;  // the window as created
+        try {
+            LoadSettings(dir.path(), state);
+            return "no error";
+        } catch (const SettingsError&) {}
+        SaveSettings(dir.path(), state);
+        return "";
+    });
+    EXPECT_EQ(outcome, "");
+    EXPECT_EQ(readFile(dir.file("lurven.ini")), ini);
+    EXPECT_EQ(readFile(dir.file("Files2.ini")), "/a2\r\n");
+}
+
+// Entries that are not regular files never block a load or a save.
+struct OddEntryRow {
+    const char* name;
+    friend void PrintTo(const OddEntryRow& row, std::ostream* os) { *os << row.name; }
+    const char* entry;      // made a FIFO
+    const char* saveError;  // with "<dir>" for the folder
+};
+
+class SettingsOddEntry : public ::testing::TestWithParam<OddEntryRow> {};
+
+TEST_P(SettingsOddEntry, ReadsAsMissingAndFailsTheSave) {
+    TempDir dir;
+    writeFile(dir.file("lurven.ini"), "[FILES]\r\nFile1=/f\r\n");
+    writeFile(dir.file("Files2.ini"), "/b\r\n");
+    std::filesystem::remove(dir.file(GetParam().entry));
+    ASSERT_EQ(::mkfifo(dir.file(GetParam().entry).c_str(), 0600), 0);
+    const bool iniIsFifo = std::string(GetParam().entry) == "lurven.ini";
+
+    const std::string outcome = test::runInChild(
+        [&]() -> std::string {
+            SettingsState state;
+            LoadSettings(dir.path(), state);
+            SettingsState expected;
+            expected.file1 = iniIsFifo ? "" : "/f";
+            if (std::string(GetParam().entry) != "Files2.ini") expected.history2 = {"/b"};
+            if (!(state == expected)) return "loaded " + describe(state);
+            std::string error = GetParam().saveError;
+            error.replace(error.find("<dir>"), 5, dir.path());
+            try {
+                SaveSettings(dir.path(), state);
+                return "saved";
+            } catch (const SettingsError& e) {
+                return e.what() == error ? "" : std::string("error text: ") + e.what();
+            }
+        },
+        {.ordinaryUser = false, .timeoutSeconds = 10});
+    EXPECT_EQ(outcome, "");
+    struct stat st {};
+    ASSERT_EQ(::stat(dir.file(GetParam().entry).c_str(), &st), 0);
+    EXPECT_TRUE(S_ISFIFO(st.st_mode));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Rows, SettingsOddEntry,
+    ::testing::Values(OddEntryRow{"SettingsFile", "lurven.ini",
+                                  "Unable to write to <dir>/lurven.ini"},
+                      OddEntryRow{"History1", "Files1.ini", "Cannot create file <dir>/Files1.ini"},
+                      OddEntryRow{"History2", "Files2.ini", "Cannot create file <dir>/Files2.ini"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// A settings file that an editor saved with a byte-order mark.
+struct BomRow {
+    const char* name;
+    friend void PrintTo(const BomRow& row, std::ostream* os) { *os << row.name; }
+    std::string (*encode)(std::string_view utf8);
+};
+
+std::string utf8WithBom(std::string_view utf8) {
+    return "\xEF\xBB\xBF" + std::string(utf8);
+}
+
+std::string utf16LeWithBom(std::string_view utf8) {
+    std::string out = "\xFF\xFE";
+    for (const char16_t unit :
+         std::filesystem::path(std::u8string(utf8.begin(), utf8.end())).u16string()) {
+        out += static_cast<char>(unit & 0xFF);
+        out += static_cast<char>(unit >> 8);
+    }
+    return out;
+}
+
+class SettingsBom : public ::testing::TestWithParam<BomRow> {};
+
+TEST_P(SettingsBom, LoadsTheFirstSectionAndSavesInTheSameForm) {
+    TempDir dir;
+    writeFile(dir.file("lurven.ini"),
+              GetParam().encode("[FILES]\r\nFile1=/Данные/a.bin\r\n[ANY]\r\nYesHEX=0\r\n"));
+    SettingsState state;
+    LoadSettings(dir.path(), state);
+    EXPECT_EQ(state.file1, "/Данные/a.bin");
+    EXPECT_FALSE(state.hex);
+
+    state.file2 = "/b";
+    SaveSettings(dir.path(), state);
+    EXPECT_EQ(readFile(dir.file("lurven.ini")),
+              GetParam().encode("[FILES]\r\nFile1=/Данные/a.bin\r\nFile2=/b\r\nFileRes=\r\n"
+                                "[ANY]\r\nYesHEX=0\r\nYesASCII=1\r\nYesDEC=1\r\nYesBIN=1\r\n"
+                                "[ANY1]\r\nYesDISP=1\r\nYesWINCyr=1\r\n"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Rows, SettingsBom,
+                         ::testing::Values(BomRow{"Utf8", utf8WithBom},
+                                           BomRow{"Utf16Le", utf16LeWithBom}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// Paths as the files hold them: 1251 bytes read as 1251 whatever else they
+// might form, and paths outside 1251 in the marked form.
+struct StoredRow {
+    const char* name;
+    friend void PrintTo(const StoredRow& row, std::ostream* os) { *os << row.name; }
+    std::string path;    // UTF-8
+    std::string stored;  // the bytes after "File1=" and in Files1.ini
+};
+
+class SettingsStoredPath : public ::testing::TestWithParam<StoredRow> {};
+
+TEST_P(SettingsStoredPath, ReadsAndWritesTheSameBytes) {
+    TempDir dir;
+    writeFile(dir.file("lurven.ini"), "[FILES]\r\nFile1=" + GetParam().stored + "\r\n");
+    writeFile(dir.file("Files1.ini"), GetParam().stored + "\r\n");
+    SettingsState state;
+    LoadSettings(dir.path(), state);
+    EXPECT_EQ(state.file1, GetParam().path);
+    EXPECT_EQ(state.history1, Items{GetParam().path});
+
+    TempDir other;
+    SaveSettings(other.path(), state);
+    EXPECT_NE(readFile(other.file("lurven.ini")).find("File1=" + GetParam().stored + "\r\n"),
+              std::string::npos);
+    EXPECT_EQ(readFile(other.file("Files1.ini")), GetParam().stored + "\r\n");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Rows, SettingsStoredPath,
+    ::testing::Values(StoredRow{"TeNumero", "C:\\Т№5.bin",
+                                "C:\\\xD2\xB9"
+                                "5.bin"},
+                      StoredRow{"VeYo", "D:\\ВЁ", "D:\\\xC2\xA8"},
+                      StoredRow{"Chinese", "/数据/文件.bin", "*UTF-8*/数据/文件.bin"},
+                      StoredRow{"Emoji", "/tmp/😀.bin", "*UTF-8*/tmp/😀.bin"},
+                      StoredRow{"CyrillicWithChinese", "/Данные/数据", "*UTF-8*/Данные/数据"}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 struct CutRow {
     int count1;
@@ -390,14 +578,43 @@ INSTANTIATE_TEST_SUITE_P(
                                       return d.path();
                                   },
                                   "Cannot create file <dir>/Files2.ini", true, true, true},
-                      SaveFailRow{"Files1OnAFullDisk", false,
+                      SaveFailRow{"Files1IsADevice", false,
                                   [](const TempDir& d) {
                                       std::filesystem::create_symlink("/dev/full",
                                                                       d.file("Files1.ini"));
                                       return d.path();
                                   },
-                                  "Stream write error", true, true, false}),
+                                  "Cannot create file <dir>/Files1.ini", true, true, false}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// The disk fills while Files1.ini is written: lurven.ini is complete, the
+// lists are cut, and Files2.ini is not written.
+TEST(SettingsSaveFailure, DiskFullInTheFirstHistory) {
+    TempDir dir;
+    const std::string outcome = test::runInChild(
+        [&]() -> std::string {
+            SettingsState state;
+            state.file1 = "/f1";
+            state.history1 = numbered("/one", 120);
+            state.history2 = numbered("/two", 51);
+            try {
+                SaveSettings(dir.path(), state);
+                return "no error";
+            } catch (const SettingsError& e) {
+                if (std::string(e.what()) != "Stream write error")
+                    return std::string("error text: ") + e.what();
+            }
+            if (state.history1.size() != 50 || state.history2.size() != 50) return "not cut";
+            return "";
+        },
+        {.ordinaryUser = false, .fileSizeLimit = 300});
+    EXPECT_EQ(outcome, "");
+    SettingsState loaded;
+    LoadSettings(dir.path(), loaded);
+    EXPECT_EQ(loaded.file1, "/f1");
+    EXPECT_EQ(readFile(dir.file("Files1.ini")).size(), 300u);
+    EXPECT_FALSE(std::filesystem::exists(dir.file("Files2.ini")));
+}
 
 TEST(SettingsPath, JoinsWithOneSlash) {
     EXPECT_EQ(settingsPath("/opt/kvirlon", "lurven.ini"), "/opt/kvirlon/lurven.ini");

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "cp1251.h"
+
 namespace kvirlon {
 namespace {
 
@@ -34,11 +36,22 @@ INSTANTIATE_TEST_SUITE_P(
                               "b",
                               "a\x98"
                               "b"},
-                      // Texts with a character outside 1251 stay UTF-8 on disk.
-                      TextRow{"Cjk", "/data/日本語.txt", "/data/日本語.txt"},
-                      TextRow{"Emoji", "/tmp/😀", "/tmp/😀"},
-                      TextRow{"CyrillicWithCjk", "/дом/日本", "/дом/日本"},
-                      TextRow{"LatinAccent", "/tmp/café", "/tmp/café"}),
+                      // 1251 bytes that also form UTF-8 outside 1251 stay 1251.
+                      TextRow{"CyrillicTeNumero", "C:\\Т№5.bin",
+                              "C:\\\xD2\xB9"
+                              "5.bin"},
+                      TextRow{"CyrillicVeYo", "D:\\ВЁ", "D:\\\xC2\xA8"},
+                      TextRow{"CyrillicTeQuote", "Т‚", "\xD2\x82"},
+                      // Texts with a character outside 1251 are stored marked, as UTF-8.
+                      TextRow{"Cjk", "/data/日本語.txt", "*UTF-8*/data/日本語.txt"},
+                      TextRow{"Emoji", "/tmp/😀", "*UTF-8*/tmp/😀"},
+                      TextRow{"CyrillicWithCjk", "/дом/日本", "*UTF-8*/дом/日本"},
+                      TextRow{"CyrillicWithEmoji", "C:\\Т№ 😀", "*UTF-8*C:\\Т№ 😀"},
+                      TextRow{"LatinAccent", "/tmp/café", "*UTF-8*/tmp/café"},
+                      // A plain text that begins with the mark is marked too.
+                      TextRow{"PlainTextWithTheMark", "*UTF-8*/a", "*UTF-8**UTF-8*/a"},
+                      TextRow{"CyrillicTextWithTheMark", "*UTF-8*Я", "*UTF-8**UTF-8*Я"},
+                      TextRow{"MarkInTheMiddle", "/a*UTF-8*", "/a*UTF-8*"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(StoredText, Every1251ByteStringComesBackUnchanged) {
@@ -59,6 +72,25 @@ TEST(StoredText, CutsAtTheFirstLineBreakBeforeChoosingTheCodePage) {
 TEST(StoredText, InvalidUtf8IsStoredAsItIsAndReadAs1251) {
     EXPECT_EQ(StoredText::toStored("\xFF\xFE"), "\xFF\xFE");
     EXPECT_EQ(StoredText::fromStored("\xFF\xFE"), "яю");
+}
+
+// Stored values that this program never writes, as a person might type them.
+TEST(StoredText, UnmarkedUtf8IsReadAs1251AndAMarkWithoutUtf8Too) {
+    EXPECT_EQ(StoredText::fromStored("/data/日本"), Cp1251::toUtf8("/data/日本"));
+    EXPECT_EQ(StoredText::fromStored("*UTF-8*\xCF\xF0"), "*UTF-8*Пр");
+    EXPECT_EQ(StoredText::fromStored("*UTF-8*"), "");
+}
+
+// Every two-byte 1251 text, stored plain, reads back as those two letters,
+// whether or not the bytes also form UTF-8.
+TEST(StoredText, EveryPairOfCyrillicLettersStaysCyrillic) {
+    for (int a = 0xC0; a <= 0xFF; ++a)
+        for (int b = 0x80; b <= 0xFF; ++b) {
+            const std::string bytes{static_cast<char>(a), static_cast<char>(b)};
+            const std::string text = Cp1251::toUtf8(bytes);
+            ASSERT_EQ(StoredText::toStored(text), bytes) << a << ' ' << b;
+            ASSERT_EQ(StoredText::fromStored(bytes), text) << a << ' ' << b;
+        }
 }
 
 }  // namespace

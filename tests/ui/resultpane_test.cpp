@@ -108,22 +108,22 @@ TEST(PaneStorage, Decodes1251HeaderAndEveryHighByte) {
     EXPECT_EQ(decoded[0x88 - 0x80], QChar(0x20AC));  // €
 }
 
-// Rows of many kinds, in an order that crosses the store's chunk boundaries.
+// Rows of many kinds, in an order that crosses the store's block boundaries.
 struct MixedRow {
     bool text;
     std::string line;
 };
 
 MixedRow mixedRow(std::size_t i) {
-    if (i % 1000 == 3 || i % PaneLines::kChunkRows == 0)
+    if (i % 1000 == 3 || i % PaneLines::kBlockRows == 0)
         return {true, toCp1251("строка ") + std::to_string(i)};
     const Representations rep{(i & 1) != 0, (i & 2) != 0, (i & 4) != 0, (i & 8) != 0};
     return {false, ReportLayout::diffLine(i * 977, static_cast<std::uint8_t>(i),
                                           static_cast<std::uint8_t>(~i), rep)};
 }
 
-TEST(PaneStorage, MixedLinesAcrossChunksKeepTheirOrderAndText) {
-    const std::size_t n = 2 * PaneLines::kChunkRows + 10;
+TEST(PaneStorage, MixedLinesAcrossBlocksKeepTheirOrderAndText) {
+    const std::size_t n = 2 * PaneLines::kBlockRows + 10;
     ResultPane pane;
     for (std::size_t i = 0; i < n; ++i) {
         if (mixedRow(i).text) {
@@ -134,7 +134,7 @@ TEST(PaneStorage, MixedLinesAcrossChunksKeepTheirOrderAndText) {
         }
     }
     ASSERT_EQ(pane.lineCount(), static_cast<qsizetype>(n));
-    const std::size_t k = PaneLines::kChunkRows;
+    const std::size_t k = PaneLines::kBlockRows;
     std::vector<std::size_t> rows{0,     1,         3,     k - 1,     k,    k + 1,
                                   k + 2, 2 * k - 1, 2 * k, 2 * k + 1, n - 1};
     for (std::size_t r = 0; r < n; r += 997) rows.push_back(r);
@@ -157,13 +157,13 @@ TEST(PaneStorage, OffsetsOutOfOrderOrFarApartKeepTheirValue) {
             << "offset " << offsets[i];
 }
 
-TEST(PaneStorage, DifferenceLinesTakeAtMost32BytesEachAndClearGivesMemoryBack) {
+TEST(PaneStorage, DifferenceLinesTakeAtMost3BytesEachAndClearGivesMemoryBack) {
     constexpr std::size_t n = 1'000'000;
     ResultPane pane;
     pane.addLine(ReportLayout::headerLine(kAll));
     for (std::size_t i = 0; i < n; ++i) pane.addDiff(i, static_cast<std::uint8_t>(i), 0, kAll);
-    EXPECT_LE(pane.storageBytes(), 32 * n);
-    EXPECT_GE(pane.storageBytes(), 8 * n) << "the accessor must count the rows it holds";
+    EXPECT_LE(pane.storageBytes(), 3 * n);
+    EXPECT_GE(pane.storageBytes(), 2 * n) << "the accessor must count the rows it holds";
 
     pane.clear();
     EXPECT_EQ(pane.lineCount(), 0);

@@ -7,12 +7,14 @@
 #include <QComboBox>
 #include <QFontInfo>
 #include <QGroupBox>
+#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QToolTip>
+#include <QTreeView>
 #include <memory>
 
 #include "pixelart.h"
@@ -450,6 +452,27 @@ TEST(MainWindowDialogs, SaveDialogAddsTxtToANameWithoutExtension) {
     form.SD1->selectFile(QStringLiteral("report"));
     ASSERT_EQ(form.SD1->selectedFiles().size(), 1);
     EXPECT_EQ(form.SD1->selectedFiles().first(), dir.filePath(QStringLiteral("report.TXT")));
+}
+
+// Both dialogs open larger than the window, with the detailed list's columns
+// no narrower than their titles and all of them in view side by side.
+TEST(MainWindowDialogs, FileDialogsAreSizedForTheirContent) {
+    TForm1 form;
+    form.show();
+    for (QFileDialog* dialog : {form.OD1, form.SD1}) {
+        SCOPED_TRACE(dialog->objectName().toStdString());
+        dialog->setViewMode(QFileDialog::Detail);
+        dialog->show();
+        EXPECT_GT(dialog->width(), form.width());
+        auto* view = dialog->findChild<QTreeView*>(QStringLiteral("treeView"));
+        ASSERT_NE(view, nullptr);
+        const QHeaderView* header = view->header();
+        for (int column = 0; column < header->count(); ++column)
+            EXPECT_GE(header->sectionSize(column), header->sectionSizeHint(column))
+                << "column " << column;
+        EXPECT_LE(header->length(), view->viewport()->width());
+        dialog->hide();
+    }
 }
 
 struct FilterCase {

@@ -1,0 +1,44 @@
+#pragma once
+// Where the three settings files live, decided once at start:
+//   - the program's own folder when this user can create files in it (a
+//     copy unpacked anywhere keeps its settings beside itself);
+//   - otherwise (a program installed under a read-only prefix such as /usr)
+//     the user's configuration folder: "$XDG_CONFIG_HOME/kvirlon/", or
+//     "$HOME/.config/kvirlon/" when XDG_CONFIG_HOME is unset, empty or not
+//     an absolute path. That folder is created, with any missing parents,
+//     each with mode 0700 (folders already there are left as they are).
+// Inputs are given, not read from the environment, so that every case can
+// be tried. Paths are native bytes (UTF-8).
+
+#include <string>
+
+namespace kvirlon {
+
+class SettingsFolder {
+public:
+    // The settings folder, ending in '/'. programFolder may be empty (the
+    // system did not tell it); xdgConfigHome and home may be null (unset).
+    // When the configuration folder cannot be created, or neither variable
+    // names one, the result is still the folder the files belong in (the
+    // program folder when there is no other), so that the first save
+    // reports it ("Unable to write to <folder>lurven.ini"). Never throws
+    // apart from std::bad_alloc.
+    static std::string choose(const std::string& programFolder, const char* xdgConfigHome,
+                              const char* home);
+
+    // True when this process can create a file in `folder` right now: tried
+    // with a file that is removed again (an unnamed one where the file
+    // system allows), so read-only mounts, ACLs and root all count as they
+    // really are.
+    static bool isWritable(const std::string& folder);
+
+    // The user's configuration folder for the program, ending in '/', as
+    // described above; empty when neither variable names one.
+    static std::string userFolder(const char* xdgConfigHome, const char* home);
+
+    // Creates `folder` and its missing parents with mode 0700. True when it
+    // is a folder afterwards.
+    static bool createPrivate(const std::string& folder);
+};
+
+}  // namespace kvirlon

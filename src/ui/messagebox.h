@@ -1,0 +1,23 @@
+#pragma once
+// A QMessageBox as the program shows it: at least as wide as its caption
+// needs in a window manager's title bar (the caption in a bold face of at
+// least 11 points, with room for an icon and three title-bar buttons), and
+// placed by the program itself in the middle of the available area of its
+// screen, so that it stands centred with or without a window manager (Qt's
+// own placement guesses a frame and lands above the centre).
+
+#include <QMessageBox>
+
+class MessageBox : public QMessageBox {
+    Q_OBJECT
+
+public:
+    MessageBox(Icon icon, const QString& caption, const QString& text,
+               StandardButtons buttons = NoButton, QWidget* parent = nullptr);
+
+    // The width, in pixels, that the caption needs in a title bar.
+    static int captionWidth(const QString& caption);
+
+protected:
+    void showEvent(QShowEvent* event) override;
+};

@@ -1,0 +1,64 @@
+#pragma once
+// What screen readers see of a ResultPane: read-only multi-line text whose
+// characters are the pane's lines joined with "\n" (Windows-1251 bytes shown
+// as their Unicode characters, one character a byte), with the pane's caret
+// and its one selection. Reading asks only for the lines a call needs: no
+// call builds text beyond what it returns, apart from finding the block of a
+// line (see PaneLines). Offsets are ints: characters past INT_MAX (a pane of
+// some 30 million lines and more) are out of reach, and characterCount()
+// stops at INT_MAX.
+//
+// Setting the caret or the selection moves the pane's; the text cannot be
+// changed. Words are runs of non-blank characters with the blanks after
+// them; lines, sentences and paragraphs are the pane's lines with their line
+// break.
+//
+// Installed for every ResultPane by create() (ResultPane's constructor
+// installs the factory). The interface lives no longer than its pane.
+
+#include <QAccessibleWidget>
+
+class ResultPane;
+
+class ResultPaneAccessible : public QAccessibleWidget, public QAccessibleTextInterface {
+public:
+    explicit ResultPaneAccessible(ResultPane* pane);
+
+    // Factory for QAccessible::installFactory: an interface for a ResultPane,
+    // nullptr for anything else.
+    static QAccessibleInterface* create(const QString& className, QObject* object);
+
+    QAccessible::State state() const override;
+    void* interface_cast(QAccessible::InterfaceType type) override;
+
+    using QAccessibleWidget::text;  // the name and description stay the widget's
+    int characterCount() const override;
+    QString text(int startOffset, int endOffset) const override;
+    QString textAtOffset(int offset, QAccessible::TextBoundaryType boundary, int* startOffset,
+                         int* endOffset) const override;
+    QString textBeforeOffset(int offset, QAccessible::TextBoundaryType boundary, int* startOffset,
+                             int* endOffset) const override;
+    QString textAfterOffset(int offset, QAccessible::TextBoundaryType boundary, int* startOffset,
+                            int* endOffset) const override;
+    QString attributes(int offset, int* startOffset, int* endOffset) const override;
+
+    int cursorPosition() const override;
+    void setCursorPosition(int position) override;
+    int selectionCount() const override;
+    void selection(int selectionIndex, int* startOffset, int* endOffset) const override;
+    void addSelection(int startOffset, int endOffset) override;
+    void setSelection(int selectionIndex, int startOffset, int endOffset) override;
+    void removeSelection(int selectionIndex) override;
+
+    QRect characterRect(int offset) const override;
+    int offsetAtPoint(const QPoint& point) const override;
+    void scrollToSubstring(int startIndex, int endIndex) override;
+
+private:
+    ResultPane* pane() const;
+    // The piece of `boundary` kind holding character `offset` (0 <= offset <
+    // characterCount()), as [start, end).
+    void segmentAt(int offset, QAccessible::TextBoundaryType boundary, int* start, int* end) const;
+    QString segmentText(int start, int end, int* startOffset, int* endOffset) const;
+    void select(int anchor, int caret);
+};

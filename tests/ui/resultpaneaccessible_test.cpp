@@ -1,0 +1,183 @@
+// What screen readers get from the result pane: its role and state, its text
+// read by ranges and by characters, words and lines, and its caret and
+// selection in both directions.
+#include <gtest/gtest.h>
+#include <QAccessible>
+#include <QScrollBar>
+#include <QTest>
+#include <vector>
+
+#include "reportlayout.h"
+#include "resultpane.h"
+
+namespace {
+
+using kvirlon::ReportLayout;
+using kvirlon::Representations;
+
+QAccessibleTextInterface* textOf(ResultPane& pane) {
+    QAccessibleInterface* iface = QAccessible::queryAccessibleInterface(&pane);
+    return iface ? iface->textInterface() : nullptr;
+}
+
+// Lines "ab cd", "" and "x  y": the text "ab cd\n\nx  y" (11 characters).
+class SmallPane : public ::testing::Test {
+public:
+    void SetUp() override {
+        for (const char* line : {"ab cd", "", "x  y"}) pane.addLine(line);
+        text = textOf(pane);
+        ASSERT_NE(text, nullptr);
+    }
+    ResultPane pane;
+    QAccessibleTextInterface* text = nullptr;
+};
+
+TEST_F(SmallPane, IsReadOnlyMultiLineTextWithTheLinesJoined) {
+    QAccessibleInterface* iface = QAccessible::queryAccessibleInterface(&pane);
+    EXPECT_EQ(iface->role(), QAccessible::EditableText);
+    EXPECT_TRUE(iface->state().readOnly);
+    EXPECT_TRUE(iface->state().multiLine);
+    EXPECT_FALSE(iface->state().editable);
+    EXPECT_EQ(iface->editableTextInterface(), nullptr);
+
+    EXPECT_EQ(text->characterCount(), 11);
+    EXPECT_EQ(text->text(0, 11), QStringLiteral("ab cd\n\nx  y"));
+    EXPECT_EQ(text->text(0, -1), QStringLiteral("ab cd\n\nx  y"));
+    EXPECT_EQ(text->text(4, 8), QStringLiteral("d\n\nx"));
+    EXPECT_EQ(text->text(5, 6), QStringLiteral("\n"));
+    EXPECT_EQ(text->text(9, 50), QStringLiteral(" y"));
+    EXPECT_EQ(text->text(3, 3), QString());
+
+    pane.clear();
+    EXPECT_EQ(text->characterCount(), 0);
+    EXPECT_EQ(text->text(0, -1), QString());
+}
+
+struct PieceCase {
+    const char* name;
+    int offset;
+    QAccessible::TextBoundaryType boundary;
+    int atStart;
+    const char* at;
+    int beforeStart;
+    const char* before;
+    int afterStart;
+    const char* after;
+};
+
+void PrintTo(const PieceCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class SmallPanePieces : public SmallPane, public ::testing::WithParamInterface<PieceCase> {};
+
+TEST_P(SmallPanePieces, AtBeforeAndAfterTheOffset) {
+    const PieceCase& c = GetParam();
+    const auto check = [&](const char* what, QString got, int start, int end, int wantStart,
+                           const char* want) {
+        const QString w = QString::fromLatin1(want);
+        EXPECT_EQ(got, w) << what;
+        EXPECT_EQ(start, wantStart) << what;
+        EXPECT_EQ(end, wantStart + w.size()) << what;
+    };
+    int start = -9;
+    int end = -9;
+    QString got = text->textAtOffset(c.offset, c.boundary, &start, &end);
+    check("at", got, start, end, c.atStart, c.at);
+    got = text->textBeforeOffset(c.offset, c.boundary, &start, &end);
+    check("before", got, start, end, c.beforeStart, c.before);
+    got = text->textAfterOffset(c.offset, c.boundary, &start, &end);
+    check("after", got, start, end, c.afterStart, c.after);
+}
+
+using B = QAccessible::TextBoundaryType;
+INSTANTIATE_TEST_SUITE_P(
+    Cases, SmallPanePieces,
+    ::testing::Values(
+        PieceCase{"CharInALine", 3, B::CharBoundary, 3, "c", 2, " ", 4, "d"},
+        PieceCase{"CharAtTheEnd", 11, B::CharBoundary, 11, "", 10, "y", 11, ""},
+        PieceCase{"FirstWord", 1, B::WordBoundary, 0, "ab ", 0, "", 3, "cd\n"},
+        PieceCase{"WordEndingInTheLineBreak", 5, B::WordBoundary, 3, "cd\n", 0, "ab ", 6, "\n"},
+        PieceCase{"WordWithTwoBlanks", 9, B::WordBoundary, 7, "x  ", 6, "\n", 10, "y"},
+        PieceCase{"FirstLine", 4, B::LineBoundary, 0, "ab cd\n", 0, "", 6, "\n"},
+        PieceCase{"EmptyLine", 6, B::LineBoundary, 6, "\n", 0, "ab cd\n", 7, "x  y"},
+        PieceCase{"LastLineFromTheEnd", 11, B::LineBoundary, 7, "x  y", 6, "\n", 11, ""},
+        PieceCase{"ParagraphIsTheLine", 8, B::ParagraphBoundary, 7, "x  y", 6, "\n", 11, ""},
+        PieceCase{"NoBoundaryIsEverything", 2, B::NoBoundary, 0, "ab cd\n\nx  y", 0, "", 11, ""}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(SmallPane, CaretAndSelectionGoBothWays) {
+    text->setCursorPosition(7);
+    EXPECT_EQ(text->cursorPosition(), 7);
+    QTest::keyClick(&pane, Qt::Key_Right);  // the pane's own caret moved
+    EXPECT_EQ(text->cursorPosition(), 8);
+    EXPECT_EQ(text->selectionCount(), 0);
+
+    text->setSelection(0, 1, 8);
+    EXPECT_EQ(pane.selectedText(), QStringLiteral("b cd\n\nx"));
+    int start = -1;
+    int end = -1;
+    text->selection(0, &start, &end);
+    EXPECT_EQ(std::pair(start, end), std::pair(1, 8));
+    EXPECT_EQ(text->cursorPosition(), 8);
+
+    QTest::keyClick(&pane, Qt::Key_Up, Qt::ShiftModifier);  // extended by the user
+    text->selection(0, &start, &end);
+    EXPECT_EQ(std::pair(start, end), std::pair(1, 6));
+
+    text->removeSelection(0);
+    EXPECT_EQ(text->selectionCount(), 0);
+    EXPECT_FALSE(pane.hasSelection());
+
+    pane.selectAll();
+    text->selection(0, &start, &end);
+    EXPECT_EQ(std::pair(start, end), std::pair(0, 11));
+}
+
+TEST_F(SmallPane, CharacterRectanglesAndPointsMatch) {
+    pane.resize(300, 120);
+    pane.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&pane));
+    for (int offset : {0, 4, 6, 8, 10}) {
+        const QRect r = text->characterRect(offset);
+        ASSERT_TRUE(r.isValid()) << offset;
+        EXPECT_TRUE(pane.viewport()->rect().contains(pane.viewport()->mapFromGlobal(r.center())));
+        // The left part of a character's cell is nearest the gap before it.
+        EXPECT_EQ(text->offsetAtPoint(r.topLeft() + QPoint(1, r.height() / 2)), offset) << offset;
+    }
+    EXPECT_EQ(text->offsetAtPoint(pane.viewport()->mapToGlobal(QPoint(-5, -5))), -1);
+}
+
+// A pane of many lines: any line is found from its character offset, and
+// the count covers them all.
+TEST(ResultPaneAccessible, LinesOfALargePaneAreFoundByOffset) {
+    constexpr Representations kAll{};
+    ResultPane pane;
+    const std::string header = ReportLayout::headerLine(kAll);
+    pane.addLine(header);
+    pane.addLine(ReportLayout::ruleLine(header));
+    constexpr int n = 300'000;
+    for (int i = 0; i < n; ++i)
+        pane.addDiff(static_cast<std::uint64_t>(i) * 3, static_cast<std::uint8_t>(i), 0, kAll);
+    QAccessibleTextInterface* text = textOf(pane);
+    ASSERT_NE(text, nullptr);
+
+    qsizetype count = 0;
+    for (qsizetype row = 0; row < pane.lineCount(); ++row) count += pane.lineText(row).size() + 1;
+    EXPECT_EQ(text->characterCount(), count - 1);
+
+    for (qsizetype row :
+         {qsizetype{0}, qsizetype{2}, qsizetype{1000}, qsizetype{n / 2}, pane.lineCount() - 1}) {
+        qsizetype offset = 0;
+        for (qsizetype r = 0; r < row; ++r) offset += pane.lineText(r).size() + 1;
+        int start = -1;
+        int end = -1;
+        const QString line =
+            text->textAtOffset(static_cast<int>(offset) + 3, B::LineBoundary, &start, &end);
+        const bool last = row == pane.lineCount() - 1;
+        EXPECT_EQ(line, pane.lineText(row) + (last ? QString() : QStringLiteral("\n"))) << row;
+        EXPECT_EQ(start, offset) << row;
+    }
+}
+
+}  // namespace
