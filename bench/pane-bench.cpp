@@ -49,9 +49,6 @@ long long procBytes(const char* file, const std::string& wanted) {
 long long rssBytes() {
     return procBytes("/proc/self/status", "VmRSS:");
 }
-long long hugePageBytes() {
-    return procBytes("/proc/self/smaps_rollup", "AnonHugePages:");
-}
 
 std::uint8_t byte1(std::uint64_t i) {
     return static_cast<std::uint8_t>(i * 13);
@@ -125,7 +122,6 @@ void measureSize(ResultPane& pane, std::uint64_t n) {
     fillHeader(pane);
     const double first = appendPlain(pane, n);
     const long long rssAfter = rssBytes();
-    const long long huge = hugePageBytes();
     const double store = double(pane.storageBytes()) / n;
     const double refill = best([&] {
         pane.clear();
@@ -161,20 +157,22 @@ void measureSize(ResultPane& pane, std::uint64_t n) {
 
     std::printf("%llu lines (+3 text lines)\n", static_cast<unsigned long long>(n));
     std::printf(
-        "  append into fresh memory %.2f ns/line; refill (memory reused) %.2f ns/line"
+        "  append into fresh memory %.2f ns/line; refill after clearing %.2f ns/line"
         " = %.0f M lines/s\n",
         first * 1e9 / n, refill * 1e9 / n, n / refill / 1e6);
     std::printf("  for comparison, building each line's text: %.2f ns/line\n", build * 1e9 / n);
-    std::printf(
-        "  memory: store %.2f bytes/line; RSS growth %.2f bytes/line (%.1f MB), "
-        "%.1f MB of it in huge pages\n",
-        store, double(rssAfter - rssBefore) / n, (rssAfter - rssBefore) / 1e6, huge / 1e6);
+    std::printf("  memory: store %.2f bytes/line; RSS growth %.2f bytes/line (%.1f MB)\n", store,
+                double(rssAfter - rssBefore) / n, (rssAfter - rssBefore) / 1e6);
     std::printf(
         "  scroll ranges %.3f ms; scroll to end + paint %.3f ms; back + paint %.3f ms; "
         "select all + paint %.3f ms\n",
         refresh * 1e3, toEnd * 1e3, toStart * 1e3, selectAll * 1e3);
     std::printf("  selected text of everything (%lld chars) built in %.3f s\n",
                 static_cast<long long>(text.size()), selectedText);
+    text = QString();
+    pane.clear();
+    std::printf("  resident memory once cleared: %+.1f MB against before the lines\n",
+                (rssBytes() - rssBefore) / 1e6);
 }
 
 }  // namespace

@@ -7,6 +7,9 @@
 #if defined(__GLIBC__)
 #include <malloc.h>
 #endif
+#if defined(__linux__)
+#include <sys/mman.h>
+#endif
 
 namespace {
 
@@ -34,6 +37,8 @@ void PaneLines::clear() {
     const bool large = bytesUsed() >= kTrimBytes;
     // Swap with empties so that the memory is really given back.
     decltype(segments_)().swap(segments_);
+    segmentBytes_ = 0;
+    segmentEnd_ = nullptr;
     decltype(blocks_)().swap(blocks_);
     decltype(texts_)().swap(texts_);
     textBytes_ = 0;
@@ -48,8 +53,7 @@ void PaneLines::clear() {
     diffLength_ = 0;
     widthFrom_ = 1;
     widthTo_ = 0;
-    std::fill(std::begin(maxOffset_), std::end(maxOffset_), 0);
-    seenReps_ = 0;
+    longestDiff_ = 0;
     cachedBlock_ = SIZE_MAX;
     cachedRows_ = 0;
     cache_.reset();
@@ -68,16 +72,20 @@ void PaneLines::FreeSegment::operator()(std::uint8_t* segment) const {
 void PaneLines::startBlock(unsigned bits) {
     if (blocks_.size() == blocks_.capacity())  // so that nothing below throws
         blocks_.reserve(std::max<std::size_t>(64, 2 * blocks_.size()));
-    const bool room =
-        !segments_.empty() &&
-        static_cast<std::size_t>(write_ - segments_.back().get()) + kMaxBlockBytes <= kSegmentBytes;
-    if (!room) {
+    if (static_cast<std::size_t>(segmentEnd_ - write_) < kMaxBlockBytes) {
         if (segments_.size() == segments_.capacity())
             segments_.reserve(std::max<std::size_t>(16, 2 * segments_.size()));
-        void* memory = std::malloc(kSegmentBytes);
+        const bool small = segments_.size() < kSmallSegments;
+        const std::size_t bytes = small ? kSmallSegmentBytes : kSegmentBytes;
+        void* memory = small ? std::malloc(bytes) : std::aligned_alloc(bytes, bytes);
         if (!memory) throw std::bad_alloc();
+#if defined(MADV_HUGEPAGE)
+        if (!small) madvise(memory, bytes, MADV_HUGEPAGE);
+#endif
         segments_.emplace_back(static_cast<std::uint8_t*>(memory));
+        segmentBytes_ += bytes;
         write_ = segments_.back().get();
+        segmentEnd_ = write_ + bytes;
     }
     const std::uint64_t pos = std::uint64_t{segments_.size() - 1} << kSegmentShift |
                               static_cast<std::uint64_t>(write_ - segments_.back().get());
@@ -94,6 +102,7 @@ void PaneLines::startBlock(unsigned bits) {
 void PaneLines::newWidth(std::uint64_t offset) {
     sameDigits(offset, widthFrom_, widthTo_);
     diffLength_ = kvirlon::ReportLayout::diffLineLength(offset, repFromBits(blockBits_));
+    longestDiff_ = std::max(longestDiff_, diffLength_);
 }
 
 void PaneLines::addText(std::string_view line1251) {
@@ -223,17 +232,11 @@ std::size_t PaneLines::rowAt(std::uint64_t at) const {
 }
 
 std::size_t PaneLines::longestLength() const {
-    std::size_t longest = longestText_;
-    for (unsigned bits = 0; bits < 16; ++bits) {
-        if (seenReps_ & (1u << bits))
-            longest = std::max(longest, kvirlon::ReportLayout::diffLineLength(maxOffset_[bits],
-                                                                              repFromBits(bits)));
-    }
-    return longest;
+    return std::max(longestText_, longestDiff_);
 }
 
 std::size_t PaneLines::bytesUsed() const {
-    return segments_.size() * kSegmentBytes + segments_.capacity() * sizeof(segments_[0]) +
+    return segmentBytes_ + segments_.capacity() * sizeof(segments_[0]) +
            blocks_.capacity() * sizeof(Block) + texts_.capacity() * sizeof(std::string) +
            textBytes_ + (cache_ ? kBlockRows * sizeof(Row) : 0);
 }

@@ -64,8 +64,6 @@ public:
         expected_ = offset + 1;
         if (offset < widthFrom_ || offset > widthTo_) newWidth(offset);
         chars_ += diffLength_ + 1;
-        if (offset > maxOffset_[bits]) maxOffset_[bits] = offset;
-        seenReps_ |= 1u << bits;
         ++blockRows_;
         ++size_;
     }
@@ -109,8 +107,14 @@ private:
         bool text;
     };
 
-    static constexpr std::size_t kSegmentShift = 18;  // 256 KiB of bytes a segment
-    static constexpr std::size_t kSegmentBytes = std::size_t{1} << kSegmentShift;
+    // Bytes are kept in segments: the first few small, so that a small pane
+    // stays small, then kSegmentBytes each, aligned to their size and offered
+    // to the kernel as huge pages (filling them then costs a page fault or
+    // two instead of one every 4 KiB).
+    static constexpr std::size_t kSegmentShift = 21;
+    static constexpr std::size_t kSegmentBytes = std::size_t{1} << kSegmentShift;  // 2 MiB
+    static constexpr std::size_t kSmallSegments = 4;
+    static constexpr std::size_t kSmallSegmentBytes = kSegmentBytes / 8;
     // Most bytes a block may take: control bytes and rows with 10-byte varints.
     static constexpr std::size_t kMaxBlockBytes = kBlockRows / 8 + kBlockRows * (10 + 2);
 
@@ -144,6 +148,8 @@ private:
         void operator()(std::uint8_t* segment) const;
     };
     std::vector<std::unique_ptr<std::uint8_t[], FreeSegment>> segments_;
+    std::size_t segmentBytes_ = 0;        // all of them
+    std::uint8_t* segmentEnd_ = nullptr;  // of the last one
     std::vector<Block> blocks_;
     std::vector<std::string> texts_;
     std::size_t textBytes_ = 0;
@@ -164,10 +170,9 @@ private:
     std::uint64_t widthFrom_ = 1;
     std::uint64_t widthTo_ = 0;
 
-    // Largest offset seen per representation set: the longest difference
-    // line of a set is the one with the most offset digits.
-    std::uint64_t maxOffset_[16] = {};
-    unsigned seenReps_ = 0;
+    // Longest difference line: every offset width of every representation
+    // set passes through newWidth().
+    std::size_t longestDiff_ = 0;
 
     // The block last decoded: its index, its rows decoded, the rows.
     mutable std::size_t cachedBlock_ = SIZE_MAX;

@@ -40,7 +40,7 @@ TEST_P(FormPaste, CutsAtTheFirstLineBreak) {
     field->setCursorPosition(c.cursor);
     QApplication::clipboard()->setText(c.clipboard);
     field->paste();
-    EXPECT_EQ(field->text(), c.after);
+    EXPECT_EQ(field->text().toStdString(), c.after.toStdString());
 
     closeWindow();
     const auto ini = read("lurven.ini");

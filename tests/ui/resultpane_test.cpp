@@ -158,7 +158,7 @@ TEST(PaneStorage, OffsetsOutOfOrderOrFarApartKeepTheirValue) {
 }
 
 TEST(PaneStorage, DifferenceLinesTakeAtMost3BytesEachAndClearGivesMemoryBack) {
-    constexpr std::size_t n = 1'000'000;
+    constexpr std::size_t n = 4'000'000;  // enough that the last segment's room does not count
     ResultPane pane;
     pane.addLine(ReportLayout::headerLine(kAll));
     for (std::size_t i = 0; i < n; ++i) pane.addDiff(i, static_cast<std::uint8_t>(i), 0, kAll);

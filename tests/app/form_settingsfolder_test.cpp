@@ -1,0 +1,41 @@
+// The settings folder is chosen once at start: when it becomes read-only
+// while the window is open, the close reports the designed error naming the
+// file there, and the window still closes.
+#include <sys/stat.h>
+
+#include "childrun.h"
+#include "formfixture.h"
+#include "settingsfolder.h"
+
+namespace {
+
+using FormSettingsFolder = FormFixture;
+
+TEST_F(FormSettingsFolder, BecomesReadOnlyBeforeTheCloseReportsItAndStillCloses) {
+    const std::string folder = tmp.path().toStdString();
+    ::chmod(folder.c_str(), 0777);
+    const std::string chosen = kvirlon::SettingsFolder::choose(folder, nullptr, "/nonexistent");
+    ASSERT_EQ(chosen, folder + "/");
+    FormSetup s = setup();
+    s.settingsFolder = chosen;
+    form = std::make_unique<ScriptedForm>(s);
+    form->show();
+    form->ComboBox1->setEditText(QStringLiteral("/a"));
+    ::chmod(folder.c_str(), 0555);
+
+    // As an ordinary user, for whom the folder's mode counts.
+    const std::string outcome = kvirlon::test::runInChild([&]() -> std::string {
+        form->close();
+        const QStringList expected = {QStringLiteral("report:Unable to write to ") +
+                                      QString::fromStdString(chosen) +
+                                      QStringLiteral("lurven.ini.")};
+        if (boxes.events != expected) return "boxes: " + boxes.events.join('|').toStdString();
+        if (form->isVisible()) return "the window stayed open";
+        return "";
+    });
+    EXPECT_EQ(outcome, "");
+    ::chmod(folder.c_str(), 0700);
+    EXPECT_FALSE(read("lurven.ini"));
+}
+
+}  // namespace
