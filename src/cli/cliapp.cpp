@@ -72,7 +72,7 @@ std::string bytes(std::uint64_t n) {
 void reportLengths(CliHost& host, const CompareSummary& s) {
     if (s.size1 == s.size2) return;
     const bool firstShorter = s.size1 < s.size2;
-    const std::string& shorter = firstShorter ? host.paths().File1Path : host.paths().File2Path;
+    const std::string& shorter = firstShorter ? s.paths.File1Path : s.paths.File2Path;
     const std::uint64_t common = std::min(s.size1, s.size2);
     if (common == 0)
         host.message(CliText::format(tr("EOF on %1 which is empty"), {shorter}));
@@ -104,7 +104,7 @@ int compare(const CliArguments& args) {
         if (!args.quiet) reportLengths(host, summary);
         return kTrouble;
     }
-    if (summary.aborted) {
+    if (summary.outcome == Outcome::Aborted) {
         if (!args.quiet)
             host.message(
                 CliText::format(tr("interrupted: %1 compared, %2 differing so far"),

@@ -3,6 +3,8 @@
 #include "clisignals.h"
 #include "filedescriptor.h"
 
+#include "ioerror.h"
+
 namespace kvirlon {
 
 CliHost::CliHost(const CliArguments& args, int errFd, bool showProgress)
@@ -15,8 +17,26 @@ void CliHost::message(const std::string& text) {
     err.release();
 }
 
-void CliHost::errorBox(const std::string& textUtf8) {
-    message(textUtf8);
+void CliHost::checkFailed(const RunFailure& failure) {
+    switch (failure.cause) {
+        case FailureCause::EmptyPath:
+            message(failure.file == RunFile::Input1 ? "Бестолочь! Файл N 1 НЕ задан !"
+                    : failure.file == RunFile::Input2
+                        ? "Бестолочь! Файл N 2 НЕ задан !"
+                        : "Бестолочь! Текстовый Файл (результат) НЕ задан !");
+            return;
+        case FailureCause::OpenFailed:
+            message(std::string(failure.file == RunFile::Input1 ? "Файл N 1 : " : "Файл N 2 : ") +
+                    "\"" + failure.path +
+                    "\" НЕ найден, возможно скрыт, только для чтения или системный !");
+            return;
+        case FailureCause::ZeroLength:
+            message("Один из файлов - НУЛЕВОЙ длины !");
+            return;
+        default:
+            message(IoError(failure).what());
+            return;
+    }
 }
 
 void CliHost::gaugeSetProgress(int percent) {

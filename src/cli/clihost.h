@@ -25,7 +25,6 @@ public:
     std::string file1Text() const override { return args_.file1; }
     std::string file2Text() const override { return args_.file2; }
     std::string resultText() const override { return args_.report; }
-    RunPaths& paths() override { return paths_; }
     RunOptions options() const override { return args_.runOptions(); }
 
     void paneClear() override {}
@@ -37,8 +36,9 @@ public:
     void animationStart() override {}
     void animationStopAndHide() override { progress_.clear(); }
 
-    void errorBox(const std::string& textUtf8) override;
-    void doneNotice(const std::string&) override {}
+    // Says what failed, in the window's words.
+    void checkFailed(const RunFailure& failure) override;
+    void runDone() override {}
 
     void processMessages() override {}
     void waitForMessages() override {}
@@ -47,7 +47,6 @@ public:
 
 private:
     CliArguments args_;
-    RunPaths paths_;
     int errFd_;
     ProgressLine progress_;
 };
