@@ -1,15 +1,18 @@
 #pragma once
 // What a comparison run needs from its surroundings: the main window in the
-// program, a terminal in the command-line front end, a fake in the tests.
+// program (through its adapter), a terminal in the command-line front end, a
+// fake in the tests.
 //
-// Every call is made on the run's own (the caller's) thread. Texts given to
-// the host (error box, done notice) are UTF-8; report lines handed to the
-// pane are Windows-1251 bytes, exactly as they stand in the report.
+// Every call is made on the run's own (the caller's) thread. The run hands
+// over facts, never words: failures as RunFailure values, the end as
+// runDone(); each host words them itself. Report lines handed to the pane
+// are Windows-1251 bytes, exactly as they stand in the report.
 
 #include <cstdint>
 #include <string>
 
 #include "reportlayout.h"
+#include "runfailure.h"
 
 namespace kvirlon {
 
@@ -21,25 +24,27 @@ struct RunOptions {
     friend bool operator==(const RunOptions&, const RunOptions&) = default;
 };
 
-// The trimmed paths a run stores just before it checks each of them
-// (File1Path, File2Path, ResultPath). A path whose turn does not come
-// keeps the value it had.
+// The paths a run takes (trimmed, unless the run keeps them literal): file
+// N 1, file N 2 and the report (File1Path, File2Path, ResultPath). A path
+// whose turn does not come, because an earlier check failed, stays empty.
 struct RunPaths {
     std::string File1Path;
     std::string File2Path;
     std::string ResultPath;
+    friend bool operator==(const RunPaths&, const RunPaths&) = default;
 };
 
 class CompareHost {
 public:
     virtual ~CompareHost() = default;
 
-    // Untrimmed texts of the three path fields (UTF-8, native path bytes).
+    // Texts of the three path fields, as they stand (UTF-8, native path bytes).
     virtual std::string file1Text() const = 0;
     virtual std::string file2Text() const = 0;
     virtual std::string resultText() const = 0;
-    // Where the run stores the trimmed paths.
-    virtual RunPaths& paths() = 0;
+    // The run has taken the path of `file` (Input1, Input2 or Report), just
+    // before it checks it.
+    virtual void pathTaken(RunFile /*file*/, const std::string& /*path*/) {}
 
     // The option check boxes. The run reads them again after every call to
     // processMessages()/waitForMessages(), since only those can change them.
@@ -56,15 +61,22 @@ public:
     // Gauge: make it visible; set its progress (0..100).
     virtual void gaugeShow() = 0;
     virtual void gaugeSetProgress(int percent) = 0;
+    // In a run whose length is known only at its end (an input read as a
+    // stream), called where the gauge would move, with the count of bytes
+    // compared so far; the gauge then only shows 0 at the start and 100 at
+    // the end.
+    virtual void progressBytes(std::uint64_t /*compared*/) {}
 
     // Search animation: visible and playing / stopped and hidden.
     virtual void animationStart() = 0;
     virtual void animationStopAndHide() = 0;
 
-    // Error sound, then a modal error box (caption "Error"); returns when closed.
-    virtual void errorBox(const std::string& textUtf8) = 0;
-    // Default sound, then the plain message box with the done notice.
-    virtual void doneNotice(const std::string& textUtf8) = 0;
+    // A check failed (EmptyPath, OpenFailed, ZeroLength). The window words
+    // it, plays the error sound and shows its error box here; the run goes
+    // on when this returns (to its end, or for ZeroLength to its closing).
+    virtual void checkFailed(const RunFailure& failure) = 0;
+    // The run has ended without an abort (also after a zero common length).
+    virtual void runDone() = 0;
 
     // Let pending events through once, then return.
     virtual void processMessages() = 0;

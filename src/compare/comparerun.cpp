@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <bit>
 #include <cstring>
+#include <limits>
 #include <memory>
 #include <string>
 
@@ -20,17 +21,6 @@ using Clock = std::chrono::steady_clock;
 
 // Offsets compared between two looks at the clock.
 constexpr std::uint64_t kSlice = 16 * 1024;
-
-const char* const kNoFile1 = "Бестолочь! Файл N 1 НЕ задан !";
-const char* const kNoFile2 = "Бестолочь! Файл N 2 НЕ задан !";
-const char* const kNoResult = "Бестолочь! Текстовый Файл (результат) НЕ задан !";
-const char* const kOpenFailedTail = " НЕ найден, возможно скрыт, только для чтения или системный !";
-const char* const kZeroLength = "Один из файлов - НУЛЕВОЙ длины !";
-const char* const kDone = "Проснись! Готово ...";
-
-std::string openFailed(const char* which, const std::string& path) {
-    return std::string(which) + "\"" + path + "\"" + kOpenFailedTail;
-}
 
 // First k in [from, to) with a[k] != b[k], or to.
 inline std::size_t scanWords(const unsigned char* a, const unsigned char* b, std::size_t from,
@@ -65,20 +55,45 @@ inline std::size_t findDiff(const unsigned char* a, const unsigned char* b, std:
     return scanWords(a, b, from, len);
 }
 
+// One input in the run: the file and what is known of its length.
+struct Input {
+    explicit Input(RunFile which) : file(which) {}
+
+    InputFile file;
+    bool stream = false;         // read from start to end, length unknown until then
+    bool ended = false;          // a stream's end has been read
+    std::uint64_t avail = 0;     // bytes from the region's start to the end, once known
+    std::uint64_t consumed = 0;  // a stream's bytes read after the skip
+    std::uint64_t size = 0;      // the whole length, once known
+    bool sizeKnown = false;
+
+    bool availKnown() const { return !stream || ended; }
+    // A stream's end was read after `got` of `wanted` bytes at region offset i.
+    void streamRead(std::uint64_t i, std::size_t got, std::size_t wanted, std::uint64_t skip) {
+        consumed = i + got;
+        if (got == wanted) return;
+        ended = true;
+        avail = consumed;
+        size = skip + consumed;
+        sizeKnown = true;
+    }
+};
+
 class CompareRun {
 public:
     CompareRun(CompareHost& host, const CompareSettings& settings)
         : host_(host),
           settings_(settings),
-          blockSize_(std::max<std::size_t>(settings.blockSize, 1)) {}
+          blockSize_(std::max<std::size_t>(settings.blockSize, 1)),
+          skip_(settings.skip) {}
 
     CompareSummary run() {
         try {
             steps();
         } catch (...) {
             report_.closeQuietly();
-            file2_.closeQuietly();
-            file1_.closeQuietly();
+            in2_.file.closeQuietly();
+            in1_.file.closeQuietly();
             host_.animationStopAndHide();
             throw;
         }
@@ -86,11 +101,21 @@ public:
     }
 
 private:
-    bool takePath(std::string text, std::string& stored, const char* emptyMessage) {
-        TextUtil::CutSpaces(text);
-        stored = text;
-        if (stored.empty()) host_.errorBox(emptyMessage);
-        return !stored.empty();
+    // The text of a path field, trimmed unless paths are taken literally.
+    std::string takePath(std::string text, RunFile file) {
+        if (settings_.trimPaths) TextUtil::CutSpaces(text);
+        host_.pathTaken(file, text);
+        return text;
+    }
+
+    void checkFailed(RunFile file, FailureCause cause, const std::string& path, int err = 0) {
+        summary_.failure = RunFailure{file, cause, err, 0, path};
+        host_.checkFailed(*summary_.failure);
+    }
+
+    bool openInput(Input& in, const std::string& path, int fd) {
+        if (fd >= 0) return in.file.adopt(fd, path);
+        return in.file.open(path, settings_.inputAccess == InputAccess::ReadOnly);
     }
 
     void steps() {
@@ -98,42 +123,119 @@ private:
         host_.gaugeShow();
         host_.gaugeSetProgress(0);
 
-        RunPaths& paths = host_.paths();
-        if (!takePath(host_.file1Text(), paths.File1Path, kNoFile1)) return;
-        if (!takePath(host_.file2Text(), paths.File2Path, kNoFile2)) return;
-        if (!takePath(host_.resultText(), paths.ResultPath, kNoResult)) return;
+        RunPaths& paths = summary_.paths;
+        paths.File1Path = takePath(host_.file1Text(), RunFile::Input1);
+        if (paths.File1Path.empty() && settings_.input1Fd < 0)
+            return checkFailed(RunFile::Input1, FailureCause::EmptyPath, {});
+        paths.File2Path = takePath(host_.file2Text(), RunFile::Input2);
+        if (paths.File2Path.empty() && settings_.input2Fd < 0)
+            return checkFailed(RunFile::Input2, FailureCause::EmptyPath, {});
+        paths.ResultPath = takePath(host_.resultText(), RunFile::Report);
+        if (paths.ResultPath.empty() && settings_.reportFd < 0)
+            return checkFailed(RunFile::Report, FailureCause::EmptyPath, {});
 
-        if (!file1_.open(paths.File1Path)) {
-            host_.errorBox(openFailed("Файл N 1 : ", paths.File1Path));
+        if (!openInput(in1_, paths.File1Path, settings_.input1Fd))
+            return checkFailed(RunFile::Input1, FailureCause::OpenFailed, paths.File1Path, errno);
+        if (!openInput(in2_, paths.File2Path, settings_.input2Fd)) {
+            checkFailed(RunFile::Input2, FailureCause::OpenFailed, paths.File2Path, errno);
+            in1_.file.close();
             return;
         }
-        if (!file2_.open(paths.File2Path)) {
-            host_.errorBox(openFailed("Файл N 2 : ", paths.File2Path));
-            file1_.close();
-            return;
-        }
 
-        summary_.size1 = file1_.size();
-        summary_.size2 = file2_.size();
-        n_ = std::min(summary_.size1, summary_.size2);
-        if (n_ == 0) {
+        prepareInputs();
+        if (n_ == 0 && settings_.zeroCommonLengthIsError) {
             summary_.outcome = CompareSummary::Outcome::ZeroLength;
-            host_.errorBox(kZeroLength);
+            const Input* empty = in1_.availKnown() && in1_.avail == 0   ? &in1_
+                                 : in2_.availKnown() && in2_.avail == 0 ? &in2_
+                                                                        : nullptr;
+            checkFailed(empty ? empty->file.which() : RunFile::None, FailureCause::ZeroLength,
+                        empty ? empty->file.path() : std::string());
+            findEnd();
         } else {
             writeReport(paths.ResultPath);
         }
+        summary_.size1 = in1_.size;
+        summary_.size1Known = in1_.sizeKnown;
+        summary_.size2 = in2_.size;
+        summary_.size2Known = in2_.sizeKnown;
 
-        file2_.close();
+        in2_.file.close();
         host_.gaugeSetProgress(100);
         host_.animationStopAndHide();
-        file1_.close();
-        if (!host_.stopRequested()) host_.doneNotice(kDone);
+        in1_.file.close();
+        if (!host_.stopRequested()) host_.runDone();
+    }
+
+    // Sizes of the files, the streams taken past the skip, and the bound of
+    // the comparison as far as it is known now.
+    void prepareInputs() {
+        for (Input* in : {&in1_, &in2_}) {
+            in->stream = settings_.streams && (!in->file.seekable() || in->file.emptyRegular());
+            if (in->stream) continue;
+            in->size = in->file.size();
+            in->sizeKnown = true;
+            in->avail = in->size > skip_ ? in->size - skip_ : 0;
+        }
+        anyStream_ = in1_.stream || in2_.stream;
+        // The same stream twice (standard input and /dev/stdin, say) is read
+        // once and compared with itself.
+        mirror_ = in1_.stream && in2_.stream && in1_.file.id().sameAs(in2_.file.id());
+        if (anyStream_) {
+            allocateBuffers();
+            if (in1_.stream) skipStream(in1_);
+            if (in2_.stream && !mirror_) skipStream(in2_);
+            syncMirror();
+        }
+        n_ = bound();
+    }
+
+    void allocateBuffers() {
+        if (buf1_) return;
+        buf1_ = std::make_unique<char[]>(blockSize_);
+        buf2_ = std::make_unique<char[]>(blockSize_);
+        data2_ = mirror_ ? buf1_.get() : buf2_.get();
+    }
+
+    // Reads and drops the skipped bytes of a stream.
+    void skipStream(Input& in) {
+        std::uint64_t done = 0;
+        while (done < skip_) {
+            const auto want =
+                static_cast<std::size_t>(std::min<std::uint64_t>(blockSize_, skip_ - done));
+            const std::size_t got = in.file.read(buf1_.get(), want);
+            done += got;
+            if (got < want) {
+                in.ended = true;
+                in.avail = 0;
+                in.size = done;
+                in.sizeKnown = true;
+                return;
+            }
+        }
+    }
+
+    void syncMirror() {
+        if (!mirror_) return;
+        in2_.ended = in1_.ended;
+        in2_.avail = in1_.avail;
+        in2_.consumed = in1_.consumed;
+        in2_.size = in1_.size;
+        in2_.sizeKnown = in1_.sizeKnown;
+    }
+
+    // The region's end, as far as the lengths are known: the limit and every
+    // known length after the skip.
+    std::uint64_t bound() const {
+        std::uint64_t n = settings_.limit.value_or(std::numeric_limits<std::uint64_t>::max());
+        if (in1_.availKnown()) n = std::min(n, in1_.avail);
+        if (in2_.availKnown()) n = std::min(n, in2_.avail);
+        return n;
     }
 
     void writeReport(const std::string& resultPath) {
-        const std::vector<FileId> inputs{file1_.id(), file2_.id()};
+        const std::vector<FileId> inputs{in1_.file.id(), in2_.file.id()};
         if (settings_.reportFd >= 0)
-            report_.attach(settings_.reportFd, inputs);
+            report_.attach(settings_.reportFd, resultPath, inputs);
         else
             report_.create(resultPath, inputs);
         if (settings_.reportUtf8) report_.convertToUtf8();
@@ -151,12 +253,33 @@ private:
 
         host_.animationStart();
         compareAll();
+        if (!aborted_) findEnd();
 
         if (host_.options().toPane) host_.paneAddLine(rule);
         report_.writeLine(rule);
         report_.close();
-        summary_.outcome = summary_.aborted ? CompareSummary::Outcome::Aborted
-                                            : CompareSummary::Outcome::Completed;
+        summary_.outcome =
+            aborted_ ? CompareSummary::Outcome::Aborted : CompareSummary::Outcome::Completed;
+    }
+
+    // After the whole region: which input ended first, if one ended inside it.
+    void findEnd() {
+        const std::uint64_t at = summary_.compared;
+        if (settings_.limit && at >= *settings_.limit) return;
+        const bool end1 = endsAt(in1_, at);
+        syncMirror();
+        const bool end2 = endsAt(in2_, at);
+        if (end1 != end2) summary_.endedFirst = end1 ? RunFile::Input1 : RunFile::Input2;
+    }
+
+    // Whether the input holds nothing after region offset at; a stream not
+    // yet seen to end is asked for one more byte.
+    bool endsAt(Input& in, std::uint64_t at) {
+        if (in.availKnown()) return in.avail <= at;
+        if (in.consumed > at) return false;
+        char byte;
+        in.streamRead(at, in.file.read(&byte, 1), 1, skip_);
+        return in.ended;
     }
 
     static std::uint64_t nextCheckpoint(std::uint64_t i) { return i + (5 - i % 6); }
@@ -164,9 +287,9 @@ private:
     // The offset loop. Offsets are handled in ranges [i, end); after a range
     // that ends on a checkpoint the run may let events through, and after
     // every such pump (and after offset 0) it honours Paused and StopRequested.
+    // A stream that ends brings n_ down to its end.
     void compareAll() {
-        buf1_ = std::make_unique<char[]>(blockSize_);
-        buf2_ = std::make_unique<char[]>(blockSize_);
+        allocateBuffers();
         opt_ = host_.options();
         Clock::time_point lastPump = Clock::now();
         bool pumpDue = settings_.pumpEveryCheckpoint;
@@ -183,71 +306,106 @@ private:
             } else {
                 end = std::min(n_, i + kSlice);
             }
-            compareRange(i, end);
-            i = end;
+            i = compareRange(i, end);
             summary_.compared = i;
+            pump = pump && i == end;
 
             if (pump) {
                 host_.processMessages();
-                host_.gaugeSetProgress(static_cast<int>(static_cast<double>(end - 1) /
-                                                        static_cast<double>(n_) * 100.0));
+                if (anyStream_)
+                    host_.progressBytes(end);
+                else
+                    host_.gaugeSetProgress(static_cast<int>(static_cast<double>(end - 1) /
+                                                            static_cast<double>(n_) * 100.0));
                 opt_ = host_.options();
                 lastPump = Clock::now();
                 pumpDue = settings_.pumpEveryCheckpoint;
             } else if (!pumpDue && Clock::now() - lastPump >= settings_.pumpInterval) {
                 pumpDue = true;
             }
-            if (pump || end == 1) {
+            if (pump || (end == 1 && i == 1)) {
                 while (host_.paused()) {
                     host_.waitForMessages();
                     opt_ = host_.options();
                 }
                 if (host_.stopRequested()) {
-                    summary_.aborted = true;
+                    aborted_ = true;
                     return;
                 }
             }
         }
     }
 
-    // Compares offsets [i, end), reading blocks as needed.
-    void compareRange(std::uint64_t i, std::uint64_t end) {
+    // Compares offsets [i, end), reading blocks as needed; stops early where
+    // a stream ends. Returns the offset reached.
+    std::uint64_t compareRange(std::uint64_t i, std::uint64_t end) {
         while (i < end) {
-            if (i >= blockEnd_) loadBlock(i);
+            if (i >= blockEnd_) {
+                loadBlock(i);
+                end = std::min(end, n_);
+                if (i >= blockEnd_) break;
+            }
             const std::uint64_t stop = std::min(end, blockEnd_);
             if (blockIsHole_) {  // zeros in both files: nothing differs
                 i = stop;
                 continue;
             }
             const auto* a = reinterpret_cast<const unsigned char*>(buf1_.get()) + (i - blockStart_);
-            const auto* b = reinterpret_cast<const unsigned char*>(buf2_.get()) + (i - blockStart_);
+            const auto* b = reinterpret_cast<const unsigned char*>(data2_) + (i - blockStart_);
             const auto len = static_cast<std::size_t>(stop - i);
             for (std::size_t k = findDiff(a, b, 0, len); k < len; k = findDiff(a, b, k + 1, len))
-                writeDiff(i + k, a[k], b[k]);
+                writeDiff(skip_ + i + k, a[k], b[k]);
             i = stop;
         }
+        return i;
     }
 
-    // Reads the next block of both inputs at offset i. Where both files have
-    // a hole at i, the block is that common hole and nothing is read. An
-    // input that has become shorter than the common length ends the block
-    // early; when nothing at all can be read at i, that offset lies beyond
-    // an end.
+    // Reads the next block of both inputs at region offset i. Where both
+    // files have a hole at i, the block is that common hole and nothing is
+    // read. Files are read first and a stream then as far as they reach; a
+    // file that has become shorter than the region ends the block early, and
+    // when nothing at all can be read at i, that offset lies beyond its end.
     void loadBlock(std::uint64_t i) {
-        const std::uint64_t hole = std::min({file1_.dataFrom(i), file2_.dataFrom(i), n_});
-        blockIsHole_ = hole > i;
-        if (blockIsHole_) {
-            blockStart_ = i;
-            blockEnd_ = hole;
-            return;
+        blockStart_ = i;
+        if (!anyStream_) {
+            const std::uint64_t at = skip_ + i;
+            const std::uint64_t hole =
+                std::min({in1_.file.dataFrom(at), in2_.file.dataFrom(at), skip_ + n_}) - skip_;
+            blockIsHole_ = hole > i;
+            if (blockIsHole_) {
+                blockEnd_ = hole;
+                return;
+            }
         }
         const auto want = static_cast<std::size_t>(std::min<std::uint64_t>(blockSize_, n_ - i));
-        const std::size_t got1 = file1_.readAt(i, buf1_.get(), want);
-        if (got1 == 0) throw IoError(IoError::kReadBeyondEnd);
-        const std::size_t got2 = file2_.readAt(i, buf2_.get(), got1);
-        if (got2 == 0) throw IoError(IoError::kReadBeyondEnd);
-        blockStart_ = i;
+        std::size_t got1, got2;
+        if (!in1_.stream) {
+            got1 = readFile(in1_, buf1_.get(), i, want);
+            got2 = in2_.stream ? readStream(in2_, buf2_.get(), i, got1)
+                               : readFile(in2_, buf2_.get(), i, got1);
+        } else if (!in2_.stream) {
+            got2 = readFile(in2_, buf2_.get(), i, want);
+            got1 = readStream(in1_, buf1_.get(), i, got2);
+        } else {
+            got1 = readStream(in1_, buf1_.get(), i, want);
+            got2 = mirror_ ? got1 : readStream(in2_, buf2_.get(), i, want);
+            syncMirror();
+        }
         blockEnd_ = i + std::min(got1, got2);
+        if (anyStream_) n_ = bound();
+    }
+
+    std::size_t readFile(Input& in, char* buffer, std::uint64_t i, std::size_t count) {
+        const std::size_t got = in.file.readAt(skip_ + i, buffer, count);
+        if (got == 0 && count > 0)
+            throw IoError::shortInput(in.file.which(), in.file.path(), skip_ + i);
+        return got;
+    }
+
+    std::size_t readStream(Input& in, char* buffer, std::uint64_t i, std::size_t count) {
+        const std::size_t got = in.file.read(buffer, count);
+        in.streamRead(i, got, count, skip_);
+        return got;
     }
 
     void writeDiff(std::uint64_t offset, unsigned char b1, unsigned char b2) {
@@ -265,12 +423,18 @@ private:
     CompareHost& host_;
     const CompareSettings settings_;
     const std::size_t blockSize_;
-    InputFile file1_, file2_;
+    const std::uint64_t skip_;
+    Input in1_{RunFile::Input1};
+    Input in2_{RunFile::Input2};
+    bool anyStream_ = false;
+    bool mirror_ = false;
     ReportFile report_;
     CompareSummary summary_;
-    std::uint64_t n_ = 0;
+    std::uint64_t n_ = 0;  // the region's length, as far as known
+    bool aborted_ = false;
     RunOptions opt_;
     std::unique_ptr<char[]> buf1_, buf2_;
+    const char* data2_ = nullptr;  // file N 2's block: buf2_, or buf1_ for the same stream twice
     std::uint64_t blockStart_ = 0, blockEnd_ = 0;
     bool blockIsHole_ = false;  // [blockStart_, blockEnd_) is a hole in both inputs
 };

@@ -1,34 +1,47 @@
 #pragma once
-// One comparison run from start to end: checks the three paths, opens both
-// inputs, writes the report of every differing offset over their common
-// length (and duplicates it in the pane when asked), lets the host's events
-// through at the cadence below, and announces the end.
+// One comparison run from start to end: takes and checks the three paths,
+// opens both inputs, writes the report of every differing offset over their
+// common length (or the region asked for), duplicates it in the pane when
+// asked, lets the host's events through at the cadence below, and announces
+// the end.
 //
 // Cadence: events are let through only after offsets i with i % 6 == 5
-// (checkpoints); there the gauge is set to trunc((i / n) * 100) and the
-// options, Paused and StopRequested are read again. The run passes over
-// checkpoints until about pumpInterval of work has gone by, then stops at the
-// next one; pumpEveryCheckpoint stops at every checkpoint. Paused and
-// StopRequested are also looked at after offset 0. While paused, the run
-// calls host.waitForMessages() only.
+// (checkpoints, i counted from the start of the region); there the gauge is
+// set to trunc((i / n) * 100) (or, with a stream, progressBytes(i + 1) is
+// called) and the options, Paused and StopRequested are read again. The run
+// passes over checkpoints until about pumpInterval of work has gone by, then
+// stops at the next one; pumpEveryCheckpoint stops at every checkpoint.
+// Paused and StopRequested are also looked at after the first offset. While
+// paused, the run calls host.waitForMessages() only.
 //
-// Failed checks (empty path, input that cannot be opened, common length 0)
-// go to host.errorBox() with their message, and the run returns normally.
-// Every other failure of a file operation throws IoError (ioerror.h); before
-// it leaves, every file opened so far is closed (the report with whatever
-// had been written out) and host.animationStopAndHide() is called. An
-// exception thrown by the host is handled the same way.
+// Failed checks (empty path, input that cannot be opened, common length 0
+// when that is an error) go to host.checkFailed() as facts, and the run
+// returns normally with the failure in the summary. Every other failure of a
+// file operation throws IoError (ioerror.h) with its facts; before it leaves,
+// every file opened so far is closed (the report with whatever had been
+// written out; inputs given as descriptors stay open) and
+// host.animationStopAndHide() is called. An exception thrown by the host is
+// handled the same way.
 //
-// The report is never an input: a report path that leads to file N 1 or
-// N 2 throws IoError 32 before the file is changed.
+// Inputs are only ever read. The report is never an input: a report that
+// leads to file N 1 or N 2 (same path, symbolic or hard link, /proc/self/fd
+// name, or a reportFd on the same file) throws IoError 32 (ReportIsInput)
+// before anything of that file is cut or written.
 
 #include <chrono>
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 
 #include "comparehost.h"
+#include "runfailure.h"
 
 namespace kvirlon {
+
+// How the inputs are opened: read-write (the window: files that refuse
+// writers, read-only ones among them, fail to open, although nothing is
+// ever written) or read-only.
+enum class InputAccess { ReadWrite, ReadOnly };
 
 struct CompareSettings {
     // Let events through at every checkpoint (the literal cadence).
@@ -45,21 +58,58 @@ struct CompareSettings {
     // Write the report in UTF-8: every line converted from code page 1251
     // (for terminals and editors that expect UTF-8; use with dosCyr off).
     bool reportUtf8 = false;
+
+    InputAccess inputAccess = InputAccess::ReadWrite;
+    // Blanks around the path texts are removed (the window's typed fields);
+    // false: paths are taken exactly as given.
+    bool trimPaths = true;
+    // A common length of 0 is a failed check (ZeroLength: no report is
+    // written); false: the report gets its header line, rule line and
+    // closing rule line, and the outcome is Completed.
+    bool zeroCommonLengthIsError = true;
+    // An input that is neither a regular file nor a block device (pipe,
+    // FIFO, character device, terminal), or a regular file that says it is
+    // empty (as the files under /proc do), is read as a stream: from its
+    // start to its end, its length known only there; the comparison goes on
+    // until either input ends. false: such an input's size counts as 0.
+    bool streams = false;
+    // When >= 0, an input already open (standard input, say): used instead
+    // of opening the path, and left open. Its path text is still taken, for
+    // the summary and the failure facts, and is not checked for being empty.
+    int input1Fd = -1;
+    int input2Fd = -1;
+    // The region: the same count of leading bytes of both inputs is passed
+    // over (read and dropped in a stream), then at most `limit` bytes are
+    // compared. Offsets in the report stay the inputs' absolute offsets.
+    std::uint64_t skip = 0;
+    std::optional<std::uint64_t> limit{};
 };
 
 struct CompareSummary {
     enum class Outcome {
-        CheckFailed,  // an error box ended the run before a comparison
-        ZeroLength,   // the common length was 0: error box, no report
-        Completed,    // the whole common length was compared
+        CheckFailed,  // a failed check ended the run before a comparison
+        ZeroLength,   // the common length was 0 and that is an error: no report
+        Completed,    // the whole common length (region) was compared
         Aborted,      // StopRequested ended the loop early
     };
     Outcome outcome = Outcome::CheckFailed;
-    bool aborted = false;     // outcome == Aborted
-    std::uint64_t size1 = 0;  // sizes of file N 1 and N 2, once taken
+    // The failed check (CheckFailed, ZeroLength).
+    std::optional<RunFailure> failure;
+    // The paths as taken, as far as the run got.
+    RunPaths paths;
+    // Sizes of file N 1 and N 2 in bytes, each valid when its *Known is set:
+    // from the start for a file, at its end for a stream (a stream that did
+    // not end within the region stays unknown).
+    std::uint64_t size1 = 0;
     std::uint64_t size2 = 0;
-    std::uint64_t compared = 0;     // offsets compared (the common length unless aborted)
+    bool size1Known = false;
+    bool size2Known = false;
+    std::uint64_t compared = 0;     // bytes compared (from the region's start)
     std::uint64_t differences = 0;  // difference lines written
+    // The input that ended before the other, inside the region (Input1 or
+    // Input2); None when both ended together, when the region's limit came
+    // first, or when the run did not get to an end.
+    RunFile endedFirst = RunFile::None;
 };
 
 CompareSummary CompareFiles(CompareHost& host, const CompareSettings& settings = {});

@@ -1,31 +1,45 @@
 #pragma once
-// One input file of a comparison run, read in blocks at given offsets.
+// One input file of a comparison run: a file read in blocks at given
+// offsets, or a stream read from its start to its end. It is never written.
 //
-// The file is opened for reading and writing (so read-only files and files
-// that refuse writers fail to open), but it is never written. Sizes and
-// offsets are 64-bit. The destructor closes a file still open and ignores
-// any failure of that close.
+// Failures throw IoError carrying the input's RunFile and path. The
+// destructor closes a file still open and ignores any failure of that close.
 
 #include <cstddef>
 #include <cstdint>
 #include <string>
 
+#include "filedescriptor.h"
 #include "fileid.h"
+#include "runfailure.h"
 
 namespace kvirlon {
 
 class InputFile {
 public:
-    InputFile() = default;
+    // which: Input1 or Input2, named in the failures.
+    explicit InputFile(RunFile which) : which_(which) {}
     ~InputFile();
     InputFile(const InputFile&) = delete;
     InputFile& operator=(const InputFile&) = delete;
 
-    // Opens an existing file. Returns false (errno set) when that fails,
-    // including for a folder; the run reports this with its own message.
-    bool open(const std::string& path);
-    bool isOpen() const { return fd_ >= 0; }
+    // Opens an existing file for reading and writing (readOnly: for reading
+    // only). Returns false with errno set when that fails; a folder fails
+    // with EISDIR.
+    bool open(const std::string& path, bool readOnly);
+    // Uses the descriptor fd, already open and left open by close(); path
+    // names it in failures. Returns false with errno set when fd cannot be
+    // looked at or is a folder.
+    bool adopt(int fd, const std::string& path);
+
+    RunFile which() const { return which_; }
     const FileId& id() const { return id_; }
+    const std::string& path() const { return path_; }
+    // A regular file or a block device: a size, and reads at any offset.
+    bool seekable() const { return seekable_; }
+    // A regular file that says it holds no bytes (files under /proc do,
+    // and still have content).
+    bool emptyRegular() const { return emptyRegular_; }
 
     // Size in bytes: a regular file's length, a block device's capacity,
     // 0 for anything else. Throws IoError.
@@ -33,21 +47,32 @@ public:
 
     // Reads up to count bytes at offset into buffer; fewer only where the
     // file ends (0 at or past its end). Throws IoError on a read failure.
-    std::size_t readAt(std::uint64_t offset, char* buffer, std::size_t count) const;
+    std::size_t readAt(std::uint64_t offset, char* buffer, std::size_t count);
+    // Reads the next count bytes from the current position; fewer only where
+    // the input ends. Throws IoError on a read failure.
+    std::size_t read(char* buffer, std::size_t count);
 
     // The first offset at or after offset that may hold data, as far as the
     // file system tells (bytes in between are a hole, read as zeros); offset
     // itself when that is not known or offset is at or past the end.
     std::uint64_t dataFrom(std::uint64_t offset) const noexcept;
 
-    // Closes the file; throws IoError if the system reports a failure.
+    // Closes the file (a descriptor given to adopt() is only let go); throws
+    // IoError if the system reports a failure.
     void close();
     // Closes the file, if open, ignoring any failure.
     void closeQuietly() noexcept;
 
 private:
-    int fd_ = -1;
+    bool take(FileDescriptor fd, bool owned, const std::string& path);
+
+    RunFile which_;
+    FileDescriptor fd_;
+    bool owned_ = true;
+    std::string path_;
     FileId id_;
+    bool seekable_ = false;
+    bool emptyRegular_ = false;
 };
 
 }  // namespace kvirlon

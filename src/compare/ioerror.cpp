@@ -1,13 +1,42 @@
 #include "ioerror.h"
 
 #include <cerrno>
+#include <utility>
 
 namespace kvirlon {
 
-IoError::IoError(int code) : std::runtime_error(textFor(code)), code_(code) {}
+namespace {
 
-IoError IoError::fromErrno(int errnoValue) {
-    return IoError(codeForErrno(errnoValue));
+int codeFor(const RunFailure& f) {
+    switch (f.cause) {
+        case FailureCause::ShortInput:
+            return IoError::kReadBeyondEnd;
+        case FailureCause::ReportIsInput:
+            return IoError::kSharingViolation;
+        default:
+            return IoError::codeForErrno(f.err);
+    }
+}
+
+}  // namespace
+
+IoError::IoError(int code, RunFailure failure)
+    : std::runtime_error(textFor(code)), code_(code), failure_(std::move(failure)) {}
+
+IoError::IoError(RunFailure failure) : IoError(codeFor(failure), std::move(failure)) {}
+
+IoError::IoError(int code) : IoError(code, RunFailure{}) {}
+
+IoError IoError::fromErrno(int errnoValue, RunFile file, std::string path) {
+    return IoError(RunFailure{file, FailureCause::Io, errnoValue, 0, std::move(path)});
+}
+
+IoError IoError::shortInput(RunFile file, std::string path, std::uint64_t offset) {
+    return IoError(RunFailure{file, FailureCause::ShortInput, 0, offset, std::move(path)});
+}
+
+IoError IoError::reportIsInput(std::string path) {
+    return IoError(RunFailure{RunFile::Report, FailureCause::ReportIsInput, 0, 0, std::move(path)});
 }
 
 int IoError::codeForErrno(int errnoValue) {

@@ -21,25 +21,23 @@ ReportFile::~ReportFile() {
 
 void ReportFile::create(const std::string& path, const std::vector<FileId>& inputs) {
     closeQuietly();
+    path_ = path;
     // Opened without O_TRUNC: an input reached through this name must be
     // recognised before a single byte of it is cut.
-    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0666);
-    if (fd < 0) throw IoError::fromErrno(errno);
-    fd_ = fd;
+    fd_ = FileDescriptor::openOnce(path, O_WRONLY | O_CREAT, 0666);
+    if (!fd_.valid()) throw IoError::fromErrno(errno, RunFile::Report, path_);
     ownsFd_ = true;
     used_ = 0;
     checkNotAnInput(inputs);
     struct stat st {};
-    if (::fstat(fd_, &st) == 0 && S_ISREG(st.st_mode) && ::ftruncate(fd_, 0) != 0) {
-        const int err = errno;
-        closeQuietly();
-        throw IoError::fromErrno(err);
-    }
+    if (::fstat(fd_.get(), &st) == 0 && S_ISREG(st.st_mode) && ::ftruncate(fd_.get(), 0) != 0)
+        fail(errno);
 }
 
-void ReportFile::attach(int fd, const std::vector<FileId>& inputs) {
+void ReportFile::attach(int fd, const std::string& path, const std::vector<FileId>& inputs) {
     closeQuietly();
-    fd_ = fd;
+    path_ = path;
+    fd_ = FileDescriptor(fd);
     ownsFd_ = false;
     used_ = 0;
     checkNotAnInput(inputs);
@@ -47,14 +45,19 @@ void ReportFile::attach(int fd, const std::vector<FileId>& inputs) {
 
 void ReportFile::checkNotAnInput(const std::vector<FileId>& inputs) {
     struct stat st {};
-    if (::fstat(fd_, &st) != 0) return;
+    if (::fstat(fd_.get(), &st) != 0) return;
     const FileId self{st.st_dev, st.st_ino, true};
     for (const FileId& input : inputs) {
         if (self.sameAs(input)) {
             closeQuietly();
-            throw IoError(IoError::kSharingViolation);
+            throw IoError::reportIsInput(path_);
         }
     }
+}
+
+void ReportFile::fail(int err) {
+    closeQuietly();
+    throw IoError::fromErrno(err, RunFile::Report, path_);
 }
 
 void ReportFile::convertToUtf8() {
@@ -88,36 +91,29 @@ void ReportFile::writeOut(const char* data, std::size_t count) {
 }
 
 void ReportFile::writeAll(const char* data, std::size_t count) {
-    std::size_t done = 0;
-    while (done < count) {
-        const ssize_t n = ::write(fd_, data + done, count - done);
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            throw IoError::fromErrno(errno);
-        }
-        done += static_cast<std::size_t>(n);
-    }
+    if (!fd_.writeAll(data, count)) throw IoError::fromErrno(errno, RunFile::Report, path_);
 }
 
 void ReportFile::close() {
-    if (fd_ < 0) return;
+    if (!fd_.valid()) return;
     flush();
-    const int fd = fd_;
-    const bool owns = ownsFd_;
-    fd_ = -1;
-    if (owns && ::close(fd) != 0 && errno != EINTR) throw IoError::fromErrno(errno);
+    if (!ownsFd_) {
+        fd_.release();
+        return;
+    }
+    if (!fd_.close()) throw IoError::fromErrno(errno, RunFile::Report, path_);
 }
 
 void ReportFile::closeQuietly() noexcept {
-    if (fd_ >= 0) {
+    if (fd_.valid()) {
         try {
             flush();
         } catch (const IoError&) {
             // The run is already failing; its first error is the one that counts.
         }
-        if (ownsFd_) ::close(fd_);
     }
-    fd_ = -1;
+    if (!ownsFd_) fd_.release();
+    fd_.close();
     used_ = 0;
 }
 

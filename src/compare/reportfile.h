@@ -3,8 +3,9 @@
 // buffer. Lines are given without their line end; each gets CR LF.
 // Bytes reach the file when the buffer fills and at close().
 //
-// Every failure throws IoError. closeQuietly() and the destructor write out
-// what is buffered as far as they can and close, ignoring any failure.
+// Every failure throws IoError (file Report, with its path).
+// closeQuietly() and the destructor write out what is buffered as far as
+// they can and close, ignoring any failure.
 
 #include <cstddef>
 #include <memory>
@@ -12,6 +13,7 @@
 #include <string_view>
 #include <vector>
 
+#include "filedescriptor.h"
 #include "fileid.h"
 
 namespace kvirlon {
@@ -24,15 +26,16 @@ public:
     ReportFile& operator=(const ReportFile&) = delete;
 
     // Creates the file at path, or empties an existing one. If path leads to
-    // one of the inputs (same name, symbolic or hard link), throws IoError 32
-    // and leaves that file untouched: the check is made on the opened file
-    // before anything is cut.
+    // one of the inputs (same name, symbolic or hard link, /proc/self/fd),
+    // throws IoError 32 (ReportIsInput) and leaves that file untouched: the
+    // check is made on the opened file before anything is cut.
     void create(const std::string& path, const std::vector<FileId>& inputs);
 
     // Writes to a descriptor the caller has opened (standard output, say)
-    // instead of a file of its own; close() flushes but leaves it open.
-    // Throws IoError 32 when it is one of the inputs.
-    void attach(int fd, const std::vector<FileId>& inputs);
+    // instead of a file of its own; path names it in failures. close()
+    // flushes but leaves it open. Throws IoError 32 when it is one of the
+    // inputs.
+    void attach(int fd, const std::string& path, const std::vector<FileId>& inputs);
 
     // From now on, takes the lines as code page 1251 and writes them out
     // converted to UTF-8 (the buffered bytes are converted as they go out).
@@ -52,20 +55,21 @@ public:
     // Writes out the buffer, then closes the file. Throws IoError.
     void close();
     void closeQuietly() noexcept;
-    bool isOpen() const { return fd_ >= 0; }
 
 private:
     void flush();
     void writeOut(const char* data, std::size_t count);
     void writeAll(const char* data, std::size_t count);
     void checkNotAnInput(const std::vector<FileId>& inputs);
+    [[noreturn]] void fail(int err);
 
     std::unique_ptr<char[]> buffer_;
     std::size_t capacity_;
     std::size_t used_ = 0;
     std::unique_ptr<char[]> utf8_;  // room for the UTF-8 form of a full buffer, when converting
-    int fd_ = -1;
+    FileDescriptor fd_;
     bool ownsFd_ = false;
+    std::string path_;
 };
 
 }  // namespace kvirlon

@@ -28,6 +28,10 @@ FileDescriptor FileDescriptor::open(const std::string& path, int flags, unsigned
     return FileDescriptor(fd);
 }
 
+FileDescriptor FileDescriptor::openOnce(const std::string& path, int flags, unsigned mode) {
+    return FileDescriptor(::open(path.c_str(), flags | O_CLOEXEC, static_cast<mode_t>(mode)));
+}
+
 int FileDescriptor::release() noexcept {
     const int fd = fd_;
     fd_ = -1;

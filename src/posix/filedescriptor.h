@@ -27,6 +27,10 @@ public:
     // open(2) with the given flags (and mode when O_CREAT is among them),
     // close-on-exec added. Check valid() and errno.
     static FileDescriptor open(const std::string& path, int flags, unsigned mode = 0);
+    // The same, but a signal that interrupts the open (one blocked on a FIFO
+    // without a peer, say) makes it fail with EINTR instead of being retried,
+    // so that the signal can end the wait.
+    static FileDescriptor openOnce(const std::string& path, int flags, unsigned mode = 0);
 
     bool valid() const noexcept { return fd_ >= 0; }
     int get() const noexcept { return fd_; }

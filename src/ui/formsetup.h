@@ -12,6 +12,7 @@
 
 #include "comparerun.h"
 
+class EventPump;
 class MessageBoxes;
 
 struct FormSetup {
@@ -21,6 +22,9 @@ struct FormSetup {
     // The message boxes and the sound; nullptr: the real ones. Must outlive
     // the window.
     MessageBoxes* boxes = nullptr;
+    // How a run lets the window's events through; nullptr: the application's
+    // event loop. Must outlive the window.
+    EventPump* events = nullptr;
     // Size of the primary screen in pixels; empty: asked of the system.
     std::function<QSize()> screenSize;
     // Shows a prepared file dialog modally and gives the full path the user

@@ -2,8 +2,8 @@
 // The main window (object name "Form1"): its frame, panels, group boxes and
 // controls as laid out in tform1.ui, the button glyphs, the two file dialogs
 // and the ticker timer (layout in tform1.cpp); its commands, creation and
-// closing, settings, greeting ticker and its part in a comparison run as the
-// run's host (in tform1_commands.cpp).
+// closing, settings and greeting ticker (in tform1_commands.cpp). A
+// comparison run reaches the window through FormRunHost (formrunhost.h).
 //
 // Every control is a public member under its designer name, inherited from
 // Ui::TForm1 (see tform1.ui for kinds and places):
@@ -27,6 +27,7 @@
 #include <string>
 
 #include "comparehost.h"
+#include "eventpump.h"
 #include "formsetup.h"
 #include "greetingticker.h"
 #include "messageboxes.h"
@@ -36,7 +37,7 @@
 class QCloseEvent;
 class TAboutBox;
 
-class TForm1 : public QWidget, public Ui::TForm1, public kvirlon::CompareHost {
+class TForm1 : public QWidget, public Ui::TForm1 {
     Q_OBJECT
 
 public:
@@ -78,27 +79,13 @@ public:
     bool Paused = true;
     bool StopRequested = false;
 
-    // The host of a comparison run (comparehost.h). Paths are the fields'
-    // texts as UTF-8; pane lines are 1251 bytes; the boxes are the window's.
-    std::string file1Text() const override;
-    std::string file2Text() const override;
-    std::string resultText() const override;
-    kvirlon::RunPaths& paths() override;
-    kvirlon::RunOptions options() const override;
-    void paneClear() override;
-    void paneAddLine(const std::string& line1251) override;
-    void paneAddDiff(std::uint64_t offset, std::uint8_t b1, std::uint8_t b2,
-                     const kvirlon::Representations& rep) override;
-    void gaugeShow() override;
-    void gaugeSetProgress(int percent) override;
-    void animationStart() override;
-    void animationStopAndHide() override;
-    void errorBox(const std::string& textUtf8) override;
-    void doneNotice(const std::string& textUtf8) override;
-    void processMessages() override;
-    void waitForMessages() override;
-    bool paused() const override;
-    bool stopRequested() const override;
+    // The paths the last run took (trimmed), each stored as it was taken; a
+    // path whose turn did not come keeps what it had.
+    kvirlon::RunPaths Paths;
+
+    // A close was granted while a run went on: the window closes when the
+    // run has returned, and the done notice is not shown meanwhile.
+    bool closeGranted() const { return closeGranted_; }
 
 public slots:
     // The commands. Handlers that can fail show the error report themselves;
@@ -117,6 +104,14 @@ public slots:
     // The desktop session is ending: saves as a close request does.
     void SessionEnding();
 
+    // Paths from the command line or from a second start (tform1_files.cpp):
+    // the first fills ComboBox1, the second ComboBox2, the third Edit1; the
+    // lists and everything else stay. Nothing runs.
+    void takeFiles(const QStringList& paths);
+    // takeFiles(), then the window comes to the front (restored if it was
+    // minimised, raised and activated).
+    void takeFilesToFront(const QStringList& paths);
+
 protected:
     // A close request runs FormCloseQuery (which always allows it and saves).
     // During a run the close is granted but the window stays, usable, until
@@ -127,6 +122,9 @@ protected:
 
 private:
     void setUpGlyphs();
+    // Files dropped from the desktop fill the path fields (filedrop.h).
+    void acceptFileDrops();
+    void fillField(int index, const QString& path);
     void connectHandlers();
 
     void FormCreate();
@@ -143,13 +141,14 @@ private:
     void pickIntoHistory(QComboBox& field);
     void endOfRun();
     MessageBoxes& boxes();
+    EventPump& events();
 
     bool placed_ = false;
 
     FormSetup setup_;
     MessageBoxes realBoxes_;
+    EventPump realEvents_;
     kvirlon::GreetingTicker ticker_;
-    kvirlon::RunPaths Paths;
     bool formCreated_ = false;   // FormCreate ran: settings are saved on close
     bool running_ = false;       // inside BitBtn4Click's run
     bool closeGranted_ = false;  // a close was granted during the run

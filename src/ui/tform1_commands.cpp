@@ -1,8 +1,7 @@
 // The main window's behaviour: creation and closing, the command handlers,
-// the greeting ticker's tick, the settings and histories, and the window's
-// side of a comparison run (CompareHost). The layout is in tform1.cpp.
+// the greeting ticker's tick, the settings and histories. The layout is in
+// tform1.cpp; the window's side of a comparison run is FormRunHost.
 #include <QCloseEvent>
-#include <QCoreApplication>
 #include <QGuiApplication>
 #include <QScreen>
 
@@ -10,6 +9,7 @@
 #include <optional>
 
 #include "filedialogs.h"
+#include "formrunhost.h"
 #include "messageboxes.h"
 #include "reportlayout.h"
 #include "settings.h"
@@ -74,6 +74,10 @@ void TForm1::connectHandlers() {
 
 MessageBoxes& TForm1::boxes() {
     return setup_.boxes ? *setup_.boxes : realBoxes_;
+}
+
+EventPump& TForm1::events() {
+    return setup_.events ? *setup_.events : realEvents_;
 }
 
 // ---- creation and closing ----
@@ -231,7 +235,8 @@ void TForm1::BitBtn4Click() {
     running_ = true;
     std::optional<QString> failure;
     try {
-        kvirlon::CompareFiles(*this, setup_.compare);
+        FormRunHost host(*this, boxes(), events());
+        kvirlon::CompareFiles(host, setup_.compare);
     } catch (const std::exception& e) {
         failure = QString::fromUtf8(e.what());
     } catch (...) {
@@ -272,7 +277,7 @@ void TForm1::SB_ExitClick() {
 
 void TForm1::SB_ClearClick() {
     Memo1->clear();
-    const std::string header = kvirlon::ReportLayout::headerLine(options().rep);
+    const std::string header = kvirlon::ReportLayout::headerLine(FormRunHost::optionsOf(*this).rep);
     if (CheckBox5->isChecked()) Memo1->addLine(header);
     const std::string rule = kvirlon::ReportLayout::ruleLine(header);
     if (CheckBox5->isChecked()) Memo1->addLine(rule);
@@ -297,92 +302,4 @@ void TForm1::SpeedButton1Click() {
     // Once the window's close has been granted, the box closes the moment
     // it would be shown.
     if (AboutBox && !closeGranted_) AboutBox->ShowModal();
-}
-
-// ---- the window as the host of a comparison run ----
-
-std::string TForm1::file1Text() const {
-    return ComboBox1->currentText().toStdString();
-}
-
-std::string TForm1::file2Text() const {
-    return ComboBox2->currentText().toStdString();
-}
-
-std::string TForm1::resultText() const {
-    return Edit1->text().toStdString();
-}
-
-kvirlon::RunPaths& TForm1::paths() {
-    return Paths;
-}
-
-kvirlon::RunOptions TForm1::options() const {
-    kvirlon::RunOptions o;
-    o.rep.ascii = CheckBox1->isChecked();
-    o.rep.hex = CheckBox2->isChecked();
-    o.rep.dec = CheckBox3->isChecked();
-    o.rep.bin = CheckBox4->isChecked();
-    o.toPane = CheckBox5->isChecked();
-    o.dosCyr = CheckBox6->isChecked();
-    return o;
-}
-
-void TForm1::paneClear() {
-    Memo1->clear();
-}
-
-void TForm1::paneAddLine(const std::string& line1251) {
-    Memo1->addLine(line1251);
-}
-
-void TForm1::paneAddDiff(std::uint64_t offset, std::uint8_t b1, std::uint8_t b2,
-                         const kvirlon::Representations& rep) {
-    Memo1->addDiff(offset, b1, b2, rep);
-}
-
-void TForm1::gaugeShow() {
-    Gauge1->show();
-}
-
-void TForm1::gaugeSetProgress(int percent) {
-    Gauge1->setProgress(percent);
-}
-
-void TForm1::animationStart() {
-    Animate1->show();
-    Animate1->start();
-}
-
-void TForm1::animationStopAndHide() {
-    Animate1->stop();
-    Animate1->hide();
-}
-
-void TForm1::errorBox(const std::string& textUtf8) {
-    boxes().beep();
-    boxes().errorBox(QString::fromStdString(textUtf8));
-}
-
-void TForm1::doneNotice(const std::string& textUtf8) {
-    boxes().beep();
-    // Once the window's close has been granted, the notice closes the moment
-    // it would be shown.
-    if (!closeGranted_) boxes().plainBox(QString::fromStdString(textUtf8));
-}
-
-void TForm1::processMessages() {
-    QCoreApplication::processEvents();
-}
-
-void TForm1::waitForMessages() {
-    QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
-}
-
-bool TForm1::paused() const {
-    return Paused;
-}
-
-bool TForm1::stopRequested() const {
-    return StopRequested;
 }

@@ -31,7 +31,7 @@ protected:
 }  // namespace
 
 TEST_F(FormCloseDuringRun, SavesAtOnceRunsToTheEndThenClosesWithoutTheNotice) {
-    form->steps = {
+    events.steps = {
         [&] {
             form->Edit1->setText(QStringLiteral("typed during the run"));
             closeWindow();
@@ -53,7 +53,7 @@ TEST_F(FormCloseDuringRun, SavesAtOnceRunsToTheEndThenClosesWithoutTheNotice) {
 }
 
 TEST_F(FormCloseDuringRun, FurtherCloseRequestsOnlySaveAgain) {
-    form->steps = {
+    events.steps = {
         [&] { closeWindow(); },
         [&] {
             form->Edit1->setText(QStringLiteral("second"));
@@ -68,17 +68,17 @@ TEST_F(FormCloseDuringRun, FurtherCloseRequestsOnlySaveAgain) {
 }
 
 TEST_F(FormCloseDuringRun, HeldRunKeepsTheWindowUntilResumed) {
-    form->steps = {
+    events.steps = {
         [&] { click(form->SBPauseResume); },
         [&] { closeWindow(); },
         [&] {
             EXPECT_TRUE(form->isVisible());
-            EXPECT_TRUE(form->paused()) << "a close does not release a held run";
+            EXPECT_TRUE(form->Paused) << "a close does not release a held run";
         },
         [&] { click(form->SBPauseResume); },
     };
     click(form->BitBtn4);
-    EXPECT_EQ(form->waits, 3);
+    EXPECT_EQ(events.waits, 3);
     EXPECT_EQ(read("r.txt"), fullReport());
     EXPECT_FALSE(form->isVisible());
 }
@@ -96,7 +96,7 @@ TEST_F(FormCloseDuringRun, AboutBoxClosesByItselfOnceTheCloseIsGranted) {
         }
     });
     watchdog.start();
-    form->steps = {[&] { closeWindow(); }, [&] { click(form->SpeedButton1); }};
+    events.steps = {[&] { closeWindow(); }, [&] { click(form->SpeedButton1); }};
     click(form->BitBtn4);
     EXPECT_FALSE(aboutShown);
     EXPECT_FALSE(about.isVisible());
@@ -107,14 +107,14 @@ TEST_F(FormCloseDuringRun, ErrorReportStillWaitsBeforeTheWindowCloses) {
     form.reset();
     FormSetup s = setup();
     s.compare.blockSize = 1;  // read byte by byte, so a shortened input shows at once
-    form = std::make_unique<ScriptedForm>(s);
+    form = std::make_unique<TForm1>(s);
     form->show();
     fields(path("a.bin"), path("b.bin"), path("r.txt"));
     bool visibleAtReport = false;
     boxes.whileShown = [&](const QString& event) {
         if (event.startsWith(QStringLiteral("report:"))) visibleAtReport = form->isVisible();
     };
-    form->steps = {[&] {
+    events.steps = {[&] {
         closeWindow();
         write("b.bin", input2().substr(0, 20));
     }};

@@ -90,7 +90,7 @@ TEST_F(FormFixture, TickerMovesWhileARunIsHeld) {
     open();
     fields(path("a.bin"), path("b.bin"), path("r.txt"));
     QString before, after;
-    form->steps = {
+    events.steps = {
         [&] { click(form->SBPauseResume); },
         [&] {
             before = form->Label14->text();

@@ -32,7 +32,7 @@ Look look(const TForm1& f) {
     return {f.BitBtn4->isEnabled(),
             f.SBPauseResume->isVisible(),
             f.SB_Exit->isVisible(),
-            f.paused(),
+            f.Paused,
             f.SBPauseResume->glyph() == f.SB_99Play->glyph(),
             f.Animate1->isVisible(),
             f.Animate1->active()};
@@ -57,23 +57,23 @@ protected:
 
 TEST_F(FormRun, CompletedRunWritesTheReportAndThePaneAndAnnouncesTheEnd) {
     EXPECT_EQ(look(*form), kIdle);
-    form->steps = {[&] { EXPECT_EQ(look(*form), kGoing); }};
+    events.steps = {[&] { EXPECT_EQ(look(*form), kGoing); }};
     compare();
 
     EXPECT_EQ(read("r.txt"), file({{dos(header())}, {rule()}, dos(diffs(0, kLength)), {rule()}}));
     EXPECT_EQ(paneLines(), pane({{header()}, {rule()}, diffs(0, kLength), {rule()}}));
     EXPECT_EQ(boxes.events, QStringList({QStringLiteral("beep"), kDone}));
     EXPECT_EQ(look(*form), kIdle);
-    EXPECT_TRUE(form->stopRequested());
+    EXPECT_TRUE(form->StopRequested);
     EXPECT_TRUE(form->Gauge1->isVisible());
     EXPECT_EQ(form->Gauge1->progress(), 100);
-    EXPECT_EQ(form->paths().File1Path, path("a.bin"));
-    EXPECT_EQ(form->paths().ResultPath, path("r.txt"));
-    EXPECT_EQ(form->pumps, 10);
+    EXPECT_EQ(form->Paths.File1Path, path("a.bin"));
+    EXPECT_EQ(form->Paths.ResultPath, path("r.txt"));
+    EXPECT_EQ(events.pumps, 10);
 }
 
 TEST_F(FormRun, PauseAndResumeMoveBetweenGoingAndHeld) {
-    form->steps = {
+    events.steps = {
         [&] {
             EXPECT_EQ(look(*form), kGoing);
             click(form->SBPauseResume);
@@ -89,7 +89,7 @@ TEST_F(FormRun, PauseAndResumeMoveBetweenGoingAndHeld) {
     const Glyph pause = form->SB_99Pause->glyph();
     compare();
 
-    EXPECT_EQ(form->waits, 1);
+    EXPECT_EQ(events.waits, 1);
     EXPECT_EQ(look(*form), kIdle);
     EXPECT_EQ(form->SBPauseResume->glyph(), pause);
     EXPECT_EQ(form->SB_99Play->glyph(), play) << "the glyphs are copied, not moved";
@@ -100,19 +100,19 @@ TEST_F(FormRun, PauseAndResumeMoveBetweenGoingAndHeld) {
 }
 
 TEST_F(FormRun, AbortWhileHeldTakesEffectAtResumeWithoutNotice) {
-    form->steps = {
+    events.steps = {
         [&] { click(form->SBPauseResume); },
         [&] { click(form->SB_Exit); },
         [&] {
             EXPECT_EQ(look(*form), kHeld) << "an abort leaves a held run held";
-            EXPECT_TRUE(form->stopRequested());
+            EXPECT_TRUE(form->StopRequested);
             click(form->SBPauseResume);
         },
     };
     compare();
 
-    EXPECT_EQ(form->pumps, 1);
-    EXPECT_EQ(form->waits, 2);
+    EXPECT_EQ(events.pumps, 1);
+    EXPECT_EQ(events.waits, 2);
     EXPECT_EQ(read("r.txt"), file({{dos(header())}, {rule()}, dos(diffs(0, 6)), {rule()}}));
     EXPECT_TRUE(boxes.events.isEmpty()) << boxes.events.join('|').toStdString();
     EXPECT_EQ(look(*form), kIdle);
@@ -120,14 +120,14 @@ TEST_F(FormRun, AbortWhileHeldTakesEffectAtResumeWithoutNotice) {
 }
 
 TEST_F(FormRun, AbortWhileGoingEndsAfterTheCheckpoint) {
-    form->steps = {[] {}, [&] { click(form->SB_Exit); }};
+    events.steps = {[] {}, [&] { click(form->SB_Exit); }};
     compare();
     EXPECT_EQ(read("r.txt"), file({{dos(header())}, {rule()}, dos(diffs(0, 12)), {rule()}}));
     EXPECT_TRUE(boxes.events.isEmpty());
 }
 
 TEST_F(FormRun, ClearDuringTheRunReheadsThePaneAndLaterLinesFollow) {
-    form->steps = {[&] { click(form->SB_Clear); }};
+    events.steps = {[&] { click(form->SB_Clear); }};
     compare();
     EXPECT_EQ(paneLines(), pane({{header()}, {rule()}, diffs(6, kLength), {rule()}}));
     EXPECT_EQ(read("r.txt"), file({{dos(header())}, {rule()}, dos(diffs(0, kLength)), {rule()}}));
@@ -136,7 +136,7 @@ TEST_F(FormRun, ClearDuringTheRunReheadsThePaneAndLaterLinesFollow) {
 TEST_F(FormRun, OptionsChangedDuringTheRunCountFromTheNextLine) {
     kvirlon::Representations noHex;
     noHex.hex = false;
-    form->steps = {
+    events.steps = {
         [&] {
             click(form->CheckBox6);  // no more 866 in the file
             click(form->CheckBox2);  // no more HEX
@@ -174,7 +174,7 @@ TEST_F(FormRun, IoErrorIsReportedAfterTheControlsAreRestored) {
     EXPECT_EQ(boxes.events, QStringList({QStringLiteral("report:File not found.")}));
     ASSERT_TRUE(atReport);
     EXPECT_EQ(*atReport, kIdle);
-    EXPECT_TRUE(form->stopRequested());
+    EXPECT_TRUE(form->StopRequested);
 }
 
 TEST_F(FormRun, NonStandardExceptionDuringTheRunIsReportedAfterTheControlsAreRestored) {
@@ -194,8 +194,80 @@ TEST_F(FormRun, NonStandardExceptionDuringTheRunIsReportedAfterTheControlsAreRes
 }
 
 TEST_F(FormRun, CompareIsDisabledDuringARunSoNoSecondRunStarts) {
-    form->steps = {[&] { click(form->BitBtn4); }};
+    events.steps = {[&] { click(form->BitBtn4); }};
     compare();
     EXPECT_EQ(boxes.events, QStringList({QStringLiteral("beep"), kDone}));
     EXPECT_EQ(read("r.txt"), file({{dos(header())}, {rule()}, dos(diffs(0, kLength)), {rule()}}));
 }
+
+// ---- the window's words for a run's failed checks ----
+
+namespace {
+
+// The folder of a test's files, ending in "/".
+using Folder = std::string;
+
+struct CheckCase {
+    const char* name;
+    // Changes the fields (which name a.bin, b.bin and r.txt) or the files.
+    std::function<void(TForm1&, const Folder&)> setup;
+    std::function<QString(const Folder&)> message;
+    bool zeroLength;
+    friend void PrintTo(const CheckCase& c, std::ostream* os) { *os << c.name; }
+};
+
+class FormCheck : public FormRun, public ::testing::WithParamInterface<CheckCase> {};
+
+QString openFailed(const char* which, const std::string& path) {
+    return QString::fromUtf8(which) + QLatin1Char('"') + QString::fromStdString(path) +
+           QStringLiteral("\" НЕ найден, возможно скрыт, только для чтения или системный !");
+}
+
+QString text(const char* utf8) {
+    return QString::fromUtf8(utf8);
+}
+
+void truncateFile(const std::string& path) {
+    std::ofstream(path, std::ios::binary | std::ios::trunc);
+}
+
+}  // namespace
+
+TEST_P(FormCheck, ErrorSoundAndBoxWithTheWindowsText) {
+    const CheckCase& c = GetParam();
+    write("r.txt", "kept");
+    c.setup(*form, folder());
+    compare();
+
+    QStringList expected{QStringLiteral("beep"), QStringLiteral("error:") + c.message(folder())};
+    if (c.zeroLength) expected << QStringLiteral("beep") << kDone;
+    EXPECT_EQ(boxes.events, expected);
+    EXPECT_EQ(read("r.txt"), "kept");
+    EXPECT_EQ(look(*form), kIdle);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Checks, FormCheck,
+    ::testing::Values(
+        CheckCase{"File1Blank", [](TForm1& f, const Folder&) { f.ComboBox1->setEditText("  "); },
+                  [](const Folder&) { return text("Бестолочь! Файл N 1 НЕ задан !"); }, false},
+        CheckCase{"File2Empty", [](TForm1& f, const Folder&) { f.ComboBox2->setEditText(""); },
+                  [](const Folder&) { return text("Бестолочь! Файл N 2 НЕ задан !"); }, false},
+        CheckCase{
+            "ResultBlank", [](TForm1& f, const Folder&) { f.Edit1->setText(" "); },
+            [](const Folder&) { return text("Бестолочь! Текстовый Файл (результат) НЕ задан !"); },
+            false},
+        CheckCase{"File1MissingQuotedWithoutItsBlanks",
+                  [](TForm1& f, const Folder& d) {
+                      f.ComboBox1->setEditText(QString::fromStdString(" " + d + "nope  "));
+                  },
+                  [](const Folder& d) { return openFailed("Файл N 1 : ", d + "nope"); }, false},
+        CheckCase{
+            "File2IsAFolder",
+            [](TForm1& f, const Folder& d) { f.ComboBox2->setEditText(QString::fromStdString(d)); },
+            [](const Folder& d) { return openFailed("Файл N 2 : ", d); }, false},
+        CheckCase{"File1ZeroLength", [](TForm1&, const Folder& d) { truncateFile(d + "a.bin"); },
+                  [](const Folder&) { return text("Один из файлов - НУЛЕВОЙ длины !"); }, true},
+        CheckCase{"File2ZeroLength", [](TForm1&, const Folder& d) { truncateFile(d + "b.bin"); },
+                  [](const Folder&) { return text("Один из файлов - НУЛЕВОЙ длины !"); }, true}),
+    [](const auto& info) { return std::string(info.param.name); });

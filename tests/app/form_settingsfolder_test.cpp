@@ -20,7 +20,7 @@ TEST_F(FormSettingsFolder, BecomesReadOnlyBeforeTheCloseReportsItAndStillCloses)
     ASSERT_EQ(chosen, folder + "/");
     FormSetup s = setup();
     s.settingsFolder = chosen;
-    form = std::make_unique<ScriptedForm>(s);
+    form = std::make_unique<TForm1>(s);
     form->show();
     form->ComboBox1->setEditText(QStringLiteral("/a"));
     ::chmod(folder.c_str(), 0555);

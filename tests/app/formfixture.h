@@ -1,8 +1,9 @@
 #pragma once
 // The program's main window in a temporary settings folder, with recording
-// message boxes, a screen of 1024 x 768, a file dialog the test answers, and
-// the literal cadence of a run (events let through after every offset whose
-// number leaves remainder 5 when divided by 6).
+// message boxes, a screen of 1024 x 768, a file dialog the test answers, an
+// event loop the test can act in during a run, and the literal cadence of a
+// run (events let through after every offset whose number leaves remainder 5
+// when divided by 6).
 
 #include <gtest/gtest.h>
 
@@ -20,37 +21,38 @@
 #include <string>
 #include <vector>
 
+#include "eventpump.h"
 #include "formsetup.h"
 #include "recordingboxes.h"
 #include "tform1.h"
 
-// The program's window with steps that a test wants taken while a run lets
-// events through: at each pump, and at each turn of waiting while held, the
-// next step runs first (a step may click, type, close, or do nothing), then
-// pending events are handled as usual. Held with no step left is a test
+// The window's event loop with steps that a test wants taken while a run
+// lets events through: at each pump, and at each turn of waiting while held,
+// the next step runs first (a step may click, type, close, or do nothing),
+// then pending events are handled as usual. Held with no step left is a test
 // fault: it is reported and the run released, so a test can never hang.
-class ScriptedForm : public TForm1 {
+class ScriptedEvents : public EventPump {
 public:
-    using TForm1::TForm1;
-
     std::deque<std::function<void()>> steps;
     int pumps = 0;
     int waits = 0;
+    // Releases a held run (sets the window's Paused to false).
+    std::function<void()> release;
 
-    void processMessages() override {
+    void processEvents() override {
         ++pumps;
         nextStep();
-        TForm1::processMessages();
+        EventPump::processEvents();
     }
-    void waitForMessages() override {
+    void waitForEvents() override {
         ++waits;
         if (steps.empty()) {
             ADD_FAILURE() << "the run is held and the test has no step left";
-            Paused = false;
+            release();
             return;
         }
         nextStep();
-        TForm1::processMessages();
+        EventPump::processEvents();
     }
 
 private:
@@ -66,10 +68,11 @@ class FormFixture : public ::testing::Test {
 protected:
     QTemporaryDir tmp;
     RecordingBoxes boxes;
+    ScriptedEvents events;
     QSize screen{1024, 768};
     // Answers the file dialogs; unset: every dialog is cancelled.
     std::function<std::optional<QString>(QFileDialog&)> dialog;
-    std::unique_ptr<ScriptedForm> form;
+    std::unique_ptr<TForm1> form;
 
     std::string folder() const { return tmp.path().toStdString() + "/"; }
     std::string path(const std::string& name) const { return folder() + name; }
@@ -78,6 +81,8 @@ protected:
         FormSetup s;
         s.settingsFolder = folder();
         s.boxes = &boxes;
+        s.events = &events;
+        events.release = [this] { form->Paused = false; };
         s.screenSize = [this] { return screen; };
         s.runDialog = [this](QFileDialog& d) -> std::optional<QString> {
             return dialog ? dialog(d) : std::nullopt;
@@ -87,8 +92,8 @@ protected:
     }
 
     // Creates the window (FormCreate runs) and shows it.
-    ScriptedForm& open() {
-        form = std::make_unique<ScriptedForm>(setup());
+    TForm1& open() {
+        form = std::make_unique<TForm1>(setup());
         form->show();
         return *form;
     }

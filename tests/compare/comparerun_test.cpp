@@ -15,8 +15,8 @@
 
 #include "fakehost.h"
 #include "ioerror.h"
-#include "ordinaryuser.h"
 #include "reportlayout.h"
+#include "runfixture.h"
 #include "tempdir.h"
 #include "textutil.h"
 
@@ -28,184 +28,108 @@ using test::PrintTo;
 using test::FakeHost;
 using test::readFile;
 using test::TempDir;
-
-constexpr Representations kAll{true, true, true, true};
-constexpr Representations kHexOnly{false, true, false, false};
-constexpr Representations kAsciiOnly{true, false, false, false};
-
-const std::string kDone = "done:Проснись! Готово ...";
-const std::string kOpenTail = "\" НЕ найден, возможно скрыт, только для чтения или системный !";
-
-int openFdCount() {
-    int count = 0;
-    for ([[maybe_unused]] const auto& e : std::filesystem::directory_iterator("/proc/self/fd"))
-        ++count;
-    return count;
-}
-
-// Options in force for the line of each offset.
-using OptionsAt = std::function<RunOptions(std::uint64_t)>;
-
-std::string fileLine(std::string line, const RunOptions& o) {
-    if (o.rep.ascii && o.dosCyr) TextUtil::WinToDosStr(line);
-    return line;
-}
-
-// The report lines (without line ends) that a run must produce for a and b,
-// offsets [0, upTo), with the given options for the header and each line.
-std::vector<std::string> expectedLines(const std::string& a, const std::string& b,
-                                       const RunOptions& first, const OptionsAt& at,
-                                       std::uint64_t upTo, bool forPane) {
-    std::vector<std::string> lines;
-    const std::string header = ReportLayout::headerLine(first.rep);
-    const std::string rule = ReportLayout::ruleLine(header);
-    lines.push_back(forPane ? header : fileLine(header, first));
-    lines.push_back(rule);
-    for (std::uint64_t i = 0; i < upTo; ++i) {
-        if (a[i] == b[i]) continue;
-        const RunOptions o = at(i);
-        if (forPane && !o.toPane) continue;
-        const std::string line = ReportLayout::diffLine(i, static_cast<std::uint8_t>(a[i]),
-                                                        static_cast<std::uint8_t>(b[i]), o.rep);
-        lines.push_back(forPane ? line : fileLine(line, o));
-    }
-    lines.push_back(rule);
-    return lines;
-}
-
-std::string joinCrLf(const std::vector<std::string>& lines) {
-    std::string out;
-    for (const auto& l : lines) out += l + "\r\n";
-    return out;
-}
-
-// Bytes 0..n-1 where every offset differs between the two files and
-// Cyrillic letters show up in both.
-std::string allBytes(std::size_t n, int salt) {
-    std::string s;
-    for (std::size_t i = 0; i < n; ++i) s += static_cast<char>((i * 37 + salt) % 256);
-    return s;
-}
-
-class CompareRunTest : public testing::Test {
-protected:
-    void SetUp() override { fdsBefore_ = openFdCount(); }
-    void TearDown() override { EXPECT_EQ(openFdCount(), fdsBefore_) << "a file was left open"; }
-
-    // Sets up two input files and the report path in the host.
-    void files(const std::string& a, const std::string& b) {
-        a_ = a;
-        b_ = b;
-        host.file1 = dir.write("one.bin", a);
-        host.file2 = dir.write("two.bin", b);
-        host.result = dir.file("report.txt");
-    }
-    std::string report() const { return readFile(host.result); }
-    bool reportExists() const { return std::filesystem::exists(host.result); }
-
-    TempDir dir;
-    FakeHost host;
-    CompareSettings literal{.pumpEveryCheckpoint = true};
-    std::string a_, b_;
-
-private:
-    int fdsBefore_ = 0;
-};
+using namespace test;
 
 // ---- failed checks ------------------------------------------------------
 
 struct CheckCase {
     const char* name;
     std::function<void(FakeHost&, const TempDir&)> setup;
-    std::function<std::string(const TempDir&)> message;
-    bool zeroLength;
+    std::function<RunFailure(const TempDir&)> failure;
 };
 
 class FailedCheckTest : public CompareRunTest, public testing::WithParamInterface<CheckCase> {};
 
-TEST_P(FailedCheckTest, ShowsItsMessageAndCreatesNoReport) {
+TEST_P(FailedCheckTest, HandsOverItsFactsAndCreatesNoReport) {
     const CheckCase& c = GetParam();
     host.file1 = dir.write("one.bin", "abc");
     host.file2 = dir.write("two.bin", "abd");
     host.result = dir.write("report.txt", "keep me");
-    host.stored = {"old1", "old2", "old3"};
     c.setup(host, dir);
+    const RunFailure expected = c.failure(dir);
 
     const CompareSummary s = CompareFiles(host, literal);
 
-    EXPECT_EQ(host.errors, std::vector<std::string>{c.message(dir)});
+    EXPECT_EQ(host.failures, std::vector<RunFailure>{expected});
+    EXPECT_EQ(s.failure, expected);
     EXPECT_EQ(readFile(dir.file("report.txt")), "keep me");
     EXPECT_EQ(host.pumps, 0);
-    if (c.zeroLength) {
+    if (expected.cause == FailureCause::ZeroLength) {
         EXPECT_EQ(s.outcome, CompareSummary::Outcome::ZeroLength);
         EXPECT_EQ(host.gauge, (std::vector<int>{0, 100}));
         EXPECT_EQ(host.events,
-                  (std::vector<std::string>{"clear", "show", "error", "anim-", kDone}));
+                  (std::vector<std::string>{"clear", "show", "failed", "anim-", "done"}));
     } else {
         EXPECT_EQ(s.outcome, CompareSummary::Outcome::CheckFailed);
         EXPECT_EQ(host.gauge, std::vector<int>{0});
-        EXPECT_EQ(host.events, (std::vector<std::string>{"clear", "show", "error"}));
+        EXPECT_EQ(host.events, (std::vector<std::string>{"clear", "show", "failed"}));
     }
 }
 
-std::string fixed(const char* text) {
-    return text;
+RunFailure fact(RunFile file, FailureCause cause, std::string path = {}, int err = 0) {
+    return RunFailure{file, cause, err, 0, std::move(path)};
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Checks, FailedCheckTest,
     testing::Values(
         CheckCase{"File1Blank", [](FakeHost& h, const TempDir&) { h.file1 = "   "; },
-                  [](const TempDir&) { return fixed("Бестолочь! Файл N 1 НЕ задан !"); }, false},
+                  [](const TempDir&) { return fact(RunFile::Input1, FailureCause::EmptyPath); }},
         CheckCase{"File2Empty", [](FakeHost& h, const TempDir&) { h.file2 = ""; },
-                  [](const TempDir&) { return fixed("Бестолочь! Файл N 2 НЕ задан !"); }, false},
+                  [](const TempDir&) { return fact(RunFile::Input2, FailureCause::EmptyPath); }},
         CheckCase{"ResultBlank", [](FakeHost& h, const TempDir&) { h.result = " "; },
-                  [](const TempDir&) {
-                      return fixed("Бестолочь! Текстовый Файл (результат) НЕ задан !");
-                  },
-                  false},
+                  [](const TempDir&) { return fact(RunFile::Report, FailureCause::EmptyPath); }},
         CheckCase{"File1MissingPathTrimmed",
                   [](FakeHost& h, const TempDir& d) { h.file1 = "  " + d.file("nope") + " "; },
-                  [](const TempDir& d) { return "Файл N 1 : \"" + d.file("nope") + kOpenTail; },
-                  false},
+                  [](const TempDir& d) {
+                      return fact(RunFile::Input1, FailureCause::OpenFailed, d.file("nope"),
+                                  ENOENT);
+                  }},
         CheckCase{"File1IsFolder", [](FakeHost& h, const TempDir& d) { h.file1 = d.file(""); },
-                  [](const TempDir& d) { return "Файл N 1 : \"" + d.file("") + kOpenTail; }, false},
+                  [](const TempDir& d) {
+                      return fact(RunFile::Input1, FailureCause::OpenFailed, d.file(""), EISDIR);
+                  }},
         CheckCase{"File2InMissingFolder",
                   [](FakeHost& h, const TempDir& d) { h.file2 = d.file("no/such"); },
-                  [](const TempDir& d) { return "Файл N 2 : \"" + d.file("no/such") + kOpenTail; },
-                  false},
+                  [](const TempDir& d) {
+                      return fact(RunFile::Input2, FailureCause::OpenFailed, d.file("no/such"),
+                                  ENOENT);
+                  }},
+        CheckCase{"File2UnderAFile",
+                  [](FakeHost& h, const TempDir& d) { h.file2 = d.file("one.bin/x"); },
+                  [](const TempDir& d) {
+                      return fact(RunFile::Input2, FailureCause::OpenFailed, d.file("one.bin/x"),
+                                  ENOTDIR);
+                  }},
         CheckCase{"File1ZeroLength",
                   [](FakeHost& h, const TempDir& d) { h.file1 = d.write("empty", ""); },
-                  [](const TempDir&) { return fixed("Один из файлов - НУЛЕВОЙ длины !"); }, true},
+                  [](const TempDir& d) {
+                      return fact(RunFile::Input1, FailureCause::ZeroLength, d.file("empty"));
+                  }},
         CheckCase{"File2ZeroLength",
                   [](FakeHost& h, const TempDir& d) { h.file2 = d.write("empty", ""); },
-                  [](const TempDir&) { return fixed("Один из файлов - НУЛЕВОЙ длины !"); }, true}),
+                  [](const TempDir& d) {
+                      return fact(RunFile::Input2, FailureCause::ZeroLength, d.file("empty"));
+                  }},
+        CheckCase{"File2IsAFifoCountsAsZeroLength",
+                  [](FakeHost& h, const TempDir& d) {
+                      const std::string fifo = d.file("fifo");
+                      ::mkfifo(fifo.c_str(), 0600);
+                      h.file2 = fifo;
+                  },
+                  [](const TempDir& d) {
+                      return fact(RunFile::Input2, FailureCause::ZeroLength, d.file("fifo"));
+                  }}),
     test::RowName());
 
-TEST_F(CompareRunTest, StoresTrimmedPathsUpToTheFailedCheck) {
-    host.stored = {"old1", "old2", "old3"};
+TEST_F(CompareRunTest, TakesTrimmedPathsUpToTheFailedCheck) {
+    host.taken = {"old1", "old2", "old3"};
     host.file1 = "  a b  ";
     host.file2 = "   ";
     host.result = "r";
-    CompareFiles(host, literal);
-    EXPECT_EQ(host.stored.File1Path, "a b");
-    EXPECT_EQ(host.stored.File2Path, "");
-    EXPECT_EQ(host.stored.ResultPath, "old3");
-}
-
-TEST_F(CompareRunTest, ReadOnlyInputFailsToOpen) {
-    files("abc", "abd");
-    ASSERT_EQ(::chmod(host.file1.c_str(), 0444), 0);
-    test::giveToOrdinaryUser(dir.path());
-    const test::OrdinaryRun run = test::asOrdinaryUser([&] {
-        CompareFiles(host, literal);
-        std::string seen;
-        for (const std::string& e : host.errors) seen += e + "\n";
-        return seen;
-    });
-    EXPECT_NE(run.euid, 0u);
-    EXPECT_EQ(run.result, "Файл N 1 : \"" + host.file1 + kOpenTail + "\n");
-    EXPECT_FALSE(reportExists());
+    const CompareSummary s = CompareFiles(host, literal);
+    EXPECT_EQ(host.taken, (RunPaths{"a b", "", "old3"}));
+    EXPECT_EQ(s.paths, (RunPaths{"a b", "", ""}));
 }
 
 // ---- whole runs -----------------------------------------------------------
@@ -283,7 +207,7 @@ TEST_F(CompareRunTest, EqualFilesGiveHeaderAndTwoRules) {
     const std::string rule(65, '-');
     EXPECT_EQ(report(), fileHeader + "\r\n" + rule + "\r\n" + rule + "\r\n");
     EXPECT_EQ(host.pane, (std::vector<std::string>{header, rule, rule}));
-    EXPECT_EQ(host.events, (std::vector<std::string>{"clear", "show", "anim+", "anim-", kDone}));
+    EXPECT_EQ(host.events, (std::vector<std::string>{"clear", "show", "anim+", "anim-", "done"}));
 }
 
 TEST_F(CompareRunTest, FileComparedWithItselfHasNoDifferences) {
@@ -365,7 +289,6 @@ TEST_F(CompareRunTest, AbortTakesEffectAtTheCheckpointItWasClickedIn) {
 
     EXPECT_EQ(report(), joinCrLf(expectedLines(a_, b_, host.opts, at, 12, false)));
     EXPECT_EQ(host.pane, expectedLines(a_, b_, host.opts, at, 12, true));
-    EXPECT_TRUE(s.aborted);
     EXPECT_EQ(s.outcome, CompareSummary::Outcome::Aborted);
     EXPECT_EQ(s.compared, 12u);
     EXPECT_EQ(host.gauge, (std::vector<int>{0, 16, 36, 100}));
@@ -475,6 +398,8 @@ struct IoCase {
     std::function<std::string(const TempDir&, const FakeHost&)> reportPath;
     int code;
     const char* text;
+    FailureCause cause;
+    int err;
 };
 
 class IoErrorTest : public CompareRunTest, public testing::WithParamInterface<IoCase> {};
@@ -490,6 +415,9 @@ TEST_P(IoErrorTest, EndsTheRunTidilyAndLeavesInputsIntact) {
     } catch (const IoError& e) {
         EXPECT_EQ(e.code(), c.code);
         EXPECT_STREQ(e.what(), c.text);
+        std::string trimmed = host.result;
+        TextUtil::CutSpaces(trimmed);
+        EXPECT_EQ(e.failure(), (RunFailure{RunFile::Report, c.cause, c.err, 0, trimmed}));
     }
     EXPECT_EQ(readFile(dir.file("one.bin")), "first input");
     EXPECT_EQ(readFile(dir.file("two.bin")), "second input");
@@ -502,49 +430,31 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(
         IoCase{"ReportInMissingFolder",
                [](const TempDir& d, const FakeHost&) { return d.file("missing/report.txt"); }, 2,
-               "File not found"},
+               "File not found", FailureCause::Io, ENOENT},
         IoCase{"ReportIsFolder", [](const TempDir& d, const FakeHost&) { return d.file(""); }, 5,
-               "File access denied"},
+               "File access denied", FailureCause::Io, EISDIR},
         IoCase{"DiskFull", [](const TempDir&, const FakeHost&) { return std::string("/dev/full"); },
-               101, "Disk full"},
+               101, "Disk full", FailureCause::Io, ENOSPC},
         IoCase{"ReportIsFile1", [](const TempDir&, const FakeHost& h) { return h.file1; }, 32,
-               "I/O error 32"},
+               "I/O error 32", FailureCause::ReportIsInput, 0},
         IoCase{"ReportIsFile2WithBlanks",
-               [](const TempDir&, const FakeHost& h) { return "  " + h.file2; }, 32,
-               "I/O error 32"},
+               [](const TempDir&, const FakeHost& h) { return "  " + h.file2; }, 32, "I/O error 32",
+               FailureCause::ReportIsInput, 0},
         IoCase{"ReportIsHardLinkToFile1",
                [](const TempDir& d, const FakeHost& h) {
                    const std::string link = d.file("hard");
                    std::filesystem::create_hard_link(h.file1, link);
                    return link;
                },
-               32, "I/O error 32"},
+               32, "I/O error 32", FailureCause::ReportIsInput, 0},
         IoCase{"ReportIsSymlinkToFile2",
                [](const TempDir& d, const FakeHost& h) {
                    const std::string link = d.file("soft");
                    std::filesystem::create_symlink(h.file2, link);
                    return link;
                },
-               32, "I/O error 32"}),
+               32, "I/O error 32", FailureCause::ReportIsInput, 0}),
     test::RowName());
-
-TEST_F(CompareRunTest, ReadOnlyReportIsAccessDenied) {
-    files("abc", "abd");
-    dir.write("report.txt", "old");
-    ASSERT_EQ(::chmod(host.result.c_str(), 0444), 0);
-    test::giveToOrdinaryUser(dir.path());
-    const test::OrdinaryRun run = test::asOrdinaryUser([&] {
-        try {
-            CompareFiles(host, literal);
-            return std::string("no error");
-        } catch (const IoError& e) {
-            return std::to_string(e.code()) + " " + e.what();
-        }
-    });
-    EXPECT_NE(run.euid, 0u);
-    EXPECT_EQ(run.result, "5 File access denied");
-    EXPECT_EQ(report(), "old");
-}
 
 class ShortenedInputTest : public CompareRunTest, public testing::WithParamInterface<int> {};
 
@@ -566,6 +476,8 @@ TEST_P(ShortenedInputTest, LinesUpToTheNewEndThenReadBeyondEnd) {
     } catch (const IoError& e) {
         EXPECT_EQ(e.code(), 100);
         EXPECT_STREQ(e.what(), "Read beyond end of file");
+        EXPECT_EQ(e.failure(), (RunFailure{GetParam() == 1 ? RunFile::Input1 : RunFile::Input2,
+                                           FailureCause::ShortInput, 0, 20, victim}));
     }
     std::vector<std::string> lines = expectedLines(a_, b_, host.opts, at, 20, false);
     lines.pop_back();  // no closing rule

@@ -4,6 +4,7 @@
 
 #include <fcntl.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <cerrno>
@@ -52,6 +53,28 @@ TEST_F(FileDescriptorTest, OpenFailureLeavesErrnoAndNoDescriptor) {
     EXPECT_FALSE(fd.valid());
     EXPECT_EQ(errno, ENOENT);
     EXPECT_TRUE(fd.close()) << "closing nothing is not an error";
+}
+
+extern "C" void onAlarm(int) {}
+
+TEST_F(FileDescriptorTest, OpenOnceGivesUpWhenASignalInterruptsIt) {
+    const std::string fifo = path_ + ".fifo";
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    struct sigaction sa {
+    }, old{};
+    sa.sa_handler = onAlarm;  // no SA_RESTART: the blocked open returns
+    sigemptyset(&sa.sa_mask);
+    ASSERT_EQ(::sigaction(SIGALRM, &sa, &old), 0);
+    ::alarm(1);
+
+    const FileDescriptor fd = FileDescriptor::openOnce(fifo, O_RDONLY);  // no writer comes
+    const int err = errno;
+
+    ::alarm(0);
+    ::sigaction(SIGALRM, &old, nullptr);
+    ::unlink(fifo.c_str());
+    EXPECT_FALSE(fd.valid());
+    EXPECT_EQ(err, EINTR);
 }
 
 TEST_F(FileDescriptorTest, ReadFullyGathersAPipeWrittenInPieces) {

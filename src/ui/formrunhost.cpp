@@ -1,0 +1,142 @@
+#include "formrunhost.h"
+
+#include "eventpump.h"
+#include "ioerror.h"
+#include "messageboxes.h"
+#include "tform1.h"
+
+namespace {
+
+const char* const kNoFile1 = "Бестолочь! Файл N 1 НЕ задан !";
+const char* const kNoFile2 = "Бестолочь! Файл N 2 НЕ задан !";
+const char* const kNoResult = "Бестолочь! Текстовый Файл (результат) НЕ задан !";
+const char* const kOpenFailedTail = " НЕ найден, возможно скрыт, только для чтения или системный !";
+const char* const kZeroLength = "Один из файлов - НУЛЕВОЙ длины !";
+const char* const kDone = "Проснись! Готово ...";
+
+}  // namespace
+
+FormRunHost::FormRunHost(TForm1& form, MessageBoxes& boxes, EventPump& events)
+    : form_(form), boxes_(boxes), events_(events) {}
+
+kvirlon::RunOptions FormRunHost::optionsOf(const TForm1& form) {
+    kvirlon::RunOptions o;
+    o.rep.ascii = form.CheckBox1->isChecked();
+    o.rep.hex = form.CheckBox2->isChecked();
+    o.rep.dec = form.CheckBox3->isChecked();
+    o.rep.bin = form.CheckBox4->isChecked();
+    o.toPane = form.CheckBox5->isChecked();
+    o.dosCyr = form.CheckBox6->isChecked();
+    return o;
+}
+
+QString FormRunHost::checkFailedText(const kvirlon::RunFailure& failure) {
+    using kvirlon::FailureCause;
+    using kvirlon::RunFile;
+    switch (failure.cause) {
+        case FailureCause::EmptyPath:
+            return QString::fromUtf8(failure.file == RunFile::Input1   ? kNoFile1
+                                     : failure.file == RunFile::Input2 ? kNoFile2
+                                                                       : kNoResult);
+        case FailureCause::OpenFailed:
+            return QString::fromUtf8(failure.file == RunFile::Input1 ? "Файл N 1 : "
+                                                                     : "Файл N 2 : ") +
+                   QLatin1Char('"') + QString::fromStdString(failure.path) + QLatin1Char('"') +
+                   QString::fromUtf8(kOpenFailedTail);
+        case FailureCause::ZeroLength:
+            return QString::fromUtf8(kZeroLength);
+        default:
+            return QString::fromUtf8(kvirlon::IoError(failure).what());
+    }
+}
+
+std::string FormRunHost::file1Text() const {
+    return form_.ComboBox1->currentText().toStdString();
+}
+
+std::string FormRunHost::file2Text() const {
+    return form_.ComboBox2->currentText().toStdString();
+}
+
+std::string FormRunHost::resultText() const {
+    return form_.Edit1->text().toStdString();
+}
+
+void FormRunHost::pathTaken(kvirlon::RunFile file, const std::string& path) {
+    switch (file) {
+        case kvirlon::RunFile::Input1:
+            form_.Paths.File1Path = path;
+            break;
+        case kvirlon::RunFile::Input2:
+            form_.Paths.File2Path = path;
+            break;
+        case kvirlon::RunFile::Report:
+            form_.Paths.ResultPath = path;
+            break;
+        case kvirlon::RunFile::None:
+            break;
+    }
+}
+
+kvirlon::RunOptions FormRunHost::options() const {
+    return optionsOf(form_);
+}
+
+void FormRunHost::paneClear() {
+    form_.Memo1->clear();
+}
+
+void FormRunHost::paneAddLine(const std::string& line1251) {
+    form_.Memo1->addLine(line1251);
+}
+
+void FormRunHost::paneAddDiff(std::uint64_t offset, std::uint8_t b1, std::uint8_t b2,
+                              const kvirlon::Representations& rep) {
+    form_.Memo1->addDiff(offset, b1, b2, rep);
+}
+
+void FormRunHost::gaugeShow() {
+    form_.Gauge1->show();
+}
+
+void FormRunHost::gaugeSetProgress(int percent) {
+    form_.Gauge1->setProgress(percent);
+}
+
+void FormRunHost::animationStart() {
+    form_.Animate1->show();
+    form_.Animate1->start();
+}
+
+void FormRunHost::animationStopAndHide() {
+    form_.Animate1->stop();
+    form_.Animate1->hide();
+}
+
+void FormRunHost::checkFailed(const kvirlon::RunFailure& failure) {
+    boxes_.beep();
+    boxes_.errorBox(checkFailedText(failure));
+}
+
+void FormRunHost::runDone() {
+    boxes_.beep();
+    // Once the window's close has been granted, the notice closes the moment
+    // it would be shown.
+    if (!form_.closeGranted()) boxes_.plainBox(QString::fromUtf8(kDone));
+}
+
+void FormRunHost::processMessages() {
+    events_.processEvents();
+}
+
+void FormRunHost::waitForMessages() {
+    events_.waitForEvents();
+}
+
+bool FormRunHost::paused() const {
+    return form_.Paused;
+}
+
+bool FormRunHost::stopRequested() const {
+    return form_.StopRequested;
+}

@@ -1,0 +1,69 @@
+#pragma once
+// Inputs that are not files: a pipe and a named pipe (FIFO), each fed with
+// given bytes by a thread that then closes its end, as a writing program
+// would. SIGPIPE must be ignored while they are in use: a writer whose reader
+// has gone ends with EPIPE.
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <stdexcept>
+#include <string>
+#include <thread>
+#include <utility>
+
+#include "filedescriptor.h"
+
+namespace kvirlon::test {
+
+class FedPipe {
+public:
+    explicit FedPipe(std::string bytes) {
+        int fds[2];
+        if (::pipe2(fds, O_CLOEXEC) != 0) throw std::runtime_error("pipe2 failed");
+        read_ = fds[0];
+        writer_ = std::thread(
+            [fd = fds[1], bytes = std::move(bytes)] { FileDescriptor(fd).writeAll(bytes); });
+    }
+    ~FedPipe() {
+        ::close(read_);
+        writer_.join();
+    }
+    FedPipe(const FedPipe&) = delete;
+    FedPipe& operator=(const FedPipe&) = delete;
+
+    // The read end, open until this goes.
+    int fd() const { return read_; }
+
+private:
+    int read_ = -1;
+    std::thread writer_;
+};
+
+class FedFifo {
+public:
+    // Keep bytes below the pipe's capacity (64 KiB): the writer is only
+    // let go of by a reader.
+    FedFifo(std::string path, std::string bytes) : path_(std::move(path)) {
+        if (::mkfifo(path_.c_str(), 0600) != 0) throw std::runtime_error("mkfifo failed");
+        writer_ = std::thread([path = path_, bytes = std::move(bytes)] {
+            FileDescriptor::open(path, O_WRONLY).writeAll(bytes);
+        });
+    }
+    ~FedFifo() {
+        // A writer still waiting for a reader is let through.
+        FileDescriptor reader = FileDescriptor::open(path_, O_RDONLY | O_NONBLOCK);
+        writer_.join();
+    }
+    FedFifo(const FedFifo&) = delete;
+    FedFifo& operator=(const FedFifo&) = delete;
+
+    const std::string& path() const { return path_; }
+
+private:
+    std::string path_;
+    std::thread writer_;
+};
+
+}  // namespace kvirlon::test
