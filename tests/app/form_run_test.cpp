@@ -179,7 +179,7 @@ TEST_F(FormRun, IoErrorIsReportedAfterTheControlsAreRestored) {
 
 TEST_F(FormRun, NonStandardExceptionDuringTheRunIsReportedAfterTheControlsAreRestored) {
     struct NotAStdException {};
-    form->steps = {[] { throw NotAStdException{}; }};
+    events.steps = {[] { throw NotAStdException{}; }};
     appBoxes().events.clear();
     std::optional<Look> atReport;
     // The application object's guard shows it, not the window's own boxes.
@@ -190,7 +190,7 @@ TEST_F(FormRun, NonStandardExceptionDuringTheRunIsReportedAfterTheControlsAreRes
     EXPECT_EQ(appBoxes().events, QStringList({QStringLiteral("report:Unknown error.")}));
     ASSERT_TRUE(atReport);
     EXPECT_EQ(*atReport, kIdle);
-    EXPECT_TRUE(form->stopRequested());
+    EXPECT_TRUE(form->StopRequested);
 }
 
 TEST_F(FormRun, CompareIsDisabledDuringARunSoNoSecondRunStarts) {
