@@ -3,8 +3,8 @@
 #include "filedescriptor.h"
 
 #include <cerrno>
-#include <csignal>
 #include <chrono>
+#include <csignal>
 #include <cstring>
 #include <thread>
 #include <utility>
@@ -59,8 +59,7 @@ public:
     ~NoSigpipe() {
         if (!wasPending_) {
             const timespec none{};
-            while (sigtimedwait(&pipe_, nullptr, &none) == SIGPIPE) {
-            }
+            while (sigtimedwait(&pipe_, nullptr, &none) == SIGPIPE) {}
         }
         pthread_sigmask(SIG_SETMASK, &old_, nullptr);
     }
@@ -76,8 +75,7 @@ private:
 bool fromOurUser(int fd) {
     ucred peer{};
     socklen_t size = sizeof peer;
-    return ::getsockopt(fd, SOL_SOCKET, SO_PEERCRED, &peer, &size) == 0 &&
-           peer.uid == ::geteuid();
+    return ::getsockopt(fd, SOL_SOCKET, SO_PEERCRED, &peer, &size) == 0 && peer.uid == ::geteuid();
 }
 
 }  // namespace
@@ -135,8 +133,7 @@ bool FileHandoff::send(const std::string& folder, const std::vector<std::string>
     for (;;) {
         FileDescriptor fd(::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0));
         if (!fd.valid()) return false;
-        if (::connect(fd.get(), reinterpret_cast<const sockaddr*>(&address), sizeof address) ==
-            0) {
+        if (::connect(fd.get(), reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0) {
             setTimeouts(fd.get(), timeoutMs);
             const NoSigpipe noSigpipe;
             char ack = 0;

@@ -45,8 +45,7 @@ int FileDrop::fieldOf(const QObject* watched) const {
 
 bool FileDrop::eventFilter(QObject* watched, QEvent* event) {
     const QEvent::Type type = event->type();
-    if (type != QEvent::DragEnter && type != QEvent::DragMove && type != QEvent::Drop)
-        return false;
+    if (type != QEvent::DragEnter && type != QEvent::DragMove && type != QEvent::Drop) return false;
     auto* drop = static_cast<QDropEvent*>(event);
     const QStringList files = localFiles(drop->mimeData());
     if (files.isEmpty()) return false;  // not files: the widget's own handling

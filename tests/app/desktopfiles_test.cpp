@@ -87,8 +87,7 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(FormFixture, CommandLinePathsReplaceTheLoadedOnesAndKeepTheRest) {
-    write("lurven.ini",
-          "[FILES]\r\nFile1=/saved/1\r\nFile2=/saved/2\r\nFileRes=/saved/r.txt\r\n");
+    write("lurven.ini", "[FILES]\r\nFile1=/saved/1\r\nFile2=/saved/2\r\nFileRes=/saved/r.txt\r\n");
     write("Files1.ini", "/h/1\r\n");
     open();
     form->takeFiles({QStringLiteral("/cmd/missing.bin")});

@@ -158,7 +158,8 @@ TEST_F(HandoffSocket, NoHolderMeansNotSentAndTheSocketGoesWithItsHolder) {
         ::close(crashed.fd());  // gone without cleaning up, as after a crash
         FileHandoff next(folder_);
         EXPECT_TRUE(next.listen());
-        auto sent = std::async(std::launch::async, [&] { return FileHandoff::send(folder_, {"/b"}); });
+        auto sent =
+            std::async(std::launch::async, [&] { return FileHandoff::send(folder_, {"/b"}); });
         ASSERT_TRUE(waiting(next));
         EXPECT_EQ(next.acceptOne(), Paths({"/b"}));
         EXPECT_TRUE(sent.get());
