@@ -2,20 +2,33 @@
 // folder, creates the application, the main window and the About box, and
 // runs the event loop until the main window has closed.
 #include <QApplication>
+#include <QStringList>
 
 #include <pwd.h>
 #include <unistd.h>
 #include <cstdlib>
+#include <filesystem>
+#include <iostream>
+#include <memory>
 #include <string>
+#include <vector>
 
 #include "exedir.h"
+#include "filehandoff.h"
 #include "formsetup.h"
 #include "guardedapplication.h"
+#include "handofflistener.h"
 #include "instancelock.h"
 #include "messageboxes.h"
+#include "qttranslations.h"
 #include "settingsfolder.h"
 #include "taboutbox.h"
 #include "tform1.h"
+#include "windowarguments.h"
+
+#ifndef KVIRLON_VERSION
+#define KVIRLON_VERSION "unknown"
+#endif
 
 namespace {
 
@@ -31,6 +44,35 @@ const char* homeFolder() {
     return user != nullptr ? user->pw_dir : nullptr;
 }
 
+// The command line, read before anything else: --help and --version end
+// the program here, without a window, the lock or the settings.
+constexpr int kContinue = -1;
+int readCommandLine(int argc, char** argv, kvirlon::WindowArguments& args) {
+    std::error_code ec;
+    const std::string cwd = std::filesystem::current_path(ec).string();
+    std::string error;
+    if (!kvirlon::WindowArguments::parse(std::vector<std::string>(argv + 1, argv + argc), cwd, args,
+                                         error)) {
+        std::cerr << "kvirlon: " << error << "\nTry 'kvirlon --help' for more information.\n";
+        return 2;
+    }
+    if (args.action == kvirlon::WindowArguments::Action::Help) {
+        std::cout << kvirlon::WindowArguments::helpText() << std::flush;
+        return 0;
+    }
+    if (args.action == kvirlon::WindowArguments::Action::Version) {
+        std::cout << "kvirlon (Kvirlon) " KVIRLON_VERSION "\n" << std::flush;
+        return 0;
+    }
+    return kContinue;
+}
+
+QStringList toQStringList(const std::vector<std::string>& paths) {
+    QStringList list;
+    for (const std::string& path : paths) list << QString::fromStdString(path);
+    return list;
+}
+
 // The classic look the windows are laid out for: group box captions in the
 // frame line, 3-D buttons and sunken fields.
 void useClassicLook() {
@@ -40,17 +82,29 @@ void useClassicLook() {
 }  // namespace
 
 int main(int argc, char** argv) {
+    kvirlon::WindowArguments args;
+    if (const int code = readCommandLine(argc, argv, args); code != kContinue) return code;
+
     MessageBoxes boxes;
 
     // One instance per user. If the lock cannot be used at all, the
     // program starts: refusing to run would be worse than a second window.
+    // A second start with paths hands them to the running window instead.
     kvirlon::InstanceLock instance;
-    if (instance.tryAcquire() == kvirlon::InstanceLock::Result::HeldElsewhere) {
+    const kvirlon::InstanceLock::Result lock = instance.tryAcquire();
+    if (lock == kvirlon::InstanceLock::Result::HeldElsewhere) {
+        if (!args.files.empty() && kvirlon::FileHandoff::send(instance.folder(), args.files))
+            return 0;
         QApplication app(argc, argv);  // its default title names the caption
         useClassicLook();
+        const std::unique_ptr<QTranslator> qtRussian = loadQtRussian();
+        if (qtRussian) QApplication::installTranslator(qtRussian.get());
         boxes.plainBox(QStringLiteral("Программа уже загружена !"));
         return 0;
     }
+    // The holder's ear for later starts; without it the program runs on.
+    kvirlon::FileHandoff handoff(instance.folder());
+    const bool listening = lock == kvirlon::InstanceLock::Result::Acquired && handoff.listen();
 
     // The program's folder, and once for the whole run where the settings
     // live: there, or in the user's configuration folder when it is read-only.
@@ -63,6 +117,9 @@ int main(int argc, char** argv) {
     GuardedApplication app(argc, argv, boxes);
     QApplication::setApplicationName(QStringLiteral("Kvirlon"));
     useClassicLook();
+    // Qt's own dialogs and buttons speak Russian too.
+    const std::unique_ptr<QTranslator> qtRussian = loadQtRussian();
+    if (qtRussian) QApplication::installTranslator(qtRussian.get());
 
     // The main window (FormCreate runs now), then the About box.
     FormSetup setup;
@@ -71,6 +128,15 @@ int main(int argc, char** argv) {
     TForm1 Form1(setup);
     TAboutBox AboutBox;
     Form1.AboutBox = &AboutBox;
+
+    // Paths from the command line replace the loaded ones; paths from later
+    // starts arrive while the loop runs.
+    Form1.takeFiles(toQStringList(args.files));
+    if (listening) {
+        auto* listener = new HandoffListener(handoff, &Form1);
+        QObject::connect(listener, &HandoffListener::filesArrived, &Form1,
+                         &TForm1::takeFilesToFront);
+    }
 
     // The event loop, until the main window has closed.
     Form1.show();

@@ -35,6 +35,8 @@ public:
     Result tryAcquire();
     void release();
     bool held() const { return fd_ >= 0; }
+    // The lock's folder, where the holder also keeps its handoff socket.
+    const std::string& folder() const { return folder_; }
 
 private:
     std::string folder_;

@@ -34,8 +34,8 @@ int fitColumns(QFileDialog& dialog) {
     QHeaderView* header = view->header();
     const QFontMetrics fm(view->font());
     const int padding = fm.horizontalAdvance(QLatin1Char('M')) * 2;
-    const QString date = QLocale().toString(QDateTime(QDate(2000, 12, 28), QTime(23, 58)),
-                                            QLocale::ShortFormat);
+    const QString date =
+        QLocale().toString(QDateTime(QDate(2000, 12, 28), QTime(23, 58)), QLocale::ShortFormat);
     for (int column = 1; column < header->count(); ++column) {
         int wanted = header->sectionSizeHint(column) + padding;
         if (column == header->count() - 1)
@@ -89,6 +89,7 @@ void presetFileDialog(QFileDialog& dialog, const QString& name) {
     for (auto* view : {static_cast<QAbstractItemView*>(detailView(dialog)),
                        static_cast<QAbstractItemView*>(
                            dialog.findChild<QListView*>(QStringLiteral("listView")))})
-        if (view && view->selectionModel() && name.isEmpty()) view->selectionModel()->clearSelection();
+        if (view && view->selectionModel() && name.isEmpty())
+            view->selectionModel()->clearSelection();
     box->setText(name);
 }

@@ -51,6 +51,7 @@ TForm1::TForm1(QWidget* parent)
     useButtonFaceColour(*this);
     setWindowIcon(programIcon());
     setUpGlyphs();
+    acceptFileDrops();
 
     OD1->setFileMode(QFileDialog::ExistingFile);
     SD1->setFileMode(QFileDialog::AnyFile);

@@ -104,6 +104,14 @@ public slots:
     // The desktop session is ending: saves as a close request does.
     void SessionEnding();
 
+    // Paths from the command line or from a second start (tform1_files.cpp):
+    // the first fills ComboBox1, the second ComboBox2, the third Edit1; the
+    // lists and everything else stay. Nothing runs.
+    void takeFiles(const QStringList& paths);
+    // takeFiles(), then the window comes to the front (restored if it was
+    // minimised, raised and activated).
+    void takeFilesToFront(const QStringList& paths);
+
 protected:
     // A close request runs FormCloseQuery (which always allows it and saves).
     // During a run the close is granted but the window stays, usable, until
@@ -114,6 +122,9 @@ protected:
 
 private:
     void setUpGlyphs();
+    // Files dropped from the desktop fill the path fields (filedrop.h).
+    void acceptFileDrops();
+    void fillField(int index, const QString& path);
     void connectHandlers();
 
     void FormCreate();

@@ -1,0 +1,182 @@
+#include "filehandoff.h"
+
+#include "filedescriptor.h"
+
+#include <cerrno>
+#include <csignal>
+#include <chrono>
+#include <cstring>
+#include <thread>
+#include <utility>
+
+#include <pthread.h>
+#include <sys/socket.h>
+#include <sys/time.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+namespace kvirlon {
+
+namespace {
+
+constexpr std::string_view kMagic = "KVF1";
+constexpr char kAck = 'K';
+
+bool validPath(std::string_view path) {
+    return !path.empty() && path.front() == '/' && path.size() <= FileHandoff::kMaxPath &&
+           path.find('\0') == std::string_view::npos;
+}
+
+bool socketAddress(const std::string& path, sockaddr_un& address) {
+    address = {};
+    address.sun_family = AF_UNIX;
+    if (path.size() >= sizeof(address.sun_path)) return false;
+    std::memcpy(address.sun_path, path.c_str(), path.size() + 1);
+    return true;
+}
+
+void setTimeouts(int fd, int ms) {
+    timeval tv{};
+    tv.tv_sec = ms / 1000;
+    tv.tv_usec = (ms % 1000) * 1000;
+    ::setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &tv, sizeof tv);
+    ::setsockopt(fd, SOL_SOCKET, SO_SNDTIMEO, &tv, sizeof tv);
+}
+
+// While it lives, a write to a socket whose peer has gone fails with EPIPE
+// instead of ending the process with SIGPIPE (for this thread only; a
+// SIGPIPE raised meanwhile is taken back before the old mask returns).
+class NoSigpipe {
+public:
+    NoSigpipe() {
+        sigemptyset(&pipe_);
+        sigaddset(&pipe_, SIGPIPE);
+        sigset_t pending;
+        sigpending(&pending);
+        wasPending_ = sigismember(&pending, SIGPIPE) == 1;
+        pthread_sigmask(SIG_BLOCK, &pipe_, &old_);
+    }
+    ~NoSigpipe() {
+        if (!wasPending_) {
+            const timespec none{};
+            while (sigtimedwait(&pipe_, nullptr, &none) == SIGPIPE) {
+            }
+        }
+        pthread_sigmask(SIG_SETMASK, &old_, nullptr);
+    }
+    NoSigpipe(const NoSigpipe&) = delete;
+    NoSigpipe& operator=(const NoSigpipe&) = delete;
+
+private:
+    sigset_t pipe_{};
+    sigset_t old_{};
+    bool wasPending_ = false;
+};
+
+bool fromOurUser(int fd) {
+    ucred peer{};
+    socklen_t size = sizeof peer;
+    return ::getsockopt(fd, SOL_SOCKET, SO_PEERCRED, &peer, &size) == 0 &&
+           peer.uid == ::geteuid();
+}
+
+}  // namespace
+
+FileHandoff::FileHandoff(std::string folder) : path_(std::move(folder) + "/handoff.sock") {}
+
+FileHandoff::~FileHandoff() {
+    if (fd_ < 0) return;
+    FileDescriptor::closeFd(fd_);
+    ::unlink(path_.c_str());
+}
+
+bool FileHandoff::listen() {
+    if (fd_ >= 0) return true;
+    sockaddr_un address;
+    if (!socketAddress(path_, address)) {
+        errno = ENAMETOOLONG;
+        return false;
+    }
+    FileDescriptor fd(::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0));
+    if (!fd.valid()) return false;
+    // Only a holder of the instance lock gets here: whatever lies at the
+    // path was left by an ended holder.
+    ::unlink(path_.c_str());
+    if (::bind(fd.get(), reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0 ||
+        ::listen(fd.get(), 4) != 0)
+        return false;
+    fd_ = fd.release();
+    return true;
+}
+
+std::optional<std::vector<std::string>> FileHandoff::acceptOne() {
+    if (fd_ < 0) return std::nullopt;
+    FileDescriptor peer(::accept4(fd_, nullptr, nullptr, SOCK_CLOEXEC));
+    if (!peer.valid() || !fromOurUser(peer.get())) return std::nullopt;
+    setTimeouts(peer.get(), kReadTimeoutMs);
+    std::string message(kMaxMessage + 1, '\0');
+    const ssize_t got = peer.readFully(message.data(), message.size());
+    if (got < 0 || static_cast<std::size_t>(got) > kMaxMessage) return std::nullopt;
+    message.resize(static_cast<std::size_t>(got));
+    std::optional<std::vector<std::string>> paths = decode(message);
+    if (paths) {
+        const NoSigpipe noSigpipe;
+        peer.writeAll(&kAck, 1);
+    }
+    return paths;
+}
+
+bool FileHandoff::send(const std::string& folder, const std::vector<std::string>& paths,
+                       int timeoutMs) {
+    const std::string message = encode(paths);
+    sockaddr_un address;
+    if (message.empty() || !socketAddress(folder + "/handoff.sock", address)) return false;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+    for (;;) {
+        FileDescriptor fd(::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0));
+        if (!fd.valid()) return false;
+        if (::connect(fd.get(), reinterpret_cast<const sockaddr*>(&address), sizeof address) ==
+            0) {
+            setTimeouts(fd.get(), timeoutMs);
+            const NoSigpipe noSigpipe;
+            char ack = 0;
+            return fd.writeAll(message) && ::shutdown(fd.get(), SHUT_WR) == 0 &&
+                   fd.readFully(&ack, 1) == 1 && ack == kAck;
+        }
+        // The holder may still be starting and not have made its socket yet.
+        if ((errno != ENOENT && errno != ECONNREFUSED) ||
+            std::chrono::steady_clock::now() >= deadline)
+            return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+}
+
+std::string FileHandoff::encode(const std::vector<std::string>& paths) {
+    if (paths.empty() || paths.size() > kMaxPaths) return {};
+    std::string message(kMagic);
+    for (const std::string& path : paths) {
+        if (!validPath(path)) return {};
+        message += path;
+        message += '\0';
+    }
+    return message;
+}
+
+std::optional<std::vector<std::string>> FileHandoff::decode(std::string_view message) {
+    if (message.size() > kMaxMessage || message.substr(0, kMagic.size()) != kMagic)
+        return std::nullopt;
+    message.remove_prefix(kMagic.size());
+    std::vector<std::string> paths;
+    while (!message.empty()) {
+        const std::size_t end = message.find('\0');
+        if (end == std::string_view::npos || paths.size() == kMaxPaths) return std::nullopt;
+        const std::string_view path = message.substr(0, end);
+        if (!validPath(path)) return std::nullopt;
+        paths.emplace_back(path);
+        message.remove_prefix(end + 1);
+    }
+    if (paths.empty()) return std::nullopt;
+    return paths;
+}
+
+}  // namespace kvirlon

@@ -1,0 +1,63 @@
+#include "windowarguments.h"
+
+namespace kvirlon {
+
+namespace {
+
+std::string absolute(const std::string& path, const std::string& cwd) {
+    if (path.front() == '/') return path;
+    if (cwd.empty() || cwd.back() == '/') return cwd + path;
+    return cwd + '/' + path;
+}
+
+}  // namespace
+
+bool WindowArguments::parse(const std::vector<std::string>& args, const std::string& cwd,
+                            WindowArguments& out, std::string& error) {
+    out = WindowArguments{};
+    bool optionsEnded = false;
+    for (const std::string& a : args) {
+        if (!optionsEnded && a == "--") {
+            optionsEnded = true;
+        } else if (!optionsEnded && a == "--help") {
+            out = WindowArguments{Action::Help, {}};
+            return true;
+        } else if (!optionsEnded && a == "--version") {
+            out = WindowArguments{Action::Version, {}};
+            return true;
+        } else if (!optionsEnded && a.size() > 1 && a.front() == '-') {
+            error = "unknown option '" + a + "'";
+            return false;
+        } else if (a.empty()) {
+            error = "empty file name";
+            return false;
+        } else if (out.files.size() == 3) {
+            error = "extra operand '" + a + "'";
+            return false;
+        } else {
+            out.files.push_back(absolute(a, cwd));
+        }
+    }
+    return true;
+}
+
+const char* WindowArguments::helpText() {
+    return "Usage: kvirlon [FILE1 [FILE2 [REPORT]]]\n"
+           "Open the Kvirlon window, which compares two files byte by byte and\n"
+           "writes every offset at which they differ to a text report.\n"
+           "\n"
+           "FILE1, FILE2 and REPORT fill the fields «Файл N 1», «Файл N 2» and\n"
+           "«Результат» in place of the saved ones; the comparison starts only when\n"
+           "«Сравнить» is pressed. When Kvirlon already runs for this user, the paths\n"
+           "go to its window, which comes to the front; without paths, a second start\n"
+           "only says that the program is already running.\n"
+           "\n"
+           "  --help             show this help and exit\n"
+           "  --version          show the version and exit\n"
+           "  --                 end of options (for a path starting with '-')\n"
+           "\n"
+           "Exit status: 0 when the window has closed (or the paths went to the\n"
+           "running window), 2 for a wrong command line.\n";
+}
+
+}  // namespace kvirlon

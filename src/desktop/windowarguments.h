@@ -1,0 +1,31 @@
+#pragma once
+// The command line of the windowed program:
+//   kvirlon [FILE1 [FILE2 [REPORT]]]
+//   kvirlon --help | --version
+// The paths fill «Файл N 1», «Файл N 2» and «Результат» once the settings
+// are loaded; they are made absolute against the working folder (without
+// looking at the file system, so a missing path is kept as it is given).
+// "--" ends the options, so a path may start with "-". Qt's own options
+// (-style, -platform …) are not taken: everything is parsed before the
+// application object exists, so that --help needs no display.
+
+#include <string>
+#include <vector>
+
+namespace kvirlon {
+
+struct WindowArguments {
+    enum class Action { Run, Help, Version };
+    Action action = Action::Run;
+    std::vector<std::string> files;  // 0 to 3 absolute paths, in field order
+
+    // Parses the arguments after the program name; relative paths are joined
+    // to cwd. On a usage error (an unknown option, an empty path, more than
+    // three paths) returns false with a one-line description in error.
+    static bool parse(const std::vector<std::string>& args, const std::string& cwd,
+                      WindowArguments& out, std::string& error);
+
+    static const char* helpText();
+};
+
+}  // namespace kvirlon

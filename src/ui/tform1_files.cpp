@@ -1,0 +1,34 @@
+// The main window's paths from outside: files dropped on it, and paths
+// given on the command line or handed over by a second start.
+#include "filedrop.h"
+#include "tform1.h"
+
+void TForm1::acceptFileDrops() {
+    new FileDrop(*this, {ComboBox1, ComboBox2, Edit1},
+                 [this](int index, const QString& path) { fillField(index, path); });
+}
+
+void TForm1::fillField(int index, const QString& path) {
+    switch (index) {
+        case 0:
+            ComboBox1->setEditText(path);
+            break;
+        case 1:
+            ComboBox2->setEditText(path);
+            break;
+        default:
+            Edit1->setText(path);
+            break;
+    }
+}
+
+void TForm1::takeFiles(const QStringList& paths) {
+    for (int i = 0; i < paths.size() && i < 3; ++i) fillField(i, paths[i]);
+}
+
+void TForm1::takeFilesToFront(const QStringList& paths) {
+    takeFiles(paths);
+    if (isMinimized()) showNormal();
+    raise();
+    activateWindow();
+}

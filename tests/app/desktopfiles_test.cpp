@@ -1,0 +1,120 @@
+// Paths from the desktop: files dropped on the window and its path fields,
+// paths given on the command line (after the settings are loaded), and paths
+// handed over by a second start through the instance's socket.
+#include <QLineEdit>
+#include <QMimeData>
+#include <QSignalSpy>
+#include <QUrl>
+
+#include <filesystem>
+#include <future>
+
+#include "filedrop.h"
+#include "filehandoff.h"
+#include "formfixture.h"
+#include "handofflistener.h"
+
+namespace {
+
+struct DropCase {
+    const char* name;
+    const char* target;  // object name of the widget under the mouse
+    QStringList files;   // local files; "http:" marks a web address
+    bool accepted;
+    QStringList fields;  // ComboBox1, ComboBox2, Edit1 afterwards; "" or none: unchanged
+    friend void PrintTo(const DropCase& c, std::ostream* os) { *os << c.name; }
+};
+
+class FormDrop : public FormFixture, public ::testing::WithParamInterface<DropCase> {
+protected:
+    QWidget* target() {
+        const QString name = QString::fromLatin1(GetParam().target);
+        if (name == QLatin1String("Form1")) return form.get();
+        auto* w = form->findChild<QWidget*>(name);
+        if (auto* combo = qobject_cast<QComboBox*>(w)) return combo->lineEdit();
+        return w;
+    }
+    QStringList fieldTexts() const {
+        return {form->ComboBox1->currentText(), form->ComboBox2->currentText(),
+                form->Edit1->text()};
+    }
+};
+
+}  // namespace
+
+// The drag as the window system delivers it: enter, move, drop.
+TEST_P(FormDrop, FillsTheFieldsItNames) {
+    open();
+    write("a.bin", "aaaa");
+    write("b.bin", "abab");
+    fields(path("old1"), path("old2"), path("old.txt"));
+    QMimeData data;
+    QList<QUrl> urls;
+    for (const QString& f : GetParam().files)
+        urls << (f.startsWith("http:") ? QUrl(f) : QUrl::fromLocalFile(f));
+    data.setUrls(urls);
+    QWidget* w = target();
+    ASSERT_NE(w, nullptr);
+    const QPointF at(w->width() / 2, w->height() / 2);
+    QDragEnterEvent enter(at.toPoint(), Qt::CopyAction, &data, Qt::LeftButton, {});
+    QApplication::sendEvent(w, &enter);
+    EXPECT_EQ(enter.isAccepted(), GetParam().accepted);
+    QDropEvent drop(at, Qt::CopyAction, &data, Qt::LeftButton, {});
+    QApplication::sendEvent(w, &drop);
+    const QStringList old = {QString::fromStdString(path("old1")),
+                             QString::fromStdString(path("old2")),
+                             QString::fromStdString(path("old.txt"))};
+    QStringList expected = old;
+    for (int i = 0; i < GetParam().fields.size(); ++i)
+        if (!GetParam().fields[i].isEmpty()) expected[i] = GetParam().fields[i];
+    EXPECT_EQ(fieldTexts(), expected);
+    EXPECT_TRUE(boxes.events.isEmpty()) << "a drop starts no run";
+    EXPECT_EQ(form->Memo1->lineCount(), 0);
+    EXPECT_FALSE(read("old.txt").has_value());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    DesktopFiles, FormDrop,
+    ::testing::Values(
+        DropCase{"OneOnFile1", "ComboBox1", {"/d/x.bin"}, true, {"/d/x.bin", "", ""}},
+        DropCase{"OneOnFile2", "ComboBox2", {"/d/x.bin"}, true, {"", "/d/x.bin", ""}},
+        DropCase{"OneOnResult", "Edit1", {"/d/r.txt"}, true, {"", "", "/d/r.txt"}},
+        DropCase{"TwoOnTheWindow", "Memo1", {"/d/1", "/d/2"}, true, {"/d/1", "/d/2", ""}},
+        DropCase{"TwoOnTheResultField", "Edit1", {"/d/1", "/d/2"}, true, {"/d/1", "/d/2", ""}},
+        DropCase{"OneBesideTheFields", "Form1", {"/d/x.bin"}, false, {}},
+        DropCase{"Three", "ComboBox1", {"/d/1", "/d/2", "/d/3"}, false, {}},
+        DropCase{"WebAddress", "ComboBox1", {"http://example.org/a.bin"}, false, {}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(FormFixture, CommandLinePathsReplaceTheLoadedOnesAndKeepTheRest) {
+    write("lurven.ini",
+          "[FILES]\r\nFile1=/saved/1\r\nFile2=/saved/2\r\nFileRes=/saved/r.txt\r\n");
+    write("Files1.ini", "/h/1\r\n");
+    open();
+    form->takeFiles({QStringLiteral("/cmd/missing.bin")});
+    EXPECT_EQ(form->ComboBox1->currentText(), QStringLiteral("/cmd/missing.bin"));
+    EXPECT_EQ(form->ComboBox2->currentText(), QStringLiteral("/saved/2"));
+    EXPECT_EQ(form->Edit1->text(), QStringLiteral("/saved/r.txt"));
+    EXPECT_EQ(form->ComboBox1->count(), 1) << "the list is not changed";
+    form->takeFiles({"/c/1", "/c/2", "/c/r.txt"});
+    EXPECT_EQ(form->ComboBox2->currentText(), QStringLiteral("/c/2"));
+    EXPECT_EQ(form->Edit1->text(), QStringLiteral("/c/r.txt"));
+    EXPECT_TRUE(boxes.events.isEmpty());
+}
+
+TEST_F(FormFixture, ASecondStartsPathsReachTheWindowThroughTheSocket) {
+    open();
+    kvirlon::FileHandoff handoff(tmp.path().toStdString());
+    ASSERT_TRUE(handoff.listen());
+    HandoffListener listener(handoff);
+    QObject::connect(&listener, &HandoffListener::filesArrived, form.get(),
+                     &TForm1::takeFilesToFront);
+    const std::string folder = tmp.path().toStdString();
+    auto sent = std::async(std::launch::async, [&] {
+        return kvirlon::FileHandoff::send(folder, {"/n/1.bin", "/n/2.bin"});
+    });
+    QTRY_COMPARE_WITH_TIMEOUT(form->ComboBox2->currentText(), QStringLiteral("/n/2.bin"), 10000);
+    EXPECT_EQ(form->ComboBox1->currentText(), QStringLiteral("/n/1.bin"));
+    EXPECT_TRUE(sent.get());
+    EXPECT_TRUE(boxes.events.isEmpty()) << "the paths start no run";
+}
