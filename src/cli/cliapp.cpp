@@ -68,42 +68,51 @@ std::string bytes(std::uint64_t n) {
     return CliText::format(tr("%1 byte", "%1 bytes", n), {std::to_string(n)});
 }
 
-// Where the shorter file ended, as cmp says it.
-void reportLengths(CliHost& host, const CompareSummary& s) {
-    if (s.size1 == s.size2) return;
-    const bool firstShorter = s.size1 < s.size2;
-    const std::string& shorter = firstShorter ? s.paths.File1Path : s.paths.File2Path;
-    const std::uint64_t common = std::min(s.size1, s.size2);
-    if (common == 0)
-        host.message(CliText::format(tr("EOF on %1 which is empty"), {shorter}));
+// Where the first file to end ended, as cmp says it.
+void reportEof(CliHost& host, const CompareSummary& s) {
+    if (s.endedFirst != RunFile::Input1 && s.endedFirst != RunFile::Input2) return;
+    const bool first = s.endedFirst == RunFile::Input1;
+    const std::string name =
+        CliHost::fileName(s.endedFirst, first ? s.paths.File1Path : s.paths.File2Path);
+    const std::uint64_t size = first ? s.size1 : s.size2;
+    if (size == 0)
+        host.message(CliText::format(tr("EOF on %1 which is empty"), {name}));
     else
-        host.message(
-            CliText::format(tr("EOF on %1 after byte %2"), {shorter, std::to_string(common)}));
+        host.message(CliText::format(tr("EOF on %1 after byte %2"), {name, std::to_string(size)}));
 }
 
 int compare(const CliArguments& args) {
     const bool toStdout = args.report == "-";
     const bool progress = !args.quiet && ::isatty(2) && !(toStdout && ::isatty(1));
     CliHost host(args, 2, progress);
+
     CompareSettings settings;
-    if (toStdout) settings.reportFd = 1;
+    settings.inputAccess = InputAccess::ReadOnly;
+    settings.trimPaths = false;
+    settings.zeroCommonLengthIsError = false;
+    settings.streams = true;
+    settings.skip = args.skip;
+    settings.limit = args.limit;
     settings.reportUtf8 = args.codepage == CliArguments::Codepage::Utf8;
+    if (args.file1 == "-") settings.input1Fd = 0;
+    if (args.file2 == "-") settings.input2Fd = 0;
+    if (toStdout) settings.reportFd = 1;
 
     CompareSummary summary;
     try {
         summary = CompareFiles(host, settings);
-    } catch (const std::exception& e) {
+    } catch (const IoError& e) {
         if (CliSignals::stopSignal() != 0) return 128 + CliSignals::stopSignal();
+        host.message(CliHost::describe(e.failure()));
+        return kTrouble;
+    } catch (const std::exception& e) {
         host.message(e.what());
         return kTrouble;
     }
 
     using Outcome = CompareSummary::Outcome;
-    if (summary.outcome == Outcome::CheckFailed) return kTrouble;
-    if (summary.outcome == Outcome::ZeroLength) {
-        if (!args.quiet) reportLengths(host, summary);
-        return kTrouble;
-    }
+    if (summary.outcome == Outcome::CheckFailed || summary.outcome == Outcome::ZeroLength)
+        return CliSignals::stopSignal() != 0 ? 128 + CliSignals::stopSignal() : kTrouble;
     if (summary.outcome == Outcome::Aborted) {
         if (!args.quiet)
             host.message(
@@ -112,7 +121,7 @@ int compare(const CliArguments& args) {
         return 128 + CliSignals::stopSignal();
     }
     if (!args.quiet) {
-        reportLengths(host, summary);
+        reportEof(host, summary);
         host.message(
             CliText::format(tr("%1 differing byte in %2 compared",
                                "%1 differing bytes in %2 compared", summary.differences),
@@ -123,7 +132,7 @@ int compare(const CliArguments& args) {
         return kTrouble;
     }
     if (CliSignals::stopSignal() != 0) return 128 + CliSignals::stopSignal();
-    return summary.differences == 0 && summary.size1 == summary.size2 ? kSame : kDifferent;
+    return summary.differences == 0 && summary.endedFirst == RunFile::None ? kSame : kDifferent;
 }
 
 }  // namespace

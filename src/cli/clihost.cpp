@@ -1,9 +1,11 @@
 #include "clihost.h"
 
-#include "clisignals.h"
-#include "filedescriptor.h"
+#include <cerrno>
+#include <cstring>
 
-#include "ioerror.h"
+#include "clisignals.h"
+#include "clitext.h"
+#include "filedescriptor.h"
 
 namespace kvirlon {
 
@@ -17,31 +19,47 @@ void CliHost::message(const std::string& text) {
     err.release();
 }
 
-void CliHost::checkFailed(const RunFailure& failure) {
-    switch (failure.cause) {
+std::string CliHost::fileName(RunFile file, const std::string& path) {
+    if (path != "-") return path;
+    return file == RunFile::Report ? CliText::tr("standard output") : CliText::tr("standard input");
+}
+
+std::string CliHost::describe(const RunFailure& f) {
+    const std::string name = fileName(f.file, f.path);
+    switch (f.cause) {
         case FailureCause::EmptyPath:
-            message(failure.file == RunFile::Input1 ? "Бестолочь! Файл N 1 НЕ задан !"
-                    : failure.file == RunFile::Input2
-                        ? "Бестолочь! Файл N 2 НЕ задан !"
-                        : "Бестолочь! Текстовый Файл (результат) НЕ задан !");
-            return;
-        case FailureCause::OpenFailed:
-            message(std::string(failure.file == RunFile::Input1 ? "Файл N 1 : " : "Файл N 2 : ") +
-                    "\"" + failure.path +
-                    "\" НЕ найден, возможно скрыт, только для чтения или системный !");
-            return;
+            return CliText::format(CliText::tr("%1: empty file name"),
+                                   {f.file == RunFile::Report   ? "REPORT"
+                                    : f.file == RunFile::Input2 ? "FILE2"
+                                                                : "FILE1"});
+        case FailureCause::ReportIsInput:
+            return CliText::format(CliText::tr("%1: is one of the input files; not overwritten"),
+                                   {name});
+        case FailureCause::ShortInput:
+            return CliText::format(CliText::tr("%1: ended at offset %2"),
+                                   {name, std::to_string(f.offset)});
         case FailureCause::ZeroLength:
-            message("Один из файлов - НУЛЕВОЙ длины !");
-            return;
-        default:
-            message(IoError(failure).what());
-            return;
+            return CliText::format(CliText::tr("%1: no common bytes to compare"), {name});
+        case FailureCause::OpenFailed:
+        case FailureCause::Io:
+            break;
     }
+    const std::string reason = f.err != 0 ? std::strerror(f.err) : CliText::tr("I/O error");
+    return f.file == RunFile::None ? reason : name + ": " + reason;
+}
+
+void CliHost::checkFailed(const RunFailure& failure) {
+    if (failure.err == EINTR && CliSignals::stopSignal() != 0) return;
+    message(describe(failure));
 }
 
 void CliHost::gaugeSetProgress(int percent) {
-    // The run's last word (100) comes as it closes: the line goes instead.
-    if (percent < 100) progress_.percent(percent);
+    // The run's first word (0) comes before it knows whether an input is a
+    // stream, whose progress counts bytes; its last (100) as it closes, when
+    // the line goes instead. Neither is drawn.
+    const bool first = !started_;
+    started_ = true;
+    if (!first && percent < 100) progress_.percent(percent);
 }
 
 bool CliHost::stopRequested() const {

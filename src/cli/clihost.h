@@ -1,13 +1,15 @@
 #pragma once
 // The command-line front end's side of a comparison run: paths and options
-// from the command line, messages on standard error, a progress line when
-// standard error is a terminal, the stop signals as the abort button.
+// from the command line, messages on standard error (in the user's
+// language, naming the file: "kvirlon-cli: FILE: reason"), a progress line
+// when standard error is a terminal, the stop signals as the abort button.
 // There is no pane and no pause.
 
 #include <string>
 
 #include "cliarguments.h"
 #include "comparehost.h"
+#include "ioerror.h"
 #include "progressline.h"
 
 namespace kvirlon {
@@ -22,6 +24,12 @@ public:
     // left to report them.
     void message(const std::string& text);
 
+    // How a file is named in messages: its path as given, "-" as standard
+    // input (an input) or standard output (the report).
+    static std::string fileName(RunFile file, const std::string& path);
+    // The message for a failure of the run (without "kvirlon-cli: ").
+    static std::string describe(const RunFailure& failure);
+
     std::string file1Text() const override { return args_.file1; }
     std::string file2Text() const override { return args_.file2; }
     std::string resultText() const override { return args_.report; }
@@ -33,10 +41,11 @@ public:
 
     void gaugeShow() override {}
     void gaugeSetProgress(int percent) override;
+    void progressBytes(std::uint64_t compared) override { progress_.bytes(compared); }
     void animationStart() override {}
     void animationStopAndHide() override { progress_.clear(); }
 
-    // Says what failed, in the window's words.
+    // Words the failure, unless a stop signal broke off the open that failed.
     void checkFailed(const RunFailure& failure) override;
     void runDone() override {}
 
@@ -49,6 +58,7 @@ private:
     CliArguments args_;
     int errFd_;
     ProgressLine progress_;
+    bool started_ = false;  // the run's opening call of the gauge has come
 };
 
 }  // namespace kvirlon

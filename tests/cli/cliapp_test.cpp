@@ -10,7 +10,9 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <fstream>
+#include <functional>
 #include <regex>
 #include <set>
 #include <sstream>
@@ -175,10 +177,96 @@ INSTANTIATE_TEST_SUITE_P(
                    1,
                    "kvirlon-cli: EOF on <one> after byte 5\n"
                    "kvirlon-cli: 0 differing bytes in 5 bytes compared\n"},
+        ReportCase{"OneEmptyFileDiffers",
+                   {},
+                   "",
+                   "abc",
+                   kAll,
+                   Cp::Dos866,
+                   1,
+                   "kvirlon-cli: EOF on <one> which is empty\n"
+                   "kvirlon-cli: 0 differing bytes in 0 bytes compared\n"},
+        ReportCase{"SecondEmptyFileDiffers",
+                   {},
+                   "abc",
+                   "",
+                   kAll,
+                   Cp::Dos866,
+                   1,
+                   "kvirlon-cli: EOF on <two> which is empty\n"
+                   "kvirlon-cli: 0 differing bytes in 0 bytes compared\n"},
+        ReportCase{"BothEmptyAreTheSame",
+                   {},
+                   "",
+                   "",
+                   kAll,
+                   Cp::Dos866,
+                   0,
+                   "kvirlon-cli: 0 differing bytes in 0 bytes compared\n"},
+        ReportCase{"QuietEmptyFile", {"-s"}, "", "abc", kAll, Cp::Dos866, 1, ""},
         ReportCase{"QuietSaysNothingButWritesTheReport", {"-s"}, kA, kB, kAll, Cp::Dos866, 1, ""},
         ReportCase{"QuietSameFiles", {"--quiet"}, "same", "same", kAll, Cp::Dos866, 0, ""},
         ReportCase{
             "QuietLengthOnly", {"--silent"}, "hello world", "hello", kAll, Cp::Dos866, 1, ""}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+struct TroubleCase {
+    const char* name;
+    // Arguments, given the folder holding "one" and "two".
+    std::function<std::vector<std::string>(const TempDir&)> args;
+    std::string err;  // <dir>/ stands for the folder
+    bool reportCreated = false;
+};
+
+class CliTroubleTest : public testing::TestWithParam<TroubleCase> {};
+
+TEST_P(CliTroubleTest, ExitsWithTwoAndOneLineNamingTheFile) {
+    TempDir dir;
+    Snapshot inputs;
+    inputs.add(dir.write("one", "abc"));
+    inputs.add(dir.write("two", "abd"));
+    const CliResult r = runCli({GetParam().args(dir)});
+    EXPECT_EQ(r.status, 2);
+    std::string err = GetParam().err;
+    for (auto p = err.find("<dir>/"); p != std::string::npos; p = err.find("<dir>/"))
+        err.replace(p, 6, dir.path(""));
+    EXPECT_EQ(r.err, err);
+    EXPECT_EQ(std::filesystem::exists(dir.path("report.txt")), GetParam().reportCreated);
+    EXPECT_EQ(inputs.changed(), "");
+}
+
+std::vector<std::string> files(const TempDir& d, const std::string& a, const std::string& b,
+                               const std::string& r) {
+    auto p = [&d](const std::string& n) { return n.empty() || n[0] == '/' ? n : d.path(n); };
+    return {p(a), p(b), p(r)};
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cli, CliTroubleTest,
+    testing::Values(
+        TroubleCase{"MissingFirstInput",
+                    [](const TempDir& d) { return files(d, "none", "two", "report.txt"); },
+                    "kvirlon-cli: <dir>/none: No such file or directory\n"},
+        TroubleCase{"MissingSecondInput",
+                    [](const TempDir& d) { return files(d, "one", "none", "report.txt"); },
+                    "kvirlon-cli: <dir>/none: No such file or directory\n"},
+        TroubleCase{"FolderAsInput",
+                    [](const TempDir& d) { return files(d, "one", "/tmp", "report.txt"); },
+                    "kvirlon-cli: /tmp: Is a directory\n"},
+        TroubleCase{"EmptyName", [](const TempDir& d) { return files(d, "one", "", "report.txt"); },
+                    "kvirlon-cli: FILE2: empty file name\n"},
+        TroubleCase{"ReportFolderMissing",
+                    [](const TempDir& d) { return files(d, "one", "two", "no/report.txt"); },
+                    "kvirlon-cli: <dir>/no/report.txt: No such file or directory\n"},
+        TroubleCase{"ReportIsAnInput",
+                    [](const TempDir& d) { return files(d, "one", "two", "one"); },
+                    "kvirlon-cli: <dir>/one: is one of the input files; not overwritten\n"},
+        TroubleCase{"DiskFull",
+                    [](const TempDir& d) { return files(d, "one", "two", "/dev/full"); },
+                    "kvirlon-cli: /dev/full: No space left on device\n"},
+        TroubleCase{"UsageError", [](const TempDir&) { return std::vector<std::string>{"-x"}; },
+                    "kvirlon-cli: invalid option -- 'x'\n"
+                    "Try 'kvirlon-cli --help' for more information.\n"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(CliTest, ReportToStandardOutputIsTheSameBytes) {
@@ -188,6 +276,122 @@ TEST(CliTest, ReportToStandardOutputIsTheSameBytes) {
     EXPECT_EQ(r.status, 1);
     EXPECT_EQ(r.out, expectedReport(kA, kB, kAll, Cp::Dos866));
 }
+
+TEST(CliTest, ArgumentsAreTakenLiterally) {
+    TempDir dir;
+    dir.write("keep", "precious");
+    const CliResult r =
+        runCli({{dir.write("one", "ab"), dir.write("two", "ac"), dir.path("keep ")}});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(TempDir::read(dir.path("keep")), "precious");
+    EXPECT_EQ(TempDir::read(dir.path("keep ")), expectedReport("ab", "ac", kAll, Cp::Dos866));
+}
+
+// ------------------------------------------------------------------ region
+
+struct RegionCase {
+    const char* name;
+    std::vector<std::string> options;
+    std::string a, b;
+    std::size_t from, to;  // the offsets the report covers
+    int status;
+    std::string err;
+};
+
+class CliRegionTest : public testing::TestWithParam<RegionCase> {};
+
+TEST_P(CliRegionTest, ReportsTheRegionAtTheFilesOwnOffsets) {
+    const RegionCase& c = GetParam();
+    TempDir dir;
+    Snapshot inputs;
+    CliRun run{c.options};
+    for (const char* f : {"one", "two"}) {
+        run.args.push_back(dir.write(f, f[1] == 'n' ? c.a : c.b));
+        inputs.add(dir.path(f));
+    }
+    run.args.push_back(dir.path("report.txt"));
+
+    const CliResult r = runCli(run);
+
+    EXPECT_EQ(r.status, c.status);
+    EXPECT_EQ(TempDir::read(dir.path("report.txt")),
+              expectedReport(c.a, c.b, kAll, Cp::Dos866, c.from, c.to));
+    EXPECT_EQ(r.err, withPaths(c.err, dir));
+    EXPECT_EQ(inputs.changed(), "");
+}
+
+// Differ at 1, 5, 8 and 11.
+const std::string kRegionA = "0123456789ABCDEF";
+const std::string kRegionB = "0x234x67x9AxCDEF";
+
+INSTANTIATE_TEST_SUITE_P(
+    Cli, CliRegionTest,
+    testing::Values(RegionCase{"Skip",
+                               {"-i", "4"},
+                               kRegionA,
+                               kRegionB,
+                               4,
+                               16,
+                               1,
+                               "kvirlon-cli: 3 differing bytes in 12 bytes compared\n"},
+                    RegionCase{"Limit",
+                               {"--bytes=6"},
+                               kRegionA,
+                               kRegionB,
+                               0,
+                               6,
+                               1,
+                               "kvirlon-cli: 2 differing bytes in 6 bytes compared\n"},
+                    RegionCase{"SkipAndLimit",
+                               {"--ignore-initial=6", "-n", "4"},
+                               kRegionA,
+                               kRegionB,
+                               6,
+                               10,
+                               1,
+                               "kvirlon-cli: 1 differing byte in 4 bytes compared\n"},
+                    RegionCase{"RegionWithoutDifference",
+                               {"-i2", "-n3"},
+                               kRegionA,
+                               kRegionB,
+                               2,
+                               5,
+                               0,
+                               "kvirlon-cli: 0 differing bytes in 3 bytes compared\n"},
+                    RegionCase{"LimitBeforeTheShorterEnds",
+                               {"-n", "3"},
+                               "abc",
+                               "abcdef",
+                               0,
+                               3,
+                               0,
+                               "kvirlon-cli: 0 differing bytes in 3 bytes compared\n"},
+                    RegionCase{"ShorterEndsInsideTheRegion",
+                               {"-i", "1", "-n", "1K"},
+                               "abc",
+                               "abXdef",
+                               1,
+                               3,
+                               1,
+                               "kvirlon-cli: EOF on <one> after byte 3\n"
+                               "kvirlon-cli: 1 differing byte in 2 bytes compared\n"},
+                    RegionCase{"SkipPastBothEnds",
+                               {"-i", "1M"},
+                               "abc",
+                               "abd",
+                               3,
+                               3,
+                               0,
+                               "kvirlon-cli: 0 differing bytes in 0 bytes compared\n"},
+                    RegionCase{"LimitZero",
+                               {"-n0"},
+                               "abc",
+                               "xyz",
+                               0,
+                               0,
+                               0,
+                               "kvirlon-cli: 0 differing bytes in 0 bytes compared\n"}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 // ---------------------------------------------------------------- messages
 
@@ -223,6 +427,12 @@ TEST_P(CliLocaleTest, SpeaksTheLocalesLanguage) {
                                  : "kvirlon-cli: EOF on " + one + " after byte 5\n" +
                                        "kvirlon-cli: 2 differing bytes in 5 bytes compared\n");
 
+    const CliResult missing = runCli({{dir.path("none"), two, "-"}, c.env});
+    EXPECT_EQ(missing.status, 2);
+    EXPECT_EQ(missing.err,
+              "kvirlon-cli: " + dir.path("none") + ": " +
+                  (c.russian ? "Нет такого файла или каталога\n" : "No such file or directory\n"));
+
     const CliResult help = runCli({{"--help"}, c.env});
     EXPECT_EQ(help.status, 0);
     EXPECT_EQ(help.out.rfind(c.russian ? "Использование: kvirlon-cli" : "Usage: kvirlon-cli", 0),
@@ -237,7 +447,7 @@ INSTANTIATE_TEST_SUITE_P(
         LocaleCase{"CIgnoresLanguage", {"LC_ALL=C", "LANGUAGE=ru"}, false},
         LocaleCase{"Utf8WithoutLanguage", {"LC_ALL=C.UTF-8"}, false},
         LocaleCase{"LanguageRu", {"LC_ALL=C.UTF-8", "LANGUAGE=ru"}, true},
-        LocaleCase{"LanguageListFallsBackToRu", {"LANG=C.UTF-8", "LANGUAGE=de:ru"}, true},
+        LocaleCase{"LanguageListFallsBackToRu", {"LANG=C.UTF-8", "LANGUAGE=zz:ru"}, true},
         LocaleCase{"LcAllCOverridesLang", {"LANG=C.UTF-8", "LC_ALL=C", "LANGUAGE=ru"}, false}),
     [](const auto& info) { return std::string(info.param.name); });
 
@@ -279,7 +489,8 @@ TEST_P(CliFullOutputTest, AFailedWriteToStandardOutputIsTrouble) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Cli, CliFullOutputTest,
-                         testing::Values(FullCase{"Help", {"--help"}}, FullCase{"Version", {"-V"}}),
+                         testing::Values(FullCase{"Help", {"--help"}}, FullCase{"Version", {"-V"}},
+                                         FullCase{"Report", {"<one>", "<two>", "-"}}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 // ---------------------------------------------------------------- documents

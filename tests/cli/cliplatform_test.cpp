@@ -17,9 +17,11 @@
 
 #include <atomic>
 #include <chrono>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -203,6 +205,246 @@ INSTANTIATE_TEST_SUITE_P(
                               }}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// ----------------------------------------------------------- read-only inputs
+
+struct ReadOnlyCase {
+    const char* name;
+    // Prepares FILE1 and FILE2, given a folder every user may enter.
+    std::function<std::pair<std::string, std::string>(const TempDir&)> inputs;
+    bool asNobody;
+};
+
+class ReadOnlyInputTest : public testing::TestWithParam<ReadOnlyCase> {};
+
+TEST_P(ReadOnlyInputTest, FilesThatCanOnlyBeReadAreCompared) {
+    TempDir dir;
+    ::chmod(dir.path("").c_str(), 0755);
+    const auto [one, two] = GetParam().inputs(dir);
+    Snapshot inputs;
+    inputs.add(one);
+    inputs.add(two);
+    CliRun run{{one, two, "-"}};
+    run.asNobody = GetParam().asNobody;
+
+    const CliResult r = runCli(run);
+
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.err.find("0 differing bytes in "), 13u) << r.err;
+    EXPECT_EQ(r.out.substr(r.out.size() - 2 * kRule.size()), kRule + kRule);
+    EXPECT_EQ(inputs.changed(), "");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cli, ReadOnlyInputTest,
+    testing::Values(
+        ReadOnlyCase{"ReadOnlyFilesOfAnotherUser",
+                     [](const TempDir& d) {
+                         const std::string a = d.write("a", "root's file"),
+                                           b = d.write("b", "root's file");
+                         ::chmod(a.c_str(), 0444);
+                         ::chmod(b.c_str(), 0444);
+                         return std::pair{a, b};
+                     },
+                     true},
+        ReadOnlyCase{"SystemProgram",
+                     [](const TempDir&) {
+                         return std::pair<std::string, std::string>{"/bin/ls", "/bin/ls"};
+                     },
+                     true},
+        ReadOnlyCase{
+            "RunningProgramItself",
+            [](const TempDir&) {
+                return std::pair<std::string, std::string>{KVIRLON_CLI_PATH, KVIRLON_CLI_PATH};
+            },
+            false}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// ------------------------------------------------------------------- streams
+
+// Writes data into the FIFO at path from a thread (its open waits for the
+// program to open the other side).
+class FifoWriter {
+public:
+    FifoWriter(const std::string& path, std::string data)
+        : thread_([path, data = std::move(data)] {
+              const int fd = ::open(path.c_str(), O_WRONLY | O_CLOEXEC);
+              if (fd < 0) return;
+              ::signal(SIGPIPE, SIG_IGN);
+              for (std::size_t done = 0; done < data.size();) {
+                  const ssize_t n = ::write(fd, data.data() + done, data.size() - done);
+                  if (n <= 0) break;
+                  done += static_cast<std::size_t>(n);
+              }
+              ::close(fd);
+          }) {}
+    ~FifoWriter() { thread_.join(); }
+
+private:
+    std::thread thread_;
+};
+
+// The report for two inputs over their common length, in code page 1251.
+std::string report1251(const std::string& a, const std::string& b) {
+    std::string out = "N\xE1\xE0\xE9\xF2\xE0| HEX | : | HEX |\r\n";
+    const std::string rule = std::string(23, '-') + "\r\n";
+    out += rule;
+    for (std::size_t i = 0; i < std::min(a.size(), b.size()); ++i) {
+        if (a[i] == b[i]) continue;
+        char line[64];
+        std::snprintf(line, sizeof line, "%6zu|   %02X    |   %02X \r\n", i,
+                      static_cast<unsigned char>(a[i]), static_cast<unsigned char>(b[i]));
+        out += line;
+    }
+    return out + rule;
+}
+
+struct StreamCase {
+    const char* name;
+    // FILE1 for the run, given the folder and the run (to wire its input).
+    std::function<std::string(const TempDir&, CliRun&, const std::string& data,
+                              std::unique_ptr<FifoWriter>&)>
+        first;
+    std::string data;   // what FILE1 delivers
+    std::string other;  // FILE2, a regular file
+    int status;
+    std::string err;  // <two> stands for FILE2's path
+};
+
+class StreamTest : public testing::TestWithParam<StreamCase> {};
+
+TEST_P(StreamTest, ComparedUntilEitherEnds) {
+    const StreamCase& c = GetParam();
+    TempDir dir;
+    Snapshot inputs;
+    inputs.add(dir.write("two", c.other));
+    CliRun run{{"--no-ascii", "--no-dec", "--no-bin"}};
+    std::unique_ptr<FifoWriter> writer;
+    run.args.push_back(c.first(dir, run, c.data, writer));
+    run.args.push_back(dir.path("two"));
+    run.args.push_back(dir.path("report.txt"));
+
+    const CliResult r = runCli(run);
+    writer.reset();
+
+    EXPECT_EQ(r.status, c.status);
+    EXPECT_EQ(TempDir::read(dir.path("report.txt")), report1251(c.data, c.other));
+    std::string err = c.err;
+    if (const auto p = err.find("<two>"); p != std::string::npos)
+        err.replace(p, 5, dir.path("two"));
+    EXPECT_EQ(r.err, err);
+    EXPECT_EQ(inputs.changed(), "");
+}
+
+std::string stdinDash(const TempDir&, CliRun& run, const std::string& data,
+                      std::unique_ptr<FifoWriter>&) {
+    run.input = data;
+    return "-";
+}
+
+const std::string kStreamData = "stream of bytes, thirty-three\x01\x02\x03\n";  // 33 bytes
+const std::string kStreamFile = "stream Of bytes, thirty-three\x01\x02\x04\nand more";
+
+INSTANTIATE_TEST_SUITE_P(
+    Cli, StreamTest,
+    testing::Values(
+        StreamCase{"StandardInputDash", stdinDash, kStreamData, kStreamFile, 1,
+                   "kvirlon-cli: EOF on standard input after byte 33\n"
+                   "kvirlon-cli: 2 differing bytes in 33 bytes compared\n"},
+        StreamCase{"DevStdin",
+                   [](const TempDir& d, CliRun& run, const std::string& data,
+                      std::unique_ptr<FifoWriter>& w) {
+                       stdinDash(d, run, data, w);
+                       return std::string("/dev/stdin");
+                   },
+                   kStreamData, kStreamFile, 1,
+                   "kvirlon-cli: EOF on /dev/stdin after byte 33\n"
+                   "kvirlon-cli: 2 differing bytes in 33 bytes compared\n"},
+        StreamCase{
+            "Fifo",
+            [](const TempDir& d, CliRun&, const std::string& data, std::unique_ptr<FifoWriter>& w) {
+                const std::string fifo = d.path("fifo");
+                ::mkfifo(fifo.c_str(), 0600);
+                w = std::make_unique<FifoWriter>(fifo, data);
+                return fifo;
+            },
+            kStreamData, kStreamData, 0, "kvirlon-cli: 0 differing bytes in 33 bytes compared\n"},
+        StreamCase{
+            "ProcessSubstitution",
+            [](const TempDir&, CliRun& run, const std::string& data, std::unique_ptr<FifoWriter>&) {
+                // As bash gives <(command): a pipe on a descriptor, named
+                // /dev/fd/N (here its writer is already done).
+                int fds[2];
+                if (::pipe2(fds, O_CLOEXEC) != 0) return std::string();
+                if (::write(fds[1], data.data(), data.size()) != static_cast<ssize_t>(data.size()))
+                    return std::string();
+                ::close(fds[1]);
+                run.dups.push_back({fds[0], 63});
+                run.closeAfterStart.push_back(fds[0]);
+                return std::string("/dev/fd/63");
+            },
+            kStreamData, kStreamFile, 1,
+            "kvirlon-cli: EOF on /dev/fd/63 after byte 33\n"
+            "kvirlon-cli: 2 differing bytes in 33 bytes compared\n"},
+        StreamCase{"CharacterDeviceZero",
+                   [](const TempDir&, CliRun&, const std::string&, std::unique_ptr<FifoWriter>&) {
+                       return std::string("/dev/zero");
+                   },
+                   std::string(9, '\0'), std::string("\0\0\x07\0\0\0\0\0\x09", 9), 1,
+                   "kvirlon-cli: EOF on <two> after byte 9\n"
+                   "kvirlon-cli: 2 differing bytes in 9 bytes compared\n"},
+        StreamCase{"DevNullIsEmpty",
+                   [](const TempDir&, CliRun&, const std::string&, std::unique_ptr<FifoWriter>&) {
+                       return std::string("/dev/null");
+                   },
+                   "", "x", 1,
+                   "kvirlon-cli: EOF on /dev/null which is empty\n"
+                   "kvirlon-cli: 0 differing bytes in 0 bytes compared\n"},
+        StreamCase{"ProcFileThatSaysItIsEmpty",
+                   [](const TempDir&, CliRun&, const std::string&, std::unique_ptr<FifoWriter>&) {
+                       return std::string("/proc/version");
+                   },
+                   TempDir::read("/proc/version"), TempDir::read("/proc/version"), 0,
+                   "kvirlon-cli: 0 differing bytes in " +
+                       std::to_string(TempDir::read("/proc/version").size()) +
+                       " bytes compared\n"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(StreamTest, SecondFileFromStandardInputWithARegion) {
+    TempDir dir;
+    Snapshot inputs;
+    inputs.add(dir.write("one", "0123456789"));
+    CliRun run{{"-i", "2", "-n", "5", dir.path("one"), "-", "-"}};
+    run.input = "01x3456x89";
+    const CliResult r = runCli(run);
+    EXPECT_EQ(r.status, 1);
+    EXPECT_NE(r.out.find("     2|"), std::string::npos) << r.out;
+    EXPECT_EQ(r.out.find("     7|"), std::string::npos) << r.out;
+    EXPECT_EQ(r.err, "kvirlon-cli: 1 differing byte in 5 bytes compared\n");
+    EXPECT_EQ(inputs.changed(), "");
+}
+
+TEST(StreamTest, MemoryStaysSmallForALongStream) {
+    TempDir dir;
+    writePair(dir, 64 << 20, 4093);
+    const std::string fifo = dir.path("fifo");
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    // The writer copies "one" into the FIFO in pieces.
+    std::thread writer([&] {
+        std::ifstream in(dir.path("one"), std::ios::binary);
+        const int fd = ::open(fifo.c_str(), O_WRONLY | O_CLOEXEC);
+        std::string piece(1 << 16, '\0');
+        while (in.read(piece.data(), static_cast<std::streamsize>(piece.size())) || in.gcount()) {
+            if (::write(fd, piece.data(), static_cast<std::size_t>(in.gcount())) <= 0) break;
+        }
+        ::close(fd);
+    });
+    const CliResult r = runCli({{fifo, dir.path("two"), dir.path("report.txt")}});
+    writer.join();
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err, "kvirlon-cli: 16397 differing bytes in 67108864 bytes compared\n");
+    EXPECT_LT(r.maxRssKiB, 32 * 1024);
+}
+
 // ------------------------------------------------------------------- signals
 
 struct SignalCase {
@@ -260,38 +502,50 @@ INSTANTIATE_TEST_SUITE_P(Cli, StopSignalTest,
                                          SignalCase{"HangUp", SIGHUP}),
                          [](const auto& info) { return std::string(info.param.name); });
 
-TEST_P(StopSignalTest, EndsABlockedOpenOfAFifoReport) {
+// Runs the program with a FIFO nobody opens from the other side as FILE1
+// (asFirstInput) or as REPORT: it waits in open() until the signal comes.
+void expectSignalEndsBlockedOpen(int signal, bool asFirstInput) {
     TempDir dir;
     Snapshot inputs;
     inputs.add(dir.write("one", "abc"));
     inputs.add(dir.write("two", "abd"));
     ASSERT_EQ(::mkfifo(dir.path("fifo").c_str(), 0600), 0);
+    const std::vector<std::string> args =
+        asFirstInput ? std::vector<std::string>{dir.path("fifo"), dir.path("two"), dir.path("r")}
+                     : std::vector<std::string>{dir.path("one"), dir.path("two"), dir.path("fifo")};
     const int out = ::open("/dev/null", O_WRONLY | O_CLOEXEC);
     const int err =
         ::open(dir.path("stderr").c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-    const pid_t pid =
-        test::startCli({{dir.path("one"), dir.path("two"), dir.path("fifo")}}, out, err, -1);
+    const pid_t pid = test::startCli({args}, out, err, -1);
     ::close(out);
     ::close(err);
     ASSERT_GT(pid, 0);
-    // Nobody opens the FIFO for reading: the program waits in open(). The
-    // signal is sent again until the program has taken it (it may not have
-    // installed its handler yet when the first one comes).
-    CliResult r;
+    // The signal comes once the program has surely installed its handler
+    // and is waiting.
     int status = 0;
-    for (int tries = 0; tries < 100; ++tries) {
+    bool ended = false;
+    for (int tries = 0; tries < 100 && !ended; ++tries) {
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
-        if (::waitpid(pid, &status, WNOHANG) == pid) break;
-        if (tries == 4) ::kill(pid, GetParam().signal);
+        ended = ::waitpid(pid, &status, WNOHANG) == pid;
+        if (tries == 4) ::kill(pid, signal);
     }
-    if (::waitpid(pid, &status, WNOHANG) == 0) {
+    if (!ended) {
         ::kill(pid, SIGKILL);
-        test::finishCli(pid, r);
+        ::waitpid(pid, &status, 0);
         FAIL() << "the program still waits in open()";
     }
     EXPECT_TRUE(WIFEXITED(status));
-    EXPECT_EQ(WEXITSTATUS(status), 128 + GetParam().signal);
+    EXPECT_EQ(WEXITSTATUS(status), 128 + signal);
+    EXPECT_EQ(TempDir::read(dir.path("stderr")), "");
     EXPECT_EQ(inputs.changed(), "");
+}
+
+TEST_P(StopSignalTest, EndsABlockedOpenOfAFifoReport) {
+    expectSignalEndsBlockedOpen(GetParam().signal, false);
+}
+
+TEST_P(StopSignalTest, EndsABlockedOpenOfAFifoInput) {
+    expectSignalEndsBlockedOpen(GetParam().signal, true);
 }
 
 // ------------------------------------------------------------------ terminal
@@ -299,7 +553,8 @@ TEST_P(StopSignalTest, EndsABlockedOpenOfAFifoReport) {
 // Runs the program on a pseudo-terminal of the given width that is its
 // controlling terminal (standard error; standard output to /dev/null).
 // Everything written to the terminal is collected while it runs; act() is
-// called once with the child's pid and the terminal's master side.
+// called once with the terminal's master side and a look at what the
+// terminal got so far.
 // runOnTerminal's reportFd, as the child sees it.
 constexpr int kReportFd = 5;
 
@@ -309,7 +564,8 @@ struct TerminalRun {
 };
 
 TerminalRun runOnTerminal(const std::vector<std::string>& args, unsigned short cols,
-                          const std::function<void(pid_t, int)>& act, int reportFd = -1) {
+                          const std::function<void(int, const std::function<std::string()>&)>& act,
+                          int reportFd = -1) {
     TerminalRun result;
     struct winsize ws {};
     ws.ws_col = cols;
@@ -341,7 +597,10 @@ TerminalRun runOnTerminal(const std::vector<std::string>& args, unsigned short c
             result.tty.append(buf, static_cast<std::size_t>(n));
         }
     });
-    act(pid, master);
+    act(master, [&] {
+        std::lock_guard lock(m);
+        return result.tty;
+    });
     CliResult r;
     test::finishCli(pid, r);
     reader.join();
@@ -373,7 +632,7 @@ TEST_P(TerminalWidthTest, ProgressLineFitsAndIsClearedBeforeMessages) {
     TempDir dir;
     writePair(dir, 8 << 20, 1);
     const TerminalRun t = runOnTerminal({dir.path("one"), dir.path("two"), dir.path("report.txt")},
-                                        GetParam().cols, [](pid_t, int) {});
+                                        GetParam().cols, [](int, const auto&) {});
     EXPECT_EQ(t.status, 1);
     const std::vector<std::string> lines = progressLines(t.tty);
     ASSERT_FALSE(lines.empty()) << t.tty;
@@ -400,15 +659,12 @@ TEST(TerminalTest, ProgressLineFollowsAResize) {
     // still going when the terminal shrinks.
     const TerminalRun t = runOnTerminal(
         {dir.path("one"), dir.path("two"), "/dev/fd/" + std::to_string(kReportFd)}, 100,
-        [&](pid_t, int master) {
+        [&](int master, const std::function<std::string()>& ttySoFar) {
             ::close(pipeFds[1]);
-            std::string got;
+            // Let the run go on until it has drawn a line at the first width.
             char buf[65536];
-            while (got.size() < 256u << 10) {
-                const ssize_t n = ::read(pipeFds[0], buf, sizeof buf);
-                if (n <= 0) break;
-                got.append(buf, static_cast<std::size_t>(n));
-            }
+            while (ttySoFar().find("%\033[K") == std::string::npos)
+                if (::read(pipeFds[0], buf, sizeof buf) <= 0) break;
             struct winsize ws {};
             ws.ws_col = 30;
             ws.ws_row = 24;
@@ -424,6 +680,33 @@ TEST(TerminalTest, ProgressLineFollowsAResize) {
     EXPECT_LT(lines.back().size(), 30u) << lines.back();
 }
 
+TEST(TerminalTest, StreamProgressCountsBytes) {
+    TempDir dir;
+    writePair(dir, 8 << 20, 1);
+    const int in = ::open(dir.path("one").c_str(), O_RDONLY | O_CLOEXEC);
+    int pipeFds[2];
+    ASSERT_EQ(::pipe2(pipeFds, O_CLOEXEC), 0);
+    std::thread feeder([&] {
+        std::string piece(1 << 16, '\0');
+        for (ssize_t n; (n = ::read(in, piece.data(), piece.size())) > 0;)
+            if (::write(pipeFds[1], piece.data(), static_cast<std::size_t>(n)) != n) break;
+        ::close(pipeFds[1]);
+    });
+    const TerminalRun t = runOnTerminal(
+        {"/dev/fd/" + std::to_string(kReportFd), dir.path("two"), dir.path("report.txt")}, 60,
+        [](int, const auto&) {}, pipeFds[0]);
+    feeder.join();
+    ::close(pipeFds[0]);
+    ::close(in);
+    EXPECT_EQ(t.status, 1);
+    const std::vector<std::string> lines = progressLines(t.tty);
+    ASSERT_FALSE(lines.empty()) << t.tty;
+    for (const std::string& line : lines) {
+        EXPECT_LT(line.size(), 60u) << line;
+        EXPECT_NE(line.find(" bytes compared"), std::string::npos) << line;
+    }
+}
+
 TEST(TerminalTest, NothingOfTheProgressWhenStandardErrorIsNoTerminal) {
     TempDir dir;
     writePair(dir, 8 << 20, 1);
@@ -435,8 +718,9 @@ TEST(TerminalTest, NothingOfTheProgressWhenStandardErrorIsNoTerminal) {
 TEST(TerminalTest, QuietDrawsNoProgressOnATerminal) {
     TempDir dir;
     writePair(dir, 8 << 20, 1);
-    const TerminalRun t = runOnTerminal(
-        {"-s", dir.path("one"), dir.path("two"), dir.path("report.txt")}, 80, [](pid_t, int) {});
+    const TerminalRun t =
+        runOnTerminal({"-s", dir.path("one"), dir.path("two"), dir.path("report.txt")}, 80,
+                      [](int, const auto&) {});
     EXPECT_EQ(t.status, 1);
     EXPECT_EQ(t.tty, "");
 }

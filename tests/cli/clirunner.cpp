@@ -1,6 +1,7 @@
 #include "clirunner.h"
 
 #include <fcntl.h>
+#include <grp.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/resource.h>
@@ -50,6 +51,20 @@ pid_t startCli(const CliRun& run, int outFd, int errFd, int stdinFd) {
     for (auto& e : env) envp.push_back(e.data());
     envp.push_back(nullptr);
 
+    if (run.asNobody) {
+        // Everything the child needs is built before the fork.
+        const pid_t pid = ::fork();
+        if (pid != 0) return pid;
+        if (stdinFd >= 0) ::dup2(stdinFd, 0);
+        ::dup2(outFd, 1);
+        ::dup2(errFd, 2);
+        for (const auto& [from, to] : run.dups) ::dup2(from, to);
+        for (int fd : run.closed) ::close(fd);
+        if (::setgroups(0, nullptr) != 0 || ::setgid(65534) != 0 || ::setuid(65534) != 0)
+            ::_exit(126);
+        ::execve(KVIRLON_CLI_PATH, argv.data(), envp.data());
+        ::_exit(127);
+    }
     posix_spawn_file_actions_t fa;
     posix_spawn_file_actions_init(&fa);
     if (stdinFd >= 0) posix_spawn_file_actions_adddup2(&fa, stdinFd, 0);
@@ -88,6 +103,7 @@ CliResult runCli(const CliRun& run) {
     }
     CliResult r;
     const pid_t pid = startCli(run, out, err, in);
+    for (int fd : run.closeAfterStart) ::close(fd);
     if (run.input) {
         ::close(pipeFds[0]);
         ::signal(SIGPIPE, SIG_IGN);  // the child may stop reading early

@@ -27,6 +27,8 @@ struct CliRun {
     int stdoutFd = -1;                      // this descriptor as standard output (else captured)
     int stderrFd = -1;                      // this descriptor as standard error (else captured)
     std::vector<std::pair<int, int>> dups;  // {descriptor here, number in the child}
+    std::vector<int> closeAfterStart;       // descriptors here, closed once the child runs
+    bool asNobody = false;                  // run as uid/gid 65534 (the tests run as root in CI)
 };
 
 struct CliResult {
