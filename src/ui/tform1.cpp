@@ -52,6 +52,7 @@ TForm1::TForm1(QWidget* parent)
     setWindowIcon(programIcon());
     setUpGlyphs();
     acceptFileDrops();
+    nameForScreenReaders();
 
     OD1->setFileMode(QFileDialog::ExistingFile);
     SD1->setFileMode(QFileDialog::AnyFile);

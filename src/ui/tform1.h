@@ -124,6 +124,9 @@ private:
     void setUpGlyphs();
     // Files dropped from the desktop fill the path fields (filedrop.h).
     void acceptFileDrops();
+    // Names and descriptions for screen readers: a control's caption, the
+    // caption of the button that picks its path, or its hint.
+    void nameForScreenReaders();
     void fillField(int index, const QString& path);
     void connectHandlers();
 

@@ -1,5 +1,7 @@
 // The main window's paths from outside: files dropped on it, and paths
 // given on the command line or handed over by a second start.
+#include <utility>
+
 #include "filedrop.h"
 #include "tform1.h"
 
@@ -31,4 +33,22 @@ void TForm1::takeFilesToFront(const QStringList& paths) {
     if (isMinimized()) showNormal();
     raise();
     activateWindow();
+}
+
+void TForm1::nameForScreenReaders() {
+    // A path field is named by its picker's caption; buttons and check boxes
+    // by their captions; icon-only buttons by their hints. Every hint is the
+    // description.
+    const std::pair<QWidget*, QString> names[] = {
+        {ComboBox1, BitBtn1->text()},
+        {ComboBox2, BitBtn2->text()},
+        {Edit1, BitBtn3->text()},
+        {SB_Clear, SB_Clear->toolTip()},
+        {SBPauseResume, SBPauseResume->toolTip()},
+        {SB_Exit, SB_Exit->toolTip()},
+        {SpeedButton1, QStringLiteral("О программе")},
+    };
+    for (const auto& [widget, name] : names) widget->setAccessibleName(name);
+    for (QWidget* widget : findChildren<QWidget*>())
+        if (!widget->toolTip().isEmpty()) widget->setAccessibleDescription(widget->toolTip());
 }
