@@ -193,6 +193,17 @@ class Display:
             raise DriverError(f"reading the accessibility bus failed:\n{result.stderr}")
         return json.loads(result.stdout or "[]")
 
+    def accessible_controls(self, pid):
+        """Every accessible object of process pid's windows:
+        [{"role", "name", "description", "text"}] (see atspi_controls.py)."""
+        result = subprocess.run(
+            ["/usr/bin/python3", os.path.join(os.path.dirname(os.path.abspath(__file__)),
+                                              "atspi_controls.py"), str(pid)],
+            env=self.env(), capture_output=True, text=True, timeout=60)
+        if result.returncode != 0:
+            raise DriverError(f"reading the accessibility bus failed:\n{result.stderr}")
+        return json.loads(result.stdout or "[]")
+
     def accessible_pane_texts(self, pid):
         """What a screen reader reads of the multi-line texts of process pid:
         [{"name", "role", "read_only", "count", "text", "lines", "caret"}]
@@ -480,7 +491,7 @@ class Program:
     """One start of the program, from its own copy in `folder` (its settings
     files land there), with `folder`'s parent as working directory."""
 
-    def __init__(self, display, program_file, folder):
+    def __init__(self, display, program_file, folder, args=()):
         self.display = display
         self.folder = folder
         os.makedirs(folder, exist_ok=True)
@@ -489,7 +500,7 @@ class Program:
             shutil.copy2(program_file, self.exe)
         self.output = open(os.path.join(os.path.dirname(folder) or ".",
                                         os.path.basename(folder) + ".out"), "wb")
-        self.proc = subprocess.Popen([self.exe], cwd=os.path.dirname(folder) or ".",
+        self.proc = subprocess.Popen([self.exe, *args], cwd=os.path.dirname(folder) or ".",
                                      env=display.env(), stdin=subprocess.DEVNULL,
                                      stdout=self.output, stderr=subprocess.STDOUT,
                                      start_new_session=True)

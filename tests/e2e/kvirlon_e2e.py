@@ -115,9 +115,10 @@ class Scenario(unittest.TestCase):
         self.display = kd.Display()
         self.addCleanup(self.display.close)
 
-    def start(self, folder="app"):
-        """Starts the program from its copy in tmp/folder; ended at cleanup."""
-        program = kd.Program(self.display, PROGRAM, os.path.join(self.tmp, folder))
+    def start(self, folder="app", args=()):
+        """Starts the program from its copy in tmp/folder, with tmp as its
+        working folder and `args` as its command line; ended at cleanup."""
+        program = kd.Program(self.display, PROGRAM, os.path.join(self.tmp, folder), args)
         self.addCleanup(program.kill)
         return program
 
@@ -384,6 +385,103 @@ class ScreenReader(Scenario):
         self.assertEqual(pane["text"], "\n".join(lines))
         self.assertEqual(pane["count"], len("\n".join(lines)))
         self.assertEqual(pane["lines"], [line + "\n" for line in lines[:-1]] + lines[-1:])
+
+
+def field_texts(program):
+    """The three path fields as a screen reader finds them: {name: text}."""
+    def read():
+        found = {}
+        for c in program.display.accessible_controls(program.pid):
+            if c["name"] in PATH_FIELDS and c["role"] == "text":
+                found.setdefault(c["name"], c["text"])
+        return found if len(found) == len(PATH_FIELDS) else None
+    found = None
+
+    def ready():
+        nonlocal found
+        found = read()
+        return found is not None
+    kd.wait_for(ready, kd.BOX_LIMIT, "the path fields on the accessibility bus")
+    return found
+
+
+PATH_FIELDS = ("Файл N 1", "Файл N 2", "Результат")
+
+
+class AccessibleNames(Scenario):
+    def test_controls_are_named_by_caption_label_or_hint(self):
+        program = self.start()
+        program.main_window()
+        controls = [c for c in program.display.accessible_controls(program.pid)
+                    if c["showing"]]
+        by_name = {}
+        for c in controls:
+            by_name.setdefault(c["name"], []).append(c)
+        # The path fields by their pickers' captions, described by their hints.
+        wanted = {
+            "Файл N 1": "Этот файл будет сравниваться побайтово с файлом N 2",
+            "Файл N 2": "Этот файл будет сравниваться побайтово с файлом N 1",
+            "Результат": "В этот ТЕКСТОВЫЙ файл будет направлен результат сравнения",
+        }
+        for name, description in wanted.items():
+            fields = [c for c in by_name.get(name, []) if c["role"] == "text"]
+            self.assertTrue(fields, f"no text field named {name!r}: {controls}")
+            self.assertIn(description, [c["description"] for c in fields], name)
+        # Buttons by their captions, icon-only buttons by their hints.
+        buttons = [c["name"] for c in controls if c["role"] == "push button"]
+        for name in ("Сравнить", "Файл N 1", "Файл N 2", 'Очистить "Результат"'):
+            self.assertIn(name, buttons, buttons)
+        self.assertNotIn("", buttons, "a push button without a name")
+        # The result pane is the one control its group names; no other
+        # control is announced by a group's title.
+        group_titles = ("Настройка :  ", "Результат :  ", "Дополнительно : ")
+        announced = [(c["role"], c["name"]) for c in controls
+                     if c["role"] not in ("panel", "filler") and c["name"] in group_titles]
+        self.assertEqual(announced, [("text", "Результат :  ")], "announced by a group's title")
+        self.close_and_wait(program)
+
+
+class CommandLinePaths(Scenario):
+    def test_files_on_the_command_line_fill_the_fields_after_the_settings(self):
+        one = self.write("one.bin", b"abc")
+        # Absent files are filled in all the same: the run's checks report them.
+        program = self.start(args=["one.bin", "missing.bin", "report.txt"])
+        program.main_window()
+        self.assertEqual(field_texts(program), {
+            "Файл N 1": self.path("one.bin"),
+            "Файл N 2": self.path("missing.bin"),
+            "Результат": self.path("report.txt"),
+        })
+        self.assertEqual(one, self.path("one.bin"))
+        self.close_and_wait(program)
+        values = dict(read_ini(kd.settings_files(program.folder)["lurven.ini"])[0][1])
+        self.assertEqual(values["File2"], self.path("missing.bin"))
+
+
+class SecondStartHandsFilesOver(Scenario):
+    def test_a_second_start_with_files_fills_the_running_window_and_shows_no_box(self):
+        first = self.start("first")
+        first.main_window()
+        before = field_texts(first)
+
+        a = self.write("a.bin", b"12")
+        b = self.write("b.bin", b"13")
+        second = self.start("second", args=[a, b])
+        self.assertEqual(second.wait_exit(), 0, second.log())
+        self.assertEqual(second.windows(), [], "the second start showed a window or a box")
+        for name in kd.settings_files(second.folder).values():
+            self.assertFalse(os.path.exists(name), f"the second start wrote {name}")
+
+        got = None
+
+        def handed_over():
+            nonlocal got
+            got = field_texts(first)
+            return got["Файл N 1"] == a and got["Файл N 2"] == b
+        kd.wait_for(handed_over, kd.BOX_LIMIT, "the running window to take the files")
+        self.assertEqual(got["Результат"], before["Результат"], "the report field changed")
+        self.assertTrue(first.running())
+        self.close_and_wait(first)
 
 
 def main():

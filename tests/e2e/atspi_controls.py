@@ -1,0 +1,61 @@
+"""Prints, as JSON, every accessible object of one process's windows as a
+screen reader sees them: [{"role", "name", "description", "text",
+"showing"}], in tree order; "text" is the whole text of objects with a text
+interface, else null; "showing" tells whether the object is on screen.
+
+Usage: atspi_controls.py PID   (with the display's session bus in the environment)
+
+It needs Debian's Python with the AT-SPI bindings (python3-gi,
+gir1.2-atspi-2.0), so the driver runs it with /usr/bin/python3.
+"""
+
+import json
+import sys
+
+import gi
+
+gi.require_version("Atspi", "2.0")
+from gi.repository import Atspi  # noqa: E402
+
+
+def whole_text(accessible):
+    if accessible.get_text_iface() is None:
+        return None
+    return Atspi.Text.get_text(accessible, 0, Atspi.Text.get_character_count(accessible))
+
+
+def walk(accessible, found, depth=0):
+    if depth > 30:
+        return
+    try:
+        text = whole_text(accessible)
+        showing = accessible.get_state_set().contains(Atspi.StateType.SHOWING)
+        found.append({"role": accessible.get_role_name(), "name": accessible.get_name(),
+                      "description": accessible.get_description(), "text": text,
+                      "showing": showing})
+        for i in range(accessible.get_child_count()):
+            child = accessible.get_child_at_index(i)
+            if child is not None:
+                walk(child, found, depth + 1)
+    except gi.repository.GLib.Error:
+        pass  # a part of the tree that went away while being read
+
+
+def main():
+    pid = int(sys.argv[1])
+    desktop = Atspi.get_desktop(0)
+    found = []
+    for i in range(desktop.get_child_count()):
+        app = desktop.get_child_at_index(i)
+        try:
+            if app is None or app.get_process_id() != pid:
+                continue
+            for j in range(app.get_child_count()):
+                walk(app.get_child_at_index(j), found)
+        except gi.repository.GLib.Error:
+            continue
+    json.dump(found, sys.stdout, ensure_ascii=False)
+
+
+if __name__ == "__main__":
+    main()
