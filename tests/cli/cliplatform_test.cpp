@@ -582,7 +582,11 @@ TerminalRun runOnTerminal(const std::vector<std::string>& args, unsigned short c
     if (pid == 0) {
         const int null = ::open("/dev/null", O_WRONLY);
         ::dup2(null, 1);
-        if (reportFd >= 0) ::dup2(reportFd, kReportFd);
+        // dup2 onto itself would leave the close-on-exec flag in place.
+        if (reportFd == kReportFd)
+            ::fcntl(kReportFd, F_SETFD, 0);
+        else if (reportFd >= 0)
+            ::dup2(reportFd, kReportFd);
         ::execve(KVIRLON_CLI_PATH, argv.data(), envp);
         ::_exit(127);
     }

@@ -51,6 +51,12 @@ pid_t startCli(const CliRun& run, int outFd, int errFd, int stdinFd) {
     for (auto& e : env) envp.push_back(e.data());
     envp.push_back(nullptr);
 
+    // A descriptor that already has the number it must have in the child is
+    // not moved by dup2, so it would keep its close-on-exec flag and be gone
+    // in the program: let it through the exec instead.
+    for (const auto& [from, to] : run.dups)
+        if (from == to) ::fcntl(from, F_SETFD, 0);
+
     if (run.asNobody) {
         // Everything the child needs is built before the fork.
         const pid_t pid = ::fork();
