@@ -25,6 +25,12 @@ const std::string& scratchFile();
 void writeScratch(std::string_view bytes);
 std::string readScratch();
 
+// Whether bytes start with a UTF-8 or a UTF-16 (either order) byte-order mark.
+inline bool hasByteOrderMark(std::string_view bytes) {
+    return bytes.starts_with("\xEF\xBB\xBF") || bytes.starts_with("\xFF\xFE") ||
+           bytes.starts_with("\xFE\xFF");
+}
+
 // Takes the input apart from the front.
 class Input {
 public:

@@ -20,11 +20,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         kvirlon::ProfileFile(kvirlon::fuzz::scratchFile()).readString(section, key, fallback);
     if (value == fallback) return 0;
     require(value.find_first_of("\r\n") == std::string::npos, "a value with a line end", value);
-    // A file in UTF-16 is read as text, not bytes: its values are not
-    // byte strings of the file.
-    const bool utf16 = content.size() >= 2 && ((content[0] == '\xFF' && content[1] == '\xFE') ||
-                                               (content[0] == '\xFE' && content[1] == '\xFF'));
-    require(utf16 || content.find(value) != std::string::npos, "a value that is not in the file",
+    // A file with a byte-order mark (UTF-8 or UTF-16) is read as text, not
+    // bytes: its values are converted, not byte strings of the file.
+    const bool text = kvirlon::fuzz::hasByteOrderMark(content);
+    require(text || content.find(value) != std::string::npos, "a value that is not in the file",
             value);
     return 0;
 }

@@ -82,10 +82,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     kvirlon::fuzz::Input in(data, size);
     const std::string section(in.field()), key(in.field()), value(in.field());
     const std::string before(in.rest());
-    // UTF-16 files are rewritten as text, not line by line as bytes.
-    if (before.size() >= 2 && ((before[0] == '\xFF' && before[1] == '\xFE') ||
-                               (before[0] == '\xFE' && before[1] == '\xFF')))
-        return 0;
+    // Files with a byte-order mark (UTF-8 or UTF-16) are rewritten as text,
+    // not line by line as bytes.
+    if (kvirlon::fuzz::hasByteOrderMark(before)) return 0;
     kvirlon::fuzz::writeScratch(before);
     kvirlon::ProfileFile file(kvirlon::fuzz::scratchFile());
 

@@ -1,5 +1,9 @@
 // Comparison runs started, paused, resumed, aborted, cleared and re-optioned
 // through the window's controls, and the window's states around them.
+#include "sanitizers.h"
+#if KVIRLON_ASAN
+#include <sanitizer/lsan_interface.h>
+#endif
 #include "formfixture.h"
 #include "reportlines.h"
 #include "testapp.h"
@@ -184,7 +188,13 @@ TEST_F(FormRun, NonStandardExceptionDuringTheRunIsReportedAfterTheControlsAreRes
     std::optional<Look> atReport;
     // The application object's guard shows it, not the window's own boxes.
     appBoxes().whileShown = [&](const QString&) { atReport = look(*form); };
-    compare();
+    {
+#if KVIRLON_ASAN
+        // Qt does not free the input event that the exception unwinds through.
+        __lsan::ScopedDisabler eventLeftByTheUnwinding;
+#endif
+        compare();
+    }
     appBoxes().whileShown = nullptr;
     EXPECT_TRUE(boxes.events.isEmpty());
     EXPECT_EQ(appBoxes().events, QStringList({QStringLiteral("report:Unknown error.")}));

@@ -91,7 +91,7 @@ TEST_F(FormSettings, ReadsAHandWrittenWindowsProfileAndHistories) {
               "yesdisp=0\r\n"
               "YesWINCyr=1\r\n");
     write("Files1.ini", "first\r\n\r\n" + in1251("третий") + "\rfourth\nfifth");
-    write("Files2.ini", std::string("only\r\n\0after a NUL\r\n", 22));
+    write("Files2.ini", std::string("only\r\n\0after a NUL\r\n", 20));
     open();
 
     EXPECT_EQ(form->ComboBox1->currentText(), QStringLiteral("/дом/Отчёты/a.bin"));

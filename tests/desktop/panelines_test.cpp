@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "rowname.h"
+#include "sanitizers.h"
 
 #include <unistd.h>
 
@@ -212,6 +213,7 @@ TEST(PaneLines, DenseDifferencesTakeAtMostThreeBytesALine) {
     EXPECT_GE(perLine, 2.0);  // the two bytes themselves cannot be squeezed
 }
 
+#if !KVIRLON_ASAN  // resident memory is the sanitizer's, not the store's
 long long residentBytes() {
     std::ifstream statm("/proc/self/statm");
     long long size = 0;
@@ -243,5 +245,6 @@ TEST(PaneLines, ClearGivesTheMemoryBackToTheSystem) {
     PaneLines::Scratch scratch;
     EXPECT_EQ(store.line(0, scratch), ReportLayout::diffLine(5, 1, 2, kAll));
 }
+#endif
 
 }  // namespace
