@@ -182,39 +182,32 @@ class Display:
             env["QT_LINUX_ACCESSIBILITY_ALWAYS_ON"] = "1"
         return env
 
-    def accessible_windows(self, pid):
-        """The windows of process pid as the accessibility bus shows them:
-        [{"role", "title", "texts"}] (see atspi_texts.py)."""
+    def _read_accessibility(self, script, pid):
+        """Runs one of the AT-SPI readers beside this file for process pid
+        and returns what it printed as JSON."""
         result = subprocess.run(
-            ["/usr/bin/python3", os.path.join(os.path.dirname(os.path.abspath(__file__)),
-                                              "atspi_texts.py"), str(pid)],
+            ["/usr/bin/python3", os.path.join(os.path.dirname(os.path.abspath(__file__)), script),
+             str(pid)],
             env=self.env(), capture_output=True, text=True, timeout=60)
         if result.returncode != 0:
             raise DriverError(f"reading the accessibility bus failed:\n{result.stderr}")
         return json.loads(result.stdout or "[]")
 
+    def accessible_windows(self, pid):
+        """The windows of process pid as the accessibility bus shows them:
+        [{"role", "title", "texts"}] (see atspi_texts.py)."""
+        return self._read_accessibility("atspi_texts.py", pid)
+
     def accessible_controls(self, pid):
         """Every accessible object of process pid's windows:
-        [{"role", "name", "description", "text"}] (see atspi_controls.py)."""
-        result = subprocess.run(
-            ["/usr/bin/python3", os.path.join(os.path.dirname(os.path.abspath(__file__)),
-                                              "atspi_controls.py"), str(pid)],
-            env=self.env(), capture_output=True, text=True, timeout=60)
-        if result.returncode != 0:
-            raise DriverError(f"reading the accessibility bus failed:\n{result.stderr}")
-        return json.loads(result.stdout or "[]")
+        [{"role", "name", "description", "text", "showing"}] (see atspi_controls.py)."""
+        return self._read_accessibility("atspi_controls.py", pid)
 
     def accessible_pane_texts(self, pid):
         """What a screen reader reads of the multi-line texts of process pid:
         [{"name", "role", "read_only", "count", "text", "lines", "caret"}]
         (see atspi_pane_text.py)."""
-        result = subprocess.run(
-            ["/usr/bin/python3", os.path.join(os.path.dirname(os.path.abspath(__file__)),
-                                              "atspi_pane_text.py"), str(pid)],
-            env=self.env(), capture_output=True, text=True, timeout=60)
-        if result.returncode != 0:
-            raise DriverError(f"reading the accessibility bus failed:\n{result.stderr}")
-        return json.loads(result.stdout or "[]")
+        return self._read_accessibility("atspi_pane_text.py", pid)
 
     def run(self, *args, timeout=60, check=True, text=True):
         """Runs an X client (xdotool, xwininfo, import) on this display."""
