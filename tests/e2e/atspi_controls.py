@@ -17,6 +17,8 @@ import gi
 gi.require_version("Atspi", "2.0")
 from gi.repository import Atspi  # noqa: E402
 
+from atspi_texts import process_windows  # noqa: E402
+
 
 def whole_text(accessible):
     if accessible.get_text_iface() is None:
@@ -42,18 +44,9 @@ def walk(accessible, found, depth=0):
 
 
 def main():
-    pid = int(sys.argv[1])
-    desktop = Atspi.get_desktop(0)
     found = []
-    for i in range(desktop.get_child_count()):
-        app = desktop.get_child_at_index(i)
-        try:
-            if app is None or app.get_process_id() != pid:
-                continue
-            for j in range(app.get_child_count()):
-                walk(app.get_child_at_index(j), found)
-        except gi.repository.GLib.Error:
-            continue
+    for window in process_windows(int(sys.argv[1])):
+        walk(window, found)
     json.dump(found, sys.stdout, ensure_ascii=False)
 
 

@@ -31,21 +31,28 @@ def labels(accessible, found, depth=0):
         pass  # a part of the tree that went away while being read
 
 
-def main():
-    pid = int(sys.argv[1])
+def process_windows(pid):
+    """The top-level accessible windows of process pid, as they are read."""
     desktop = Atspi.get_desktop(0)
-    windows = []
     for i in range(desktop.get_child_count()):
         app = desktop.get_child_at_index(i)
         try:
             if app is None or app.get_process_id() != pid:
                 continue
-            for j in range(app.get_child_count()):
-                window = app.get_child_at_index(j)
-                texts = []
-                labels(window, texts)
-                windows.append({"role": window.get_role_name(), "title": window.get_name(),
-                                "texts": texts})
+            windows = [app.get_child_at_index(j) for j in range(app.get_child_count())]
+        except gi.repository.GLib.Error:
+            continue
+        yield from windows
+
+
+def main():
+    windows = []
+    for window in process_windows(int(sys.argv[1])):
+        try:
+            texts = []
+            labels(window, texts)
+            windows.append({"role": window.get_role_name(), "title": window.get_name(),
+                            "texts": texts})
         except gi.repository.GLib.Error:
             continue
     json.dump(windows, sys.stdout, ensure_ascii=False)
