@@ -646,5 +646,97 @@ def _inner(rect):
     return left + 3, top + 3, width - 6, height - 6
 
 
+class DragSource:
+    """The drag source helper (dragsource.cpp) on a display: a small window
+    at (x, y) on the screen that drags the given files, over X's own drag and
+    drop protocol (XDND), wherever the mouse takes them. Ended at close()."""
+
+    SIZE = (96, 64)
+
+    def __init__(self, display, helper_file, files, x=8, y=8):
+        self.display = display
+        self.place = (x, y)
+        self.proc = subprocess.Popen([helper_file, str(x), str(y), *files], env=display.env(),
+                                     stdin=subprocess.DEVNULL, stdout=subprocess.PIPE,
+                                     start_new_session=True)
+        _started_pids.add(self.proc.pid)
+        self._buffer = b""
+        self.lines = []
+        try:
+            self.wait_line("ready", START_LIMIT)
+        except BaseException:
+            self.close()
+            raise
+
+    def close(self):
+        _end_group(self.proc)
+
+    def _read(self, seconds):
+        """Takes in what the helper printed within `seconds` (unbuffered:
+        select on the pipe itself, so that no line waits unseen in a buffer)."""
+        if select.select([self.proc.stdout], [], [], seconds)[0]:
+            chunk = os.read(self.proc.stdout.fileno(), 4096)
+            if not chunk:
+                raise DriverError(f"the drag source ended with code {self.proc.wait()}")
+            self._buffer += chunk
+            *done, self._buffer = self._buffer.split(b"\n")
+            self.lines += [line.decode() for line in done]
+
+    def wait_line(self, prefix, limit):
+        """The rest of the first line not yet taken that starts with prefix
+        (lines before it are taken as well)."""
+        def taken():
+            self._read(POLL)
+            while self.lines:
+                line = self.lines.pop(0)
+                if line.startswith(prefix):
+                    return line[len(prefix):].strip() or True
+            return None
+        return wait_for(taken, limit, f"the drag source to report {prefix!r}", poll=0)
+
+    def drag_to(self, window, x, y, accept):
+        """Drags the files from the middle of the source to (x, y) in the
+        window's client coordinates and lets go; gives how the drag ended:
+        "copy" when the target took the files, "none" when it refused them.
+
+        The mouse goes in steps, as a hand moves it, and then rests on the
+        target with a few one-pixel moves a moment apart: the source sends
+        the target a new position only once the target has answered the one
+        before, so a move made while an answer is outstanding would be lost
+        and the drop would land where the mouse was earlier. With `accept`
+        the button is released only after the target has said it takes the
+        files (the drop is cancelled when it comes before that answer)."""
+        left, top = self.place
+        start = (left + self.SIZE[0] // 2, top + self.SIZE[1] // 2)
+        wx, wy, _, _ = self.display.geometry(window)
+        end = (wx + x, wy + y)
+        self.display.run("xdotool", "mousemove", *map(str, start))
+        self.lines.clear()
+        self.display.run("xdotool", "mousedown", "1")
+        try:
+            self.wait_line("dragging", START_LIMIT)
+            steps = 12
+            for i in range(1, steps + 1):
+                self.display.run("xdotool", "mousemove",
+                                 str(start[0] + (end[0] - start[0]) * i // steps),
+                                 str(start[1] + (end[1] - start[1]) * i // steps))
+                time.sleep(POLL)
+            def settled():
+                for dx in (1, 0):
+                    self.display.run("xdotool", "mousemove", str(end[0] + dx), str(end[1]))
+                    time.sleep(0.2)
+                self._read(0)
+                actions = [line for line in self.lines if line.startswith("action ")]
+                return not accept or (actions and actions[-1] == "action copy")
+            wait_for(settled, BOX_LIMIT, "the drop target to take the files", poll=0)
+        finally:
+            self.display.run("xdotool", "mouseup", "1")
+        result = self.wait_line("dropped", BOX_LIMIT)
+        # The target fetches the names after the drop: the source must live
+        # until it is done.
+        self.wait_line("finished", BOX_LIMIT)
+        return result
+
+
 def settings_files(folder):
     return {name: os.path.join(folder, name) for name in ("lurven.ini", "Files1.ini", "Files2.ini")}

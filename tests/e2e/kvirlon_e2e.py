@@ -2,13 +2,18 @@
 on a private Xvfb display from a fresh temporary folder holding a copy of the
 program (so its settings files land there).
 
-Usage: kvirlon_e2e.py --program PATH/kvirlon [unittest arguments, e.g. a test name]
+Usage: kvirlon_e2e.py --program PATH/kvirlon [--drag-source PATH/kvirlon-dragsource]
+                      [unittest arguments, e.g. a test name]
+
+The drag-and-drop scenarios need the drag source helper (dragsource.cpp,
+built with the tests); they fail without it.
 
 The program allows one instance per user, so the scenarios run one after the
 other, and each waits until no other instance of this user holds the lock.
 """
 
 import argparse
+import contextlib
 import os
 import shutil
 import sys
@@ -21,6 +26,7 @@ sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import kvirlon_driver as kd  # noqa: E402
 
 PROGRAM = None  # set from the command line
+DRAG_SOURCE = None  # likewise
 
 DONE_TITLE = "Kvirlon"
 ERROR_TITLE = "Error"
@@ -484,12 +490,103 @@ class SecondStartHandsFilesOver(Scenario):
         self.close_and_wait(first)
 
 
+# A bare spot of the window: in the settings group, left of «Сравнить».
+BARE_SPOT = (kd.GROUP1[0] + 60, kd.GROUP1[1] + 140)
+
+
+class Drops(Scenario):
+    """Files dragged from another program (the drag source helper) and
+    dropped on the window over X's own drag and drop protocol, as from a
+    file manager."""
+
+    def setUp(self):
+        super().setUp()
+        self.assertTrue(DRAG_SOURCE and os.access(DRAG_SOURCE, os.X_OK),
+                        "the drag source helper is needed: --drag-source PATH")
+
+    def drag(self, window, files, target, accept=True):
+        """Drags files onto target (a control's name or a client point of
+        the window) and gives how the drag ended: "copy" or "none"."""
+        point = kd.centre(target) if isinstance(target, str) else target
+        source = kd.DragSource(self.display, DRAG_SOURCE, files)
+        try:
+            return source.drag_to(window, *point, accept=accept)
+        finally:
+            source.close()
+
+    def assert_fields(self, program, expected):
+        """The path fields come to hold the expected texts ({name: text})."""
+        got = {}
+
+        def same():
+            nonlocal got
+            got = field_texts(program)
+            return got == expected
+        with contextlib.suppress(kd.DriverError):
+            kd.wait_for(same, 10, "the path fields to show the drop", poll=0.5)
+        self.assertEqual(got, expected)
+
+    def assert_no_run(self, program, report_path):
+        """Nothing was compared: no box shows and no report was written."""
+        self.assert_no_box_for(program, 1.5)
+        self.assertFalse(os.path.exists(report_path), "a drop started a run")
+        self.assertTrue(program.running())
+
+    def start_with_fields(self):
+        """The program with its three fields filled from the command line,
+        so that a drop that sets a wrong field shows; (program, window,
+        {field name: text})."""
+        paths = [self.path("keep1.bin"), self.path("keep2.bin"), self.path("report.txt")]
+        program = self.start(args=paths)
+        window = program.main_window()
+        expected = dict(zip(PATH_FIELDS, paths))
+        self.assert_fields(program, expected)
+        return program, window, expected
+
+
+class DropOneFileOnAField(Drops):
+    def test_one_file_sets_the_field_it_is_dropped_on_and_nothing_else(self):
+        program, window, expected = self.start_with_fields()
+        for control, name in zip(("ComboBox1", "ComboBox2", "Edit1"), PATH_FIELDS):
+            with self.subTest(control):
+                dropped = self.write(f"on {control}.bin", b"x")
+                self.assertEqual(self.drag(window, [dropped], control), "copy")
+                expected[name] = dropped
+                self.assert_fields(program, expected)
+        # One file beside the fields is refused while it is dragged.
+        self.assertEqual(self.drag(window, [self.write("beside.bin", b"x")], BARE_SPOT,
+                                   accept=False), "none")
+        self.assert_fields(program, expected)
+        self.assert_no_run(program, self.path("report.txt"))
+
+
+class DropTwoFilesOnTheWindow(Drops):
+    def test_two_files_set_file_1_and_file_2_wherever_they_are_dropped(self):
+        program, window, expected = self.start_with_fields()
+        for where, target in (("a bare spot", BARE_SPOT), ("the result pane", "Memo1"),
+                              ("the result field", "Edit1")):
+            with self.subTest(where):
+                one = self.write(f"first for {where}.bin", b"1")
+                two = self.write(f"second for {where}.bin", b"2")
+                self.assertEqual(self.drag(window, [one, two], target), "copy")
+                expected.update({"Файл N 1": one, "Файл N 2": two})
+                self.assert_fields(program, expected)
+        # Three files are refused, on a field as beside the fields.
+        three = [self.write(f"{n}.bin", b"3") for n in ("x", "y", "z")]
+        for target in ("ComboBox1", BARE_SPOT):
+            self.assertEqual(self.drag(window, three, target, accept=False), "none")
+        self.assert_fields(program, expected)
+        self.assert_no_run(program, expected["Результат"])
+
+
 def main():
-    global PROGRAM
+    global PROGRAM, DRAG_SOURCE
     parser = argparse.ArgumentParser()
     parser.add_argument("--program", required=True)
+    parser.add_argument("--drag-source")
     args, rest = parser.parse_known_args()
     PROGRAM = os.path.abspath(args.program)
+    DRAG_SOURCE = args.drag_source and os.path.abspath(args.drag_source)
     unittest.main(argv=[sys.argv[0], "-v"] + rest)
 
 
