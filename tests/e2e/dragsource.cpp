@@ -6,8 +6,8 @@
 // Usage: kvirlon-dragsource X Y FILE...
 //
 // It reports on standard output, a line each: "ready" once its window is
-// shown and drawn; "dragging" when a drag starts; "action copy" or "action none" (or "other") whenever the window under
-// the mouse starts or stops accepting the files (as it answers the drag's
+// shown and drawn; "dragging" when a drag starts; "action copy" or "action none" (or "other")
+// whenever the window under the mouse starts or stops accepting the files (as it answers the drag's
 // position messages); "dropped copy" or "dropped none" when the mouse lets
 // go, over a target that takes the files or not; "finished" when that target
 // has said it is done with the drop (it fetches the files' names from this
@@ -33,7 +33,9 @@ void report(const char* line) {
 
 void report(const char* what, Qt::DropAction action) {
     std::printf("%s %s\n", what,
-                action == Qt::IgnoreAction ? "none" : action == Qt::CopyAction ? "copy" : "other");
+                action == Qt::IgnoreAction ? "none"
+                : action == Qt::CopyAction ? "copy"
+                                           : "other");
     std::fflush(stdout);
 }
 
@@ -62,9 +64,8 @@ protected:
         auto* drag = new QDrag(this);
         drag->setMimeData(data);
         report("dragging");
-        QObject::connect(drag, &QDrag::actionChanged, [](Qt::DropAction action) {
-            report("action", action);
-        });
+        QObject::connect(drag, &QDrag::actionChanged,
+                         [](Qt::DropAction action) { report("action", action); });
         // Qt lets the drag go when the target's last message has come.
         QObject::connect(drag, &QObject::destroyed, [] { report("finished"); });
         report("dropped", drag->exec(Qt::CopyAction));

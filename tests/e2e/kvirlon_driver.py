@@ -109,6 +109,7 @@ class Display:
     """A private Xvfb server on a free display number (chosen by Xvfb itself)."""
 
     def __init__(self, width=1024, height=768):
+        self.size = (width, height)
         read_end, write_end = os.pipe()
         self._proc = subprocess.Popen(
             ["Xvfb", "-displayfd", str(write_end), "-screen", "0", f"{width}x{height}x24",
@@ -166,6 +167,23 @@ class Display:
             [launcher, "--launch-immediately"], env=self.env(), stdin=subprocess.DEVNULL,
             stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, start_new_session=True))
         _started_pids.add(self._helpers[-1].pid)
+
+    def start_window_manager(self):
+        """Starts Openbox on this display (package openbox), with its stock
+        settings, and waits until it manages the screen; it ends with the
+        display. Windows shown after this get frames and title bars."""
+        self._helpers.append(subprocess.Popen(
+            ["openbox", "--sm-disable"], env=self.env(), stdin=subprocess.DEVNULL,
+            stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, start_new_session=True))
+        _started_pids.add(self._helpers[-1].pid)
+        # A window manager names its check window on the root window once
+        # it has taken over the screen.
+        def managing():
+            if self._helpers[-1].poll() is not None:
+                raise DriverError("openbox ended at start")
+            out = self.run("xprop", "-root", "_NET_SUPPORTING_WM_CHECK", check=False).stdout
+            return "window id #" in out
+        wait_for(managing, START_LIMIT, "openbox to manage the screen")
 
     def env(self):
         """An environment for programs on this display (never offscreen),
@@ -249,6 +267,13 @@ class Display:
             return int(re.search(rf"{label}:\s+(-?\d+)", out).group(1))
         return (field("Absolute upper-left X"), field("Absolute upper-left Y"),
                 field("Width"), field("Height"))
+
+    def frame_extents(self, window):
+        """(left, right, top, bottom): how far the window manager's frame
+        reaches beyond the window on each side; all 0 without one."""
+        out = self.run("xprop", "-id", str(window), "_NET_FRAME_EXTENTS", check=False).stdout
+        found = re.search(r"=\s*(\d+),\s*(\d+),\s*(\d+),\s*(\d+)", out)
+        return tuple(int(n) for n in found.groups()) if found else (0, 0, 0, 0)
 
     def focus(self, window):
         self.run("xdotool", "windowfocus", "--sync", str(window), check=False)

@@ -490,6 +490,70 @@ class SecondStartHandsFilesOver(Scenario):
         self.close_and_wait(first)
 
 
+class BoxesCentred(Scenario):
+    """The done box and an error box stand in the middle of the screen. The
+    program places its boxes itself: without a window manager nobody else
+    would, and Qt's own placement makes room for a guessed title bar and
+    lands above the middle."""
+
+    def arrange(self):
+        """What the display needs before the program starts: nothing here."""
+
+    def test_the_done_box_and_an_error_box_stand_in_the_middle_of_the_screen(self):
+        self.arrange()
+        program = self.start()
+        program.main_window()
+
+        program.click("BitBtn4")  # nothing given: the error box
+        box, _ = program.wait_box(ERROR_TITLE)
+        self.assertEqual(program.box_text(ERROR_TITLE), "Бестолочь! Файл N 1 НЕ задан !")
+        self.assert_centred(box)
+        program.dismiss(box)
+
+        program.fill("ComboBox1", self.write("one.bin", b"ab"))
+        program.fill("ComboBox2", self.write("two.bin", b"ac"))
+        program.fill("Edit1", self.path("result.txt"))
+        program.click("BitBtn4")
+        box, _ = program.wait_box(DONE_TITLE)
+        self.assertEqual(program.box_text(DONE_TITLE), "Проснись! Готово ...")
+        self.assert_centred(box)
+        program.dismiss(box)
+
+    def assert_centred(self, box):
+        """The box's own area (inside any frame) has its middle within 2
+        pixels of the screen's middle, once it stands still."""
+        last = [None]
+
+        def still():
+            now = self.display.geometry(box)
+            same = now == last[0]
+            last[0] = now
+            return same
+        kd.wait_for(still, kd.BOX_LIMIT, "the box to stand still", poll=0.3)
+        left, top, width, height = last[0]
+        screen_width, screen_height = self.display.size
+        where = f"box at {left},{top} size {width}x{height} on a {screen_width}x{screen_height} screen"
+        # In half pixels: twice the middle's offset from the screen's middle.
+        self.assertLessEqual(abs(2 * left + width - screen_width), 4, where)
+        self.assertLessEqual(abs(2 * top + height - screen_height), 4, where)
+
+
+class BoxesCentredUnderWindowManager(BoxesCentred):
+    """The same with a window manager (Openbox) that frames the boxes. The
+    program asks for the place of the box's own area, and a window manager
+    keeps that area where it was asked for and puts its frame around it, so
+    the area inside the frame is what stands in the middle; the title bar
+    reaches above it."""
+
+    def arrange(self):
+        self.display.start_window_manager()
+
+    def assert_centred(self, box):
+        super().assert_centred(box)
+        left, right, top, bottom = self.display.frame_extents(box)
+        self.assertGreater(top, 0, "the window manager did not frame the box")
+
+
 # A bare spot of the window: in the settings group, left of «Сравнить».
 BARE_SPOT = (kd.GROUP1[0] + 60, kd.GROUP1[1] + 140)
 
