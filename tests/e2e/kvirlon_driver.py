@@ -1,8 +1,9 @@
 """Drives the real Kvirlon window program on a private X display, as a person would.
 
 Used by the end-to-end suite (kvirlon_e2e.py) and by tools/screenshot. It needs
-Xvfb, xdotool, xwininfo and ImageMagick's `import`; no window manager is started,
-so the windows stand where the program puts them and have no frames. The texts
+Xvfb, xdotool, xwininfo, xprop and ImageMagick's `import`; no window manager is
+started unless a scenario asks for one (Openbox), so the windows stand where the
+program puts them and have no frames. The texts
 of message boxes are read through the accessibility bus (AT-SPI: dbus-daemon,
 at-spi2-core, and Debian's python3 with python3-gi and gir1.2-atspi-2.0), which
 each display gets a private instance of.
