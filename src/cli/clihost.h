@@ -37,7 +37,7 @@ public:
 
     void paneClear() override {}
     void paneAddLine(const std::string&) override {}
-    void paneAddDiff(std::uint64_t, std::uint8_t, std::uint8_t, const Representations&) override {}
+    void paneAddDiffs(std::span<const PaneDiff>, const Representations&) override {}
 
     void gaugeShow() override {}
     void gaugeSetProgress(int percent) override;

@@ -9,6 +9,7 @@
 // are Windows-1251 bytes, exactly as they stand in the report.
 
 #include <cstdint>
+#include <span>
 #include <string>
 
 #include "reportlayout.h"
@@ -22,6 +23,14 @@ struct RunOptions {
     bool toPane = true;   // CheckBox5: duplicate the report in the result pane
     bool dosCyr = true;   // CheckBox6: convert the file's lines to 866 (only with ASCII)
     friend bool operator==(const RunOptions&, const RunOptions&) = default;
+};
+
+// A difference line of the pane, by its values: its text is
+// ReportLayout::diffLine(offset, b1, b2, rep) for the batch's representations.
+struct PaneDiff {
+    std::uint64_t offset;
+    std::uint8_t b1;
+    std::uint8_t b2;
 };
 
 // The paths a run takes (trimmed, unless the run keeps them literal): file
@@ -53,10 +62,13 @@ public:
     // Result pane.
     virtual void paneClear() = 0;
     virtual void paneAddLine(const std::string& line1251) = 0;
-    // A difference line, given by its values so the pane may store it compactly;
-    // its text is ReportLayout::diffLine(offset, b1, b2, rep).
-    virtual void paneAddDiff(std::uint64_t offset, std::uint8_t b1, std::uint8_t b2,
-                             const Representations& rep) = 0;
+    // Difference lines, given by their values so the pane may store them
+    // compactly, in the order found, all of the representations `rep`; the
+    // span lives for the call only. They come in batches: every line found
+    // has been handed over before the next paneAddLine(), processMessages(),
+    // waitForMessages() or runDone(), and before the run leaves by an
+    // exception.
+    virtual void paneAddDiffs(std::span<const PaneDiff> diffs, const Representations& rep) = 0;
 
     // Gauge: make it visible; set its progress (0..100).
     virtual void gaugeShow() = 0;

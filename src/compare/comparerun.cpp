@@ -21,6 +21,8 @@ using Clock = std::chrono::steady_clock;
 
 // Offsets compared between two looks at the clock.
 constexpr std::uint64_t kSlice = 16 * 1024;
+// Difference lines handed to the pane at a time.
+constexpr std::size_t kPaneBatch = 1024;
 
 // First k in [from, to) with a[k] != b[k], or to.
 inline std::size_t scanWords(const unsigned char* a, const unsigned char* b, std::size_t from,
@@ -91,6 +93,9 @@ public:
         try {
             steps();
         } catch (...) {
+            try {  // the lines found so far still reach the pane
+                flushPane();
+            } catch (...) {}
             report_.closeQuietly();
             in2_.file.closeQuietly();
             in1_.file.closeQuietly();
@@ -194,6 +199,7 @@ private:
         buf1_ = std::make_unique<char[]>(blockSize_);
         buf2_ = std::make_unique<char[]>(blockSize_);
         data2_ = mirror_ ? buf1_.get() : buf2_.get();
+        pane_ = std::make_unique<PaneDiff[]>(kPaneBatch);
     }
 
     // Reads and drops the skipped bytes of a stream.
@@ -253,6 +259,7 @@ private:
 
         host_.animationStart();
         compareAll();
+        flushPane();
         if (!aborted_) findEnd();
 
         if (host_.options().toPane) host_.paneAddLine(rule);
@@ -311,6 +318,7 @@ private:
             pump = pump && i == end;
 
             if (pump) {
+                flushPane();
                 host_.processMessages();
                 if (anyStream_)
                     host_.progressBytes(end);
@@ -410,7 +418,10 @@ private:
 
     void writeDiff(std::uint64_t offset, unsigned char b1, unsigned char b2) {
         ++summary_.differences;
-        if (opt_.toPane) host_.paneAddDiff(offset, b1, b2, opt_.rep);
+        if (opt_.toPane) {
+            pane_[paneCount_++] = {offset, b1, b2};
+            if (paneCount_ == kPaneBatch) flushPane();
+        }
         char* p = report_.space(ReportLayout::kMaxDiffLine + 2);
         const std::size_t len = opt_.rep.ascii && opt_.dosCyr
                                     ? ReportLayout::writeDiffLine866(p, offset, b1, b2, opt_.rep)
@@ -418,6 +429,15 @@ private:
         p[len] = '\r';
         p[len + 1] = '\n';
         report_.commit(len + 2);
+    }
+
+    // Hands the batched difference lines to the pane. The options (and so
+    // the representations) change only after the host has let events
+    // through, and the batch is handed over before that.
+    void flushPane() {
+        const std::size_t count = paneCount_;
+        paneCount_ = 0;
+        if (count > 0) host_.paneAddDiffs({pane_.get(), count}, opt_.rep);
     }
 
     CompareHost& host_;
@@ -434,6 +454,8 @@ private:
     bool aborted_ = false;
     RunOptions opt_;
     std::unique_ptr<char[]> buf1_, buf2_;
+    std::unique_ptr<PaneDiff[]> pane_;  // difference lines not yet handed to the pane
+    std::size_t paneCount_ = 0;
     const char* data2_ = nullptr;  // file N 2's block: buf2_, or buf1_ for the same stream twice
     std::uint64_t blockStart_ = 0, blockEnd_ = 0;
     bool blockIsHole_ = false;  // [blockStart_, blockEnd_) is a hole in both inputs

@@ -49,7 +49,7 @@ struct CompareSettings {
     // Otherwise: at the first checkpoint after this much work since the last.
     // Kept below 20 ms so that, with the pump's own work and the distance to
     // the next checkpoint, events still get through about every 20 ms.
-    std::chrono::milliseconds pumpInterval{15};
+    std::chrono::milliseconds pumpInterval{12};
     // Bytes read from each input at a time (at least 1).
     std::size_t blockSize = std::size_t(256) << 10;
     // When >= 0, the report goes to this open descriptor (left open) instead

@@ -105,11 +105,62 @@ void PaneLines::newWidth(std::uint64_t offset) {
     longestDiff_ = std::max(longestDiff_, diffLength_);
 }
 
+void PaneLines::addDiffs(std::span<const kvirlon::PaneDiff> diffs,
+                         const kvirlon::Representations& rep) {
+    const unsigned bits = repBits(rep);
+    const kvirlon::PaneDiff* d = diffs.data();
+    const kvirlon::PaneDiff* const end = d + diffs.size();
+    while (d != end) {
+        if (blockRows_ == kBlockRows || bits != blockBits_) startBlock(bits);
+        // The rows that fit in this block, with the state in locals: the
+        // stores through the byte pointer could alias any member.
+        const kvirlon::PaneDiff* const stop =
+            d + std::min<std::size_t>(kBlockRows - blockRows_, static_cast<std::size_t>(end - d));
+        std::uint8_t* w = write_;
+        std::uint8_t* control = control_;
+        std::size_t rows = blockRows_;
+        std::uint64_t expected = expected_;
+        std::uint64_t chars = chars_;
+        std::uint64_t widthFrom = widthFrom_;
+        std::uint64_t widthTo = widthTo_;
+        std::size_t length = diffLength_;
+        for (; d != stop; ++d) {
+            if ((rows & 7) == 0) {
+                control = w++;
+                *control = 0;
+            }
+            const std::uint64_t delta = d->offset - expected;
+            if (delta != 0) {
+                *control |= static_cast<std::uint8_t>(1u << (rows & 7));
+                w = writeVarint(w, delta);
+            }
+            w[0] = d->b1;
+            w[1] = d->b2;
+            w += 2;
+            expected = d->offset + 1;
+            if (d->offset < widthFrom || d->offset > widthTo) {
+                newWidth(d->offset);
+                widthFrom = widthFrom_;
+                widthTo = widthTo_;
+                length = diffLength_;
+            }
+            chars += length + 1;
+            ++rows;
+        }
+        write_ = w;
+        control_ = control;
+        size_ += rows - blockRows_;
+        blockRows_ = rows;
+        expected_ = expected;
+        chars_ = chars;
+    }
+}
+
 void PaneLines::addText(std::string_view line1251) {
     if (blockRows_ == kBlockRows) startBlock(blockBits_);
     if ((blockRows_ & 7) == 0) startGroup();
     *control_ |= static_cast<std::uint8_t>(1u << (blockRows_ & 7));
-    writeVarint(0);
+    write_ = writeVarint(write_, 0);
     texts_.emplace_back(line1251);
     if (texts_.back().capacity() >= sizeof(std::string)) textBytes_ += texts_.back().capacity() + 1;
     longestText_ = std::max(longestText_, line1251.size());

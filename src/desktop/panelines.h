@@ -28,10 +28,12 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "comparehost.h"
 #include "reportlayout.h"
 
 class PaneLines {
@@ -50,23 +52,12 @@ public:
     void addText(std::string_view line1251);
     void addDiff(std::uint64_t offset, std::uint8_t b1, std::uint8_t b2,
                  const kvirlon::Representations& rep) {
-        const unsigned bits = repBits(rep);
-        if (blockRows_ == kBlockRows || bits != blockBits_) startBlock(bits);
-        if ((blockRows_ & 7) == 0) startGroup();
-        const std::uint64_t delta = offset - expected_;
-        if (delta != 0) {
-            *control_ |= static_cast<std::uint8_t>(1u << (blockRows_ & 7));
-            writeVarint(delta);
-        }
-        write_[0] = b1;
-        write_[1] = b2;
-        write_ += 2;
-        expected_ = offset + 1;
-        if (offset < widthFrom_ || offset > widthTo_) newWidth(offset);
-        chars_ += diffLength_ + 1;
-        ++blockRows_;
-        ++size_;
+        const kvirlon::PaneDiff diff{offset, b1, b2};
+        addDiffs({&diff, 1}, rep);
     }
+    // A difference line for each of `diffs`, in order; as fast per line as
+    // the store can go, for batches of a run.
+    void addDiffs(std::span<const kvirlon::PaneDiff> diffs, const kvirlon::Representations& rep);
 
     std::size_t size() const { return size_; }
     bool empty() const { return size_ == 0; }
@@ -124,12 +115,13 @@ private:
     }
     static kvirlon::Representations repFromBits(unsigned bits);
 
-    void writeVarint(std::uint64_t v) {
+    static std::uint8_t* writeVarint(std::uint8_t* to, std::uint64_t v) {
         while (v >= 0x80) {
-            *write_++ = static_cast<std::uint8_t>(v | 0x80);
+            *to++ = static_cast<std::uint8_t>(v | 0x80);
             v >>= 7;
         }
-        *write_++ = static_cast<std::uint8_t>(v);
+        *to++ = static_cast<std::uint8_t>(v);
+        return to;
     }
     void startBlock(unsigned bits);
     void startGroup() {

@@ -90,9 +90,9 @@ void FormRunHost::paneAddLine(const std::string& line1251) {
     form_.Memo1->addLine(line1251);
 }
 
-void FormRunHost::paneAddDiff(std::uint64_t offset, std::uint8_t b1, std::uint8_t b2,
-                              const kvirlon::Representations& rep) {
-    form_.Memo1->addDiff(offset, b1, b2, rep);
+void FormRunHost::paneAddDiffs(std::span<const kvirlon::PaneDiff> diffs,
+                               const kvirlon::Representations& rep) {
+    form_.Memo1->addDiffs(diffs, rep);
 }
 
 void FormRunHost::gaugeShow() {

@@ -45,8 +45,8 @@ public:
     kvirlon::RunOptions options() const override;
     void paneClear() override;
     void paneAddLine(const std::string& line1251) override;
-    void paneAddDiff(std::uint64_t offset, std::uint8_t b1, std::uint8_t b2,
-                     const kvirlon::Representations& rep) override;
+    void paneAddDiffs(std::span<const kvirlon::PaneDiff> diffs,
+                      const kvirlon::Representations& rep) override;
     void gaugeShow() override;
     void gaugeSetProgress(int percent) override;
     void animationStart() override;

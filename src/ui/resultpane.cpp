@@ -89,6 +89,13 @@ void ResultPane::addDiff(std::uint64_t offset, std::uint8_t b1, std::uint8_t b2,
     if (!refreshPending_) scheduleRefresh();
 }
 
+void ResultPane::addDiffs(std::span<const kvirlon::PaneDiff> diffs,
+                          const kvirlon::Representations& rep) {
+    if (diffs.empty()) return;
+    lines_.addDiffs(diffs, rep);
+    if (!refreshPending_) scheduleRefresh();
+}
+
 void ResultPane::scheduleRefresh() {
     refreshPending_ = true;
     refreshTimer_.start();

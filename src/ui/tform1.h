@@ -12,7 +12,7 @@
 //   Gauge*       Gauge1          QLabel*     Label14 (status line)
 //   ResultPane*  Memo1           Animate*    Animate1
 //   BitBtn*      BitBtn1 .. BitBtn4
-//   QComboBox*   ComboBox1, ComboBox2 (editable, typing Enter adds no item,
+//   PathComboBox* ComboBox1, ComboBox2 (editable, typing Enter adds no item,
 //                                   no inline completion)
 //   QLineEdit*   Edit1
 //   QCheckBox*   CheckBox1 .. CheckBox6

@@ -51,9 +51,8 @@ void TForm1::nameForScreenReaders() {
     for (const auto& [widget, name] : names) widget->setAccessibleName(name);
     for (QWidget* widget : findChildren<QWidget*>())
         if (!widget->toolTip().isEmpty()) widget->setAccessibleDescription(widget->toolTip());
-    // On Linux the accessibility bridge names an editable combo box by its
-    // text, so the line edit inside, where the typing happens, carries the
-    // field's name and hint as well.
+    // The line edit inside a path field, where the typing happens and whose
+    // text a screen reader reads, carries the field's name and hint as well.
     for (QComboBox* field : {ComboBox1, ComboBox2}) {
         field->lineEdit()->setAccessibleName(field->accessibleName());
         field->lineEdit()->setAccessibleDescription(field->toolTip());

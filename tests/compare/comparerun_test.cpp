@@ -489,6 +489,31 @@ TEST_P(ShortenedInputTest, LinesUpToTheNewEndThenReadBeyondEnd) {
 INSTANTIATE_TEST_SUITE_P(Io, ShortenedInputTest, testing::Values(1, 2),
                          [](const auto& info) { return "File" + std::to_string(info.param); });
 
+// Difference lines reach the pane in batches; a run that fails between two
+// of them still hands over every line it found.
+TEST_F(CompareRunTest, PaneGetsEveryLineFoundBeforeAFailure) {
+    files(allBytes(8192, 0), allBytes(8192, 1));
+    bool shortened = false;
+    host.onPaneDiffs = [&](FakeHost&) {
+        if (!shortened) {
+            ASSERT_EQ(::truncate(host.file2.c_str(), 4096), 0);
+        }
+        shortened = true;
+    };
+    CompareSettings settings = literal;
+    settings.pumpInterval = std::chrono::hours(1);
+    settings.blockSize = 4096;
+
+    EXPECT_THROW(CompareFiles(host, settings), IoError);
+
+    ASSERT_TRUE(shortened);
+    std::vector<std::string> lines = expectedLines(
+        a_, b_, host.opts, [&](std::uint64_t) { return host.opts; }, 4096, true);
+    lines.pop_back();  // no closing rule
+    ASSERT_EQ(host.pane.size(), lines.size());
+    EXPECT_EQ(host.pane, lines);
+}
+
 // ---- files beyond 4 GiB -----------------------------------------------------
 
 TEST_F(CompareRunTest, SparseFilesBeyondFourGiBAreComparedWhole) {

@@ -33,6 +33,8 @@ public:
     // number of that call.
     std::function<void(FakeHost&, int)> onPump;
     std::function<void(FakeHost&, int)> onWait;
+    // Called after each batch of difference lines has been added to `pane`.
+    std::function<void(FakeHost&)> onPaneDiffs;
 
     std::vector<std::string> pane;    // lines as the pane holds them (1251)
     std::vector<int> gauge;           // every progress value set
@@ -58,9 +60,10 @@ public:
         events.push_back("clear");
     }
     void paneAddLine(const std::string& line) override { pane.push_back(line); }
-    void paneAddDiff(std::uint64_t offset, std::uint8_t b1, std::uint8_t b2,
-                     const Representations& rep) override {
-        pane.push_back(ReportLayout::diffLine(offset, b1, b2, rep));
+    void paneAddDiffs(std::span<const PaneDiff> diffs, const Representations& rep) override {
+        for (const PaneDiff& d : diffs)
+            pane.push_back(ReportLayout::diffLine(d.offset, d.b1, d.b2, rep));
+        if (onPaneDiffs) onPaneDiffs(*this);
     }
     void gaugeShow() override { events.push_back("show"); }
     void gaugeSetProgress(int percent) override { gauge.push_back(percent); }

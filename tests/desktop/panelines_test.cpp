@@ -37,18 +37,42 @@ struct Add {
     const char* text = nullptr;
 };
 
-// Adds the lines to the store and returns their expected texts.
-std::vector<std::string> fill(PaneLines& store, const std::vector<Add>& adds) {
+// Adds the lines to the store and returns their expected texts. Difference
+// lines go one by one when batch(i) is 0; otherwise runs of them with the
+// same options go in batches of up to batch(i) lines, i counting batches.
+template <typename BatchSize>
+std::vector<std::string> fill(PaneLines& store, const std::vector<Add>& adds, BatchSize batch) {
     std::vector<std::string> want;
+    std::vector<kvirlon::PaneDiff> pending;
+    Representations pendingRep{};
+    std::size_t batches = 0;
+    const auto flush = [&] {
+        if (!pending.empty()) store.addDiffs(pending, pendingRep);
+        pending.clear();
+    };
+    std::size_t limit = batch(batches);
     for (const Add& a : adds) {
         if (a.text) {
+            flush();
             store.addText(a.text);
             want.emplace_back(a.text);
-        } else {
+            continue;
+        }
+        want.push_back(ReportLayout::diffLine(a.offset, a.b1, a.b2, a.rep));
+        if (limit == 0) {
             store.addDiff(a.offset, a.b1, a.b2, a.rep);
-            want.push_back(ReportLayout::diffLine(a.offset, a.b1, a.b2, a.rep));
+            limit = batch(++batches);
+            continue;
+        }
+        if (!pending.empty() && a.rep != pendingRep) flush();
+        pending.push_back({a.offset, a.b1, a.b2});
+        pendingRep = a.rep;
+        if (pending.size() >= limit) {
+            flush();
+            limit = batch(++batches);
         }
     }
+    flush();
     return want;
 }
 
@@ -134,13 +158,19 @@ const SequenceCase kSequences[] = {
 class PaneLinesSequence : public testing::TestWithParam<SequenceCase> {};
 
 TEST_P(PaneLinesSequence, EveryLineReadsBackAsTheReportText) {
-    PaneLines store;
-    const std::vector<std::string> want = fill(store, GetParam().adds);
-    expectLines(store, want, inOrder(want.size()));
-    // Backwards: every block decoded again, away from the last one read.
-    std::vector<std::size_t> back = inOrder(want.size());
-    std::reverse(back.begin(), back.end());
-    expectLines(store, want, back);
+    // One by one, in batches of 3 (groups of eight rows split between
+    // batches) and of 700 (a batch over a block's end).
+    for (const std::size_t batch : {0, 3, 700}) {
+        SCOPED_TRACE(testing::Message() << "batch " << batch);
+        PaneLines store;
+        const std::vector<std::string> want =
+            fill(store, GetParam().adds, [batch](std::size_t) { return batch; });
+        expectLines(store, want, inOrder(want.size()));
+        // Backwards: every block decoded again, away from the last one read.
+        std::vector<std::size_t> back = inOrder(want.size());
+        std::reverse(back.begin(), back.end());
+        expectLines(store, want, back);
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, PaneLinesSequence, testing::ValuesIn(kSequences),
@@ -171,13 +201,15 @@ TEST(PaneLines, RandomisedRowsAndOptionChangesReadBackInAnyOrder) {
         adds.push_back({offset, std::uint8_t(random()), std::uint8_t(random()), rep});
     }
 
+    // Batches of random sizes, as a run hands them over.
+    const auto batch = [&random](std::size_t) -> std::size_t { return random() % 1100; };
     PaneLines store;
     const std::vector<Add> firstHalf(adds.begin(), adds.begin() + 30'001);
-    std::vector<std::string> want = fill(store, firstHalf);
+    std::vector<std::string> want = fill(store, firstHalf, batch);
     // The last block, only partly filled, is read and then grows.
     expectLines(store, want, {want.size() - 1, want.size() - 2});
     const std::vector<std::string> more =
-        fill(store, std::vector<Add>(adds.begin() + 30'001, adds.end()));
+        fill(store, std::vector<Add>(adds.begin() + 30'001, adds.end()), batch);
     want.insert(want.end(), more.begin(), more.end());
 
     expectLines(store, want, inOrder(want.size()));

@@ -1,7 +1,9 @@
 """Prints, as JSON, every accessible object of one process's windows as a
-screen reader sees them: [{"role", "name", "description", "text",
-"showing"}], in tree order; "text" is the whole text of objects with a text
-interface, else null; "showing" tells whether the object is on screen.
+screen reader sees them: [{"role", "name", "description", "text", "showing",
+"states", "parent"}], in tree order; "text" is the whole text of objects with
+a text interface, else null; "showing" tells whether the object is on screen;
+"states" are the object's state names ("editable", "focusable", ...);
+"parent" is the index in the list of the object's parent, null for a window.
 
 Usage: atspi_controls.py PID   (with the display's session bus in the environment)
 
@@ -26,19 +28,23 @@ def whole_text(accessible):
     return Atspi.Text.get_text(accessible, 0, Atspi.Text.get_character_count(accessible))
 
 
-def walk(accessible, found, depth=0):
+def walk(accessible, found, parent=None, depth=0):
     if depth > 30:
         return
     try:
         text = whole_text(accessible)
-        showing = accessible.get_state_set().contains(Atspi.StateType.SHOWING)
+        states = accessible.get_state_set()
         found.append({"role": accessible.get_role_name(), "name": accessible.get_name(),
                       "description": accessible.get_description(), "text": text,
-                      "showing": showing})
+                      "showing": states.contains(Atspi.StateType.SHOWING),
+                      "states": sorted(Atspi.StateType(s).value_nick
+                                       for s in states.get_states()),
+                      "parent": parent})
+        index = len(found) - 1
         for i in range(accessible.get_child_count()):
             child = accessible.get_child_at_index(i)
             if child is not None:
-                walk(child, found, depth + 1)
+                walk(child, found, index, depth + 1)
     except gi.repository.GLib.Error:
         pass  # a part of the tree that went away while being read
 

@@ -219,7 +219,8 @@ class Display:
 
     def accessible_controls(self, pid):
         """Every accessible object of process pid's windows:
-        [{"role", "name", "description", "text", "showing"}] (see atspi_controls.py)."""
+        [{"role", "name", "description", "text", "showing", "states", "parent"}]
+        (see atspi_controls.py)."""
         return self._read_accessibility("atspi_controls.py", pid)
 
     def accessible_pane_texts(self, pid):

@@ -416,10 +416,12 @@ PATH_FIELDS = ("Файл N 1", "Файл N 2", "Результат")
 
 class AccessibleNames(Scenario):
     def test_controls_are_named_by_caption_label_or_hint(self):
-        program = self.start()
+        # The path fields hold paths, which must not become their names.
+        paths = {"Файл N 1": self.write("one.bin", b"1"), "Файл N 2": self.write("two.bin", b"2")}
+        program = self.start(args=list(paths.values()))
         program.main_window()
-        controls = [c for c in program.display.accessible_controls(program.pid)
-                    if c["showing"]]
+        everything = program.display.accessible_controls(program.pid)
+        controls = [c for c in everything if c["showing"]]
         by_name = {}
         for c in controls:
             by_name.setdefault(c["name"], []).append(c)
@@ -433,6 +435,22 @@ class AccessibleNames(Scenario):
             fields = [c for c in by_name.get(name, []) if c["role"] == "text"]
             self.assertTrue(fields, f"no text field named {name!r}: {controls}")
             self.assertIn(description, [c["description"] for c in fields], name)
+        # The path combo boxes themselves by their fields, never by their
+        # paths: editable, each with its path in the line edit inside.
+        boxes = {c["name"]: i for i, c in enumerate(everything)
+                 if c["role"] == "combo box" and c["showing"]}
+        self.assertEqual(sorted(boxes), sorted(paths),
+                         [c for c in everything if c["role"] == "combo box"])
+        for name, path in paths.items():
+            box = everything[boxes[name]]
+            self.assertEqual(box["description"], wanted[name], name)
+            self.assertLessEqual({"editable", "focusable", "expandable"}, set(box["states"]),
+                                 name)
+            edits = [(c["name"], c["text"]) for c in everything
+                     if c["parent"] == boxes[name] and c["role"] == "text"]
+            self.assertEqual(edits, [(name, path)], name)
+        self.assertEqual([c for c in everything if c["name"] in paths.values()], [],
+                         "announced by its path")
         # Buttons by their captions, icon-only buttons by their hints.
         buttons = [c["name"] for c in controls if c["role"] == "push button"]
         for name in ("Сравнить", "Файл N 1", "Файл N 2", 'Очистить "Результат"'):
