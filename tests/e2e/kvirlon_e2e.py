@@ -568,7 +568,7 @@ class BoxesCentredUnderWindowManager(BoxesCentred):
 
     def assert_centred(self, box):
         super().assert_centred(box)
-        left, right, top, bottom = self.display.frame_extents(box)
+        top = self.display.frame_extents(box)[2]
         self.assertGreater(top, 0, "the window manager did not frame the box")
 
 
