@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <bit>
+#include <cerrno>
 #include <cstring>
 #include <limits>
 #include <memory>
@@ -258,9 +259,16 @@ private:
         report_.writeLine(rule);
 
         host_.animationStart();
-        compareAll();
-        flushPane();
-        if (!aborted_) findEnd();
+        try {
+            compareAll();
+            flushPane();
+            if (!aborted_) findEnd();
+        } catch (const IoError& e) {
+            // A stop asked for by a signal that broke off a wait for a stream.
+            if (e.failure().err != EINTR || !host_.stopRequested()) throw;
+            aborted_ = true;
+            flushPane();
+        }
 
         if (host_.options().toPane) host_.paneAddLine(rule);
         report_.writeLine(rule);

@@ -21,7 +21,9 @@
 // every file opened so far is closed (the report with whatever had been
 // written out; inputs given as descriptors stay open) and
 // host.animationStopAndHide() is called. An exception thrown by the host is
-// handled the same way.
+// handled the same way. Once the report is open, a wait for a stream that a
+// signal breaks off (EINTR) while host.stopRequested() is true ends the run
+// as an abort instead (closing rule line, outcome Aborted).
 //
 // Inputs are only ever read. The report is never an input: a report that
 // leads to file N 1 or N 2 (same path, symbolic or hard link, /proc/self/fd

@@ -68,7 +68,7 @@ std::size_t InputFile::readAt(std::uint64_t offset, char* buffer, std::size_t co
 }
 
 std::size_t InputFile::read(char* buffer, std::size_t count) {
-    const ssize_t got = fd_.readFully(buffer, count);
+    const ssize_t got = fd_.readFullyOnce(buffer, count);
     if (got < 0) throw IoError::fromErrno(errno, which_, path_);
     return static_cast<std::size_t>(got);
 }

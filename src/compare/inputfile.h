@@ -49,7 +49,9 @@ public:
     // file ends (0 at or past its end). Throws IoError on a read failure.
     std::size_t readAt(std::uint64_t offset, char* buffer, std::size_t count);
     // Reads the next count bytes from the current position; fewer only where
-    // the input ends. Throws IoError on a read failure.
+    // the input ends. Throws IoError on a read failure; a signal whose handler
+    // does not restart calls (the command line's stop signals) fails a
+    // blocked read with IoError EINTR.
     std::size_t read(char* buffer, std::size_t count);
 
     // The first offset at or after offset that may hold data, as far as the

@@ -41,15 +41,15 @@ int FileDescriptor::release() noexcept {
 namespace {
 
 // Calls io(pointer, count, position) until size bytes went through, the call
-// returns 0, or it fails with anything but EINTR. Returns the count done, or
-// -1 on failure.
+// returns 0, or it fails (with EINTR too unless retryInterrupted). Returns the
+// count done, or -1 on failure.
 template <typename Io>
-ssize_t loopFully(char* p, std::size_t size, off_t offset, Io io) {
+ssize_t loopFully(char* p, std::size_t size, off_t offset, Io io, bool retryInterrupted = true) {
     std::size_t done = 0;
     while (done < size) {
         const ssize_t n = io(p + done, size - done, offset + static_cast<off_t>(done));
         if (n < 0) {
-            if (errno == EINTR) continue;
+            if (errno == EINTR && retryInterrupted) continue;
             return -1;
         }
         if (n == 0) break;
@@ -70,6 +70,12 @@ bool allWritten(ssize_t done, std::size_t size) {
 ssize_t FileDescriptor::readFully(void* buffer, std::size_t size) {
     return loopFully(static_cast<char*>(buffer), size, 0,
                      [fd = fd_](char* p, std::size_t n, off_t) { return ::read(fd, p, n); });
+}
+
+ssize_t FileDescriptor::readFullyOnce(void* buffer, std::size_t size) {
+    return loopFully(
+        static_cast<char*>(buffer), size, 0,
+        [fd = fd_](char* p, std::size_t n, off_t) { return ::read(fd, p, n); }, false);
 }
 
 ssize_t FileDescriptor::preadFully(void* buffer, std::size_t size, off_t offset) {

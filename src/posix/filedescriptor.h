@@ -41,6 +41,10 @@ public:
     // Returns the count read (less than size only at the end of the file),
     // or -1 on a read error (the bytes read before it are in buffer).
     ssize_t readFully(void* buffer, std::size_t size);
+    // The same, but a signal that interrupts the read (one whose handler was
+    // installed without SA_RESTART) makes it fail with EINTR instead of
+    // being retried, so that the signal can end a wait on a silent stream.
+    ssize_t readFullyOnce(void* buffer, std::size_t size);
     // The same at file offset `offset` (pread; the file position is unused).
     ssize_t preadFully(void* buffer, std::size_t size, off_t offset);
     // Appends everything up to end of file to out. False on a read error

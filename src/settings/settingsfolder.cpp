@@ -5,6 +5,7 @@
 #include <unistd.h>
 #include <atomic>
 #include <cerrno>
+#include <string_view>
 
 #include "filedescriptor.h"
 
@@ -26,7 +27,8 @@ bool isFolder(const std::string& path) {
 
 std::string SettingsFolder::choose(const std::string& programFolder, const char* xdgConfigHome,
                                    const char* home) {
-    if (!programFolder.empty() && isWritable(programFolder)) return withSlash(programFolder);
+    if (!programFolder.empty() && !isSystemFolder(programFolder) && isWritable(programFolder))
+        return withSlash(programFolder);
     const std::string user = userFolder(xdgConfigHome, home);
     if (user.empty()) return withSlash(programFolder);
     createPrivate(user);
@@ -45,6 +47,15 @@ bool SettingsFolder::isWritable(const std::string& folder) {
     if (!probe.valid()) return false;
     ::unlink(name.c_str());
     return true;
+}
+
+bool SettingsFolder::isSystemFolder(const std::string& folder) {
+    if (folder.size() < 2 || folder[0] != '/') return false;
+    const std::string_view top =
+        std::string_view(folder).substr(1, folder.find('/', 1) - 1);  // its first component
+    for (const char* system : {"usr", "bin", "sbin", "opt", "lib", "lib32", "lib64", "libx32"})
+        if (top == system) return true;
+    return false;
 }
 
 std::string SettingsFolder::userFolder(const char* xdgConfigHome, const char* home) {

@@ -1,7 +1,9 @@
 #pragma once
 // Where the three settings files live, decided once at start:
 //   - the program's own folder when this user can create files in it (a
-//     copy unpacked anywhere keeps its settings beside itself);
+//     copy unpacked anywhere keeps its settings beside itself) and it is not
+//     a system folder (see isSystemFolder: root can write in /usr/bin, but
+//     settings do not belong there);
 //   - otherwise (a program installed under a read-only prefix such as /usr)
 //     the user's configuration folder: "$XDG_CONFIG_HOME/kvirlon/", or
 //     "$HOME/.config/kvirlon/" when XDG_CONFIG_HOME is unset, empty or not
@@ -31,6 +33,12 @@ public:
     // system allows), so read-only mounts, ACLs and root all count as they
     // really are.
     static bool isWritable(const std::string& folder);
+
+    // True for a folder of the installed system, whose files belong to the
+    // package manager: /usr, /bin, /sbin, /lib, /lib32, /lib64, /libx32, /opt
+    // and everything under them. Judged on the path as given (the program
+    // folder is a real path).
+    static bool isSystemFolder(const std::string& folder);
 
     // The user's configuration folder for the program, ending in '/', as
     // described above; empty when neither variable names one.

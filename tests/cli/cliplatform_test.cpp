@@ -502,6 +502,20 @@ INSTANTIATE_TEST_SUITE_P(Cli, StopSignalTest,
                                          SignalCase{"HangUp", SIGHUP}),
                          test::RowName());
 
+// Sends `signal` to the program once it has surely installed its handlers
+// and is waiting, and reaps it. False when it had not ended 5 s later (it is
+// then killed).
+bool signalWhileWaiting(pid_t pid, int signal, int& status) {
+    for (int tries = 0; tries < 100; ++tries) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        if (::waitpid(pid, &status, WNOHANG) == pid) return true;
+        if (tries == 4) ::kill(pid, signal);
+    }
+    ::kill(pid, SIGKILL);
+    ::waitpid(pid, &status, 0);
+    return false;
+}
+
 // Runs the program with a FIFO nobody opens from the other side as FILE1
 // (asFirstInput) or as REPORT: it waits in open() until the signal comes.
 void expectSignalEndsBlockedOpen(int signal, bool asFirstInput) {
@@ -520,23 +534,43 @@ void expectSignalEndsBlockedOpen(int signal, bool asFirstInput) {
     ::close(out);
     ::close(err);
     ASSERT_GT(pid, 0);
-    // The signal comes once the program has surely installed its handler
-    // and is waiting.
     int status = 0;
-    bool ended = false;
-    for (int tries = 0; tries < 100 && !ended; ++tries) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
-        ended = ::waitpid(pid, &status, WNOHANG) == pid;
-        if (tries == 4) ::kill(pid, signal);
-    }
-    if (!ended) {
-        ::kill(pid, SIGKILL);
-        ::waitpid(pid, &status, 0);
-        FAIL() << "the program still waits in open()";
-    }
+    ASSERT_TRUE(signalWhileWaiting(pid, signal, status)) << "the program still waits in open()";
     EXPECT_TRUE(WIFEXITED(status));
     EXPECT_EQ(WEXITSTATUS(status), 128 + signal);
     EXPECT_EQ(readFile(dir.file("stderr")), "");
+    EXPECT_EQ(inputs.changed(), "");
+}
+
+// File N 2 is standard input, a pipe whose writer sent two bytes and then
+// fell silent without closing it: the run waits in read() after them until
+// the signal comes, and then ends as an interrupted run does.
+TEST_P(StopSignalTest, EndsAWaitForASilentStream) {
+    TempDir dir;
+    Snapshot inputs;
+    inputs.add(dir.write("one", "abcdefgh"));
+    int input[2];
+    ASSERT_EQ(::pipe2(input, O_CLOEXEC), 0);
+    ASSERT_EQ(::write(input[1], "xb", 2), 2);
+    const int out = ::open("/dev/null", O_WRONLY | O_CLOEXEC);
+    const int err =
+        ::open(dir.file("stderr").c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    const pid_t pid = test::startCli({{dir.file("one"), "-", dir.file("r")}}, out, err, input[0]);
+    ::close(out);
+    ::close(err);
+    ::close(input[0]);
+    ASSERT_GT(pid, 0);
+    int status = 0;
+    const bool ended = signalWhileWaiting(pid, GetParam().signal, status);
+    ::close(input[1]);
+    ASSERT_TRUE(ended) << "the program still waits for the stream";
+    EXPECT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 128 + GetParam().signal);
+    const std::string report = readFile(dir.file("r"));
+    ASSERT_GT(report.size(), 2 * kRule.size());
+    EXPECT_EQ(report.substr(report.size() - kRule.size()), kRule);
+    EXPECT_EQ(readFile(dir.file("stderr")).rfind("kvirlon-cli: interrupted: ", 0), 0u)
+        << readFile(dir.file("stderr"));
     EXPECT_EQ(inputs.changed(), "");
 }
 

@@ -114,6 +114,41 @@ TEST(SettingsFolderChoice, WithoutAnyFolderTheProgramFolderStays) {
     EXPECT_EQ(SettingsFolder::userFolder(nullptr, nullptr), "");
 }
 
+struct SystemRow {
+    const char* name;
+    friend void PrintTo(const SystemRow& row, std::ostream* os) { *os << row.name; }
+    const char* folder;
+    bool system;
+};
+
+class SettingsFolderSystem : public ::testing::TestWithParam<SystemRow> {};
+
+TEST_P(SettingsFolderSystem, TellsTheInstalledSystemsFolders) {
+    EXPECT_EQ(SettingsFolder::isSystemFolder(GetParam().folder), GetParam().system);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Rows, SettingsFolderSystem,
+    ::testing::Values(SystemRow{"UsrBin", "/usr/bin", true},
+                      SystemRow{"UsrLocalBinWithSlash", "/usr/local/bin/", true},
+                      SystemRow{"Bin", "/bin", true}, SystemRow{"Sbin", "/sbin/", true},
+                      SystemRow{"Lib64", "/lib64/kvirlon", true},
+                      SystemRow{"Opt", "/opt/kvirlon/bin", true}, SystemRow{"Usr", "/usr", true},
+                      SystemRow{"HomeFolderNamedUsr", "/home/u/usr/bin", false},
+                      SystemRow{"UsrAsAPrefixOnly", "/usrdata/bin", false},
+                      SystemRow{"Optional", "/optional", false},
+                      SystemRow{"Library", "/library/bin", false},
+                      SystemRow{"Tmp", "/tmp/k", false}, SystemRow{"Root", "/", false},
+                      SystemRow{"Empty", "", false}),
+    test::RowName());
+
+// Root may write in /usr/bin; the settings still go to the user's folder.
+TEST(SettingsFolderChoice, WritableSystemFolderIsPassedOver) {
+    TempDir temp;
+    const std::string xdg = temp.path() + "/xdg";
+    EXPECT_EQ(SettingsFolder::choose("/usr/bin", xdg.c_str(), nullptr), xdg + "/kvirlon/");
+}
+
 struct WritableRow {
     const char* name;
     friend void PrintTo(const WritableRow& row, std::ostream* os) { *os << row.name; }
