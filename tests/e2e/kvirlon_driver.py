@@ -748,13 +748,20 @@ class DragSource:
                                  str(start[0] + (end[0] - start[0]) * i // steps),
                                  str(start[1] + (end[1] - start[1]) * i // steps))
                 time.sleep(POLL)
+            # Each round rests on the target with two moves; the round after
+            # the one in which the target took the files makes sure that a
+            # position on the target went out after that answer.
+            taken = [False]
+
             def settled():
+                before = taken[0]
                 for dx in (1, 0):
                     self.display.run("xdotool", "mousemove", str(end[0] + dx), str(end[1]))
                     time.sleep(0.2)
                 self._read(0)
                 actions = [line for line in self.lines if line.startswith("action ")]
-                return not accept or (actions and actions[-1] == "action copy")
+                taken[0] = not accept or bool(actions and actions[-1] == "action copy")
+                return before and taken[0]
             wait_for(settled, BOX_LIMIT, "the drop target to take the files", poll=0)
         finally:
             self.display.run("xdotool", "mouseup", "1")
