@@ -82,6 +82,9 @@ void PaneLines::startBlock(unsigned bits) {
 #if defined(MADV_HUGEPAGE)
         if (!small) madvise(memory, bytes, MADV_HUGEPAGE);
 #endif
+#if defined(MADV_POPULATE_WRITE)
+        if (!small) madvise(memory, bytes, MADV_POPULATE_WRITE);
+#endif
         segments_.emplace_back(static_cast<std::uint8_t*>(memory));
         segmentBytes_ += bytes;
         write_ = segments_.back().get();

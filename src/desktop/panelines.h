@@ -99,9 +99,11 @@ private:
     };
 
     // Bytes are kept in segments: the first few small, so that a small pane
-    // stays small, then kSegmentBytes each, aligned to their size and offered
-    // to the kernel as huge pages (filling them then costs a page fault or
-    // two instead of one every 4 KiB).
+    // stays small, then kSegmentBytes each, aligned to their size, offered
+    // to the kernel as huge pages and given their memory in one call when
+    // allocated: filling them then costs no page fault every 4 KiB (where no
+    // huge page is to be had, those 512 faults a segment took longer than
+    // the appends themselves).
     static constexpr std::size_t kSegmentShift = 21;
     static constexpr std::size_t kSegmentBytes = std::size_t{1} << kSegmentShift;  // 2 MiB
     static constexpr std::size_t kSmallSegments = 4;
