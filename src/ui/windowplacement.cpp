@@ -1,5 +1,6 @@
 #include "windowplacement.h"
 
+#include <QApplication>
 #include <QGuiApplication>
 #include <QScreen>
 #include <QStyle>
@@ -11,10 +12,35 @@ void useButtonFaceColour(QWidget& window) {
     window.setPalette(pal);
 }
 
+namespace {
+
+QMargins frameAround(const QWidget& window) {
+    const QRect outer = window.frameGeometry();
+    const QRect inner = window.geometry();
+    return {inner.left() - outer.left(), inner.top() - outer.top(), outer.right() - inner.right(),
+            outer.bottom() - inner.bottom()};
+}
+
+QMargins windowManagerFrame(const QWidget& window) {
+    if (const QMargins own = frameAround(window); !own.isNull()) return own;
+    for (const QWidget* other : QApplication::topLevelWidgets()) {
+        if (other == &window || !other->isVisible()) continue;
+        if (const QMargins frame = frameAround(*other); !frame.isNull()) return frame;
+    }
+    return {};
+}
+
+}  // namespace
+
+QRect centredClientRect(const QSize& client, const QMargins& frame, const QRect& area) {
+    return QStyle::alignedRect(Qt::LeftToRight, Qt::AlignCenter, client.grownBy(frame), area)
+        .marginsRemoved(frame);
+}
+
 void centreOnScreen(QWidget& window) {
     const QScreen* screen = window.screen();
     if (!screen) screen = QGuiApplication::primaryScreen();
     if (!screen) return;
-    window.setGeometry(QStyle::alignedRect(Qt::LeftToRight, Qt::AlignCenter, window.size(),
-                                           screen->availableGeometry()));
+    window.setGeometry(
+        centredClientRect(window.size(), windowManagerFrame(window), screen->availableGeometry()));
 }

@@ -538,37 +538,46 @@ class BoxesCentred(Scenario):
         program.dismiss(box)
 
     def assert_centred(self, box):
-        """The box's own area (inside any frame) has its middle within 2
-        pixels of the screen's middle, once it stands still."""
+        """The box with its frame (none without a window manager) has its
+        middle within 2 pixels of the screen's middle, once it stands
+        still."""
         last = [None]
 
         def still():
-            now = self.display.geometry(box)
+            now = self.display.geometry(box), self.display.frame_extents(box)
             same = now == last[0]
             last[0] = now
             return same
         kd.wait_for(still, kd.BOX_LIMIT, "the box to stand still", poll=0.3)
-        left, top, width, height = last[0]
+        (left, top, width, height), (frame_left, frame_right, frame_top, frame_bottom) = last[0]
+        self.check_frame(frame_top)
+        left -= frame_left
+        top -= frame_top
+        width += frame_left + frame_right
+        height += frame_top + frame_bottom
         screen_width, screen_height = self.display.size
-        where = f"box at {left},{top} size {width}x{height} on a {screen_width}x{screen_height} screen"
+        where = f"box and frame at {left},{top} size {width}x{height} " \
+            f"on a {screen_width}x{screen_height} screen"
         # In half pixels: twice the middle's offset from the screen's middle.
         self.assertLessEqual(abs(2 * left + width - screen_width), 4, where)
         self.assertLessEqual(abs(2 * top + height - screen_height), 4, where)
 
+    def check_frame(self, top):
+        """Without a window manager nothing frames the box."""
+        self.assertEqual(top, 0, "a frame without a window manager")
+
 
 class BoxesCentredUnderWindowManager(BoxesCentred):
-    """The same with a window manager (Openbox) that frames the boxes. The
-    program asks for the place of the box's own area, and a window manager
-    keeps that area where it was asked for and puts its frame around it, so
-    the area inside the frame is what stands in the middle; the title bar
-    reaches above it."""
+    """The same with a window manager (Openbox) that frames the boxes: the
+    box and its frame, title bar included, stand in the middle together. The
+    window manager keeps the box's own area where the program asks for it, so
+    the program makes room for the frame, as it has learnt it from the main
+    window's."""
 
     def arrange(self):
         self.display.start_window_manager()
 
-    def assert_centred(self, box):
-        super().assert_centred(box)
-        top = self.display.frame_extents(box)[2]
+    def check_frame(self, top):
         self.assertGreater(top, 0, "the window manager did not frame the box")
 
 
