@@ -1,7 +1,8 @@
 #pragma once
 // Owner of one POSIX file descriptor, closed when the owner goes: the one
 // place where the program opens, reads, writes and closes files at the
-// system-call level. Every call retries on EINTR; none throws.
+// system-call level. Every call retries on EINTR, except the two whose names
+// end in Once (for waits a signal is to end); none throws.
 //
 // Failures are reported by the return value with errno set (as the system
 // call left it, or EIO for a write that made no progress), so each caller
