@@ -151,24 +151,6 @@ struct FileText {
     std::string oddByte;  // a UTF-16 file's last byte when its length is odd
 };
 
-void appendUtf8(std::string& out, char32_t c) {
-    if (c < 0x80) {
-        out += static_cast<char>(c);
-    } else if (c < 0x800) {
-        out += static_cast<char>(0xC0 | (c >> 6));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    } else if (c < 0x10000) {
-        out += static_cast<char>(0xE0 | (c >> 12));
-        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    } else {
-        out += static_cast<char>(0xF0 | (c >> 18));
-        out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    }
-}
-
 // Decodes one UTF-8 sequence (surrogates allowed) at text[pos]; returns its
 // length, 0 when the bytes there form none.
 std::size_t decodeUtf8(std::string_view text, std::size_t pos, char32_t& c) {
@@ -221,7 +203,7 @@ FileText decodeFile(const std::string& content) {
                     i += 2;
                 }
             }
-            appendUtf8(file.text, c);
+            Cp1251::appendUtf8(file.text, c);
         }
         file.oddByte = content.substr(end);
     } else {

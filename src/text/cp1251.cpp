@@ -144,19 +144,6 @@ constexpr std::array<char16_t, 128> kHigh = {
     u'\u044F',
 };
 
-void appendUtf8(std::string& out, char32_t c) {
-    if (c < 0x80) {
-        out += static_cast<char>(c);
-    } else if (c < 0x800) {
-        out += static_cast<char>(0xC0 | (c >> 6));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    } else {  // the table holds nothing above U+FFFF
-        out += static_cast<char>(0xE0 | (c >> 12));
-        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    }
-}
-
 // Decodes one character at text[pos]; advances pos. Returns false on a
 // malformed, overlong, surrogate or out-of-range sequence.
 bool decodeUtf8(std::string_view text, std::size_t& pos, char32_t& c) {
@@ -209,7 +196,7 @@ struct Utf8Table {
     Utf8Table() {
         for (unsigned b = 0; b < 256; ++b) {
             std::string s;
-            appendUtf8(s, Cp1251::toUnicode(static_cast<unsigned char>(b)));
+            Cp1251::appendUtf8(s, Cp1251::toUnicode(static_cast<unsigned char>(b)));
             length[b] = static_cast<unsigned char>(s.size());
             for (std::size_t k = 0; k < s.size(); ++k) bytes[b][k] = s[k];
         }
@@ -277,6 +264,24 @@ bool Cp1251::isValidUtf8(std::string_view text) {
     while (pos < text.size())
         if (!decodeUtf8(text, pos, c)) return false;
     return true;
+}
+
+void Cp1251::appendUtf8(std::string& out, char32_t c) {
+    if (c < 0x80) {
+        out += static_cast<char>(c);
+    } else if (c < 0x800) {
+        out += static_cast<char>(0xC0 | (c >> 6));
+        out += static_cast<char>(0x80 | (c & 0x3F));
+    } else if (c < 0x10000) {
+        out += static_cast<char>(0xE0 | (c >> 12));
+        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (c & 0x3F));
+    } else {
+        out += static_cast<char>(0xF0 | (c >> 18));
+        out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
+        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (c & 0x3F));
+    }
 }
 
 }  // namespace kvirlon

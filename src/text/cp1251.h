@@ -38,6 +38,10 @@ public:
 
     // Strict UTF-8: no overlong forms, no surrogates, nothing above U+10FFFF.
     static bool isValidUtf8(std::string_view text);
+
+    // Appends the UTF-8 form of code point c (up to U+10FFFF; a surrogate
+    // gets the three bytes the pattern gives it) to out.
+    static void appendUtf8(std::string& out, char32_t c);
 };
 
 }  // namespace kvirlon

@@ -83,16 +83,24 @@ std::string withPaths(std::string text, const TempDir& dir) {
     return text;
 }
 
+// kvirlon-cli with `options`, then "one" (holding a) and "two" (holding b),
+// both watched by `inputs`, and the report "report.txt", all in dir.
+CliRun pairRun(std::vector<std::string> options, const TempDir& dir, Snapshot& inputs,
+               const std::string& a, const std::string& b) {
+    CliRun run{std::move(options)};
+    run.args.push_back(dir.write("one", a));
+    run.args.push_back(dir.write("two", b));
+    inputs.add(dir.file("one"));
+    inputs.add(dir.file("two"));
+    run.args.push_back(dir.file("report.txt"));
+    return run;
+}
+
 TEST_P(CliReportTest, WritesTheReportAndExitsAsCmp) {
     const ReportCase& c = GetParam();
     TempDir dir;
     Snapshot inputs;
-    CliRun run{c.options};
-    for (const char* f : {"one", "two"}) {
-        run.args.push_back(dir.write(f, f[1] == 'n' ? c.a : c.b));
-        inputs.add(dir.file(f));
-    }
-    run.args.push_back(dir.file("report.txt"));
+    const CliRun run = pairRun(c.options, dir, inputs, c.a, c.b);
 
     const CliResult r = runCli(run);
 
@@ -305,12 +313,7 @@ TEST_P(CliRegionTest, ReportsTheRegionAtTheFilesOwnOffsets) {
     const RegionCase& c = GetParam();
     TempDir dir;
     Snapshot inputs;
-    CliRun run{c.options};
-    for (const char* f : {"one", "two"}) {
-        run.args.push_back(dir.write(f, f[1] == 'n' ? c.a : c.b));
-        inputs.add(dir.file(f));
-    }
-    run.args.push_back(dir.file("report.txt"));
+    const CliRun run = pairRun(c.options, dir, inputs, c.a, c.b);
 
     const CliResult r = runCli(run);
 
