@@ -1,8 +1,10 @@
 // A main() for the fuzz targets where libFuzzer is not linked in: runs the
 // target once on each file named on the command line, and on each file of
-// each folder named there (hidden files and README files skipped; a folder
-// that does not exist counts as empty). The test suite replays the seed
-// corpus and the saved crash cases with it, under any compiler.
+// each folder named there (hidden files and README files skipped). A path
+// that does not exist, or a run that finds no input at all, fails with
+// status 2: a moved or misspelt corpus must not pass as an empty one. The
+// test suite replays the seed corpus and the saved crash cases with it,
+// under any compiler.
 
 #include <algorithm>
 #include <cstdint>
@@ -48,6 +50,9 @@ int main(int argc, char** argv) {
                     files.push_back(entry.path());
         } else if (std::filesystem::exists(path)) {
             files.push_back(path);
+        } else {
+            std::fprintf(stderr, "no such file or folder: %s\n", path.c_str());
+            return 2;
         }
         std::sort(files.begin(), files.end());
         for (const auto& file : files) {
@@ -56,5 +61,9 @@ int main(int argc, char** argv) {
         }
     }
     std::printf("%zu inputs replayed\n", count);
+    if (count == 0) {
+        std::fprintf(stderr, "no input to replay\n");
+        return 2;
+    }
     return 0;
 }
