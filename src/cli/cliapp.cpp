@@ -91,18 +91,36 @@ int compare(const CliArguments& args) {
     settings.trimPaths = false;
     settings.zeroCommonLengthIsError = false;
     settings.streams = true;
+    settings.filesToTheirEnd = true;
+    settings.interruptibleReport = true;
     settings.skip = args.skip;
+    settings.skip2 = args.skip2;
     settings.limit = args.limit;
     settings.reportUtf8 = args.codepage == CliArguments::Codepage::Utf8;
     if (args.file1 == "-") settings.input1Fd = 0;
     if (args.file2 == "-") settings.input2Fd = 0;
     if (toStdout) settings.reportFd = 1;
 
+    // A stop signal that came before the report was begun (while an input
+    // or a FIFO report was being opened, or while -i passed over the start
+    // of a stream) leaves the report as it was; one that broke off a write
+    // leaves the report as far as it got, without its closing line.
+    const std::string reportName = CliHost::fileName(RunFile::Report, args.report);
+    auto stopped = [&] {
+        if (host.reportStarted())
+            host.message(CliText::format(
+                tr("%1: interrupted while writing; the report is incomplete"), {reportName}));
+        else
+            host.message(CliText::format(
+                tr("%1: interrupted before the report was written; left as it was"), {reportName}));
+        return 128 + CliSignals::stopSignal();
+    };
+
     CompareSummary summary;
     try {
         summary = CompareFiles(host, settings);
     } catch (const IoError& e) {
-        if (CliSignals::stopSignal() != 0) return 128 + CliSignals::stopSignal();
+        if (CliSignals::stopSignal() != 0) return stopped();
         host.message(CliHost::describe(e.failure()));
         return kTrouble;
     } catch (const std::exception& e) {
@@ -112,7 +130,7 @@ int compare(const CliArguments& args) {
 
     using Outcome = CompareSummary::Outcome;
     if (summary.outcome == Outcome::CheckFailed || summary.outcome == Outcome::ZeroLength)
-        return CliSignals::stopSignal() != 0 ? 128 + CliSignals::stopSignal() : kTrouble;
+        return CliSignals::stopSignal() != 0 ? stopped() : kTrouble;
     if (summary.outcome == Outcome::Aborted) {
         if (!args.quiet)
             host.message(

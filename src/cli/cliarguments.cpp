@@ -81,16 +81,24 @@ public:
                 break;
             case Opt::Skip:
             case Opt::Limit: {
-                const auto n = CliArguments::parseSize(value);
-                if (!n) {
+                // -i takes SKIP or SKIP1:SKIP2.
+                const std::size_t colon =
+                    o.id == Opt::Skip ? value.find(':') : std::string_view::npos;
+                const auto n = CliArguments::parseSize(value.substr(0, colon));
+                const auto n2 = colon == std::string_view::npos
+                                    ? n
+                                    : CliArguments::parseSize(value.substr(colon + 1));
+                if (!n || !n2) {
                     out_.error = CliText::format(CliText::tr("invalid --%1 value %2"),
                                                  {o.longName, quoted(value)});
                     return false;
                 }
-                if (o.id == Opt::Skip)
+                if (o.id == Opt::Skip) {
                     out_.skip = *n;
-                else
+                    out_.skip2 = *n2 != *n ? n2 : std::nullopt;
+                } else {
                     out_.limit = *n;
+                }
                 break;
             }
             case Opt::Codepage:
@@ -133,14 +141,34 @@ RunOptions CliArguments::runOptions() const {
 }
 
 std::optional<std::uint64_t> CliArguments::parseSize(std::string_view text) {
+    constexpr std::uint64_t kMax = INT64_MAX;  // the largest file offset
     std::size_t k = 0;
-    std::uint64_t value = 0;
-    for (; k < text.size() && text[k] >= '0' && text[k] <= '9'; ++k) {
-        const auto digit = static_cast<std::uint64_t>(text[k] - '0');
-        if (value > (UINT64_MAX - digit) / 10) return std::nullopt;
-        value = value * 10 + digit;
+    while (k < text.size() && (text[k] == ' ' || (text[k] >= '\t' && text[k] <= '\r'))) ++k;
+    if (k < text.size() && text[k] == '+') ++k;
+
+    auto digitOf = [](char c) -> unsigned {
+        if (c >= '0' && c <= '9') return static_cast<unsigned>(c - '0');
+        if (c >= 'a' && c <= 'f') return static_cast<unsigned>(c - 'a' + 10);
+        if (c >= 'A' && c <= 'F') return static_cast<unsigned>(c - 'A' + 10);
+        return 99;
+    };
+    unsigned radix = 10;
+    if (k < text.size() && text[k] == '0') {
+        radix = 8;
+        if (k + 2 < text.size() && (text[k + 1] == 'x' || text[k + 1] == 'X') &&
+            digitOf(text[k + 2]) < 16) {
+            radix = 16;
+            k += 2;
+        }
     }
-    if (k == 0) return std::nullopt;
+    const std::size_t first = k;
+    std::uint64_t value = 0;
+    for (; k < text.size() && digitOf(text[k]) < radix; ++k) {
+        const std::uint64_t digit = digitOf(text[k]);
+        if (value > (kMax - digit) / radix) return std::nullopt;
+        value = value * radix + digit;
+    }
+    if (k == first) return std::nullopt;
     if (k == text.size()) return value;
 
     constexpr std::string_view kPowers = "KMGTPEZY";
@@ -151,12 +179,12 @@ std::optional<std::uint64_t> CliArguments::parseSize(std::string_view text) {
     std::uint64_t base;
     if (rest.empty() || rest == "iB")
         base = 1024;
-    else if (rest == "B")
+    else if (rest == "B" || rest == "D")
         base = 1000;
     else
         return std::nullopt;
     for (std::size_t p = 0; p <= power; ++p) {
-        if (value > UINT64_MAX / base) return std::nullopt;
+        if (value > kMax / base) return std::nullopt;
         value *= base;
     }
     return value;
