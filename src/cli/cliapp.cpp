@@ -1,5 +1,7 @@
 #include "cliapp.h"
 
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -64,6 +66,19 @@ int printAndClose(const std::string& text) {
     return kSame;
 }
 
+// Whether the report goes to a terminal (standard output or a name such as
+// /dev/stdout, /dev/tty or the terminal's own), where the progress line
+// would be drawn among its lines.
+bool reportOnATerminal(const std::string& report) {
+    if (report == "-") return ::isatty(1) != 0;
+    struct stat st {};
+    if (::stat(report.c_str(), &st) != 0 || !S_ISCHR(st.st_mode)) return false;
+    constexpr unsigned kTtyMajor = 5, kTtyMinor = 0;  // /dev/tty: the controlling terminal
+    if (major(st.st_rdev) == kTtyMajor && minor(st.st_rdev) == kTtyMinor) return true;
+    struct stat err {};
+    return ::fstat(2, &err) == 0 && S_ISCHR(err.st_mode) && err.st_rdev == st.st_rdev;
+}
+
 std::string bytes(std::uint64_t n) {
     return CliText::format(tr("%1 byte", "%1 bytes", n), {std::to_string(n)});
 }
@@ -83,7 +98,7 @@ void reportEof(CliHost& host, const CompareSummary& s) {
 
 int compare(const CliArguments& args) {
     const bool toStdout = args.report == "-";
-    const bool progress = !args.quiet && ::isatty(2) && !(toStdout && ::isatty(1));
+    const bool progress = !args.quiet && ::isatty(2) && !reportOnATerminal(args.report);
     CliHost host(args, 2, progress);
 
     CompareSettings settings;
@@ -164,8 +179,8 @@ int CliApp::main(int argc, char** argv) {
     switch (args.action) {
         case CliArguments::Action::UsageError:
             writeError(args.error);
-            writeStderr(
-                CliText::format(tr("Try '%1 --help' for more information.\n"), {"kvirlon-cli"}));
+            writeError(
+                CliText::format(tr("Try '%1 --help' for more information."), {"kvirlon-cli"}));
             return kTrouble;
         case CliArguments::Action::Help:
             return printAndClose(CliArguments::helpText());

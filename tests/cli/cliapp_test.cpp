@@ -275,7 +275,7 @@ INSTANTIATE_TEST_SUITE_P(
                     "kvirlon-cli: /dev/full: No space left on device\n"},
         TroubleCase{"UsageError", [](const TempDir&) { return std::vector<std::string>{"-x"}; },
                     "kvirlon-cli: invalid option -- 'x'\n"
-                    "Try 'kvirlon-cli --help' for more information.\n"}),
+                    "kvirlon-cli: Try 'kvirlon-cli --help' for more information.\n"}),
     test::RowName());
 
 TEST(CliTest, ReportToStandardOutputIsTheSameBytes) {
@@ -463,10 +463,17 @@ TEST_P(CliLocaleTest, SpeaksTheLocalesLanguage) {
 
     const CliResult usage = runCli({{"--bogus"}, c.env});
     EXPECT_EQ(usage.status, 2);
-    EXPECT_EQ(usage.err, c.russian ? "kvirlon-cli: нераспознанный параметр '--bogus'\n"
-                                     "Наберите «kvirlon-cli --help» для получения справки.\n"
-                                   : "kvirlon-cli: unrecognized option '--bogus'\n"
-                                     "Try 'kvirlon-cli --help' for more information.\n");
+    EXPECT_EQ(usage.err, c.russian
+                             ? "kvirlon-cli: нераспознанный параметр '--bogus'\n"
+                               "kvirlon-cli: Наберите «kvirlon-cli --help» для получения "
+                               "справки.\n"
+                             : "kvirlon-cli: unrecognized option '--bogus'\n"
+                               "kvirlon-cli: Try 'kvirlon-cli --help' for more information.\n");
+
+    const CliResult empty = runCli({{"", "b", "r"}, c.env});
+    EXPECT_EQ(empty.status, 2);
+    EXPECT_EQ(empty.err, c.russian ? "kvirlon-cli: ФАЙЛ1: пустое имя файла\n"
+                                   : "kvirlon-cli: FILE1: empty file name\n");
 
     const CliResult run = runCli({{one, two, dir.file("report.txt")}, c.env});
     EXPECT_EQ(run.status, 1);

@@ -1123,6 +1123,32 @@ TEST(TerminalTest, NothingOfTheProgressWhenStandardErrorIsNoTerminal) {
     EXPECT_EQ(r.err, "kvirlon-cli: 8388608 differing bytes in 8388608 bytes compared\n");
 }
 
+// The report goes to the terminal the progress line would be drawn on,
+// named otherwise than '-': no progress line among its lines.
+struct SameTerminalCase {
+    const char* name;
+    const char* report;
+};
+
+class SameTerminalTest : public testing::TestWithParam<SameTerminalCase> {};
+
+TEST_P(SameTerminalTest, NoProgressLineAmongTheReportsLines) {
+    // Long enough for many progress lines: a quarter GiB of two streams.
+    const TerminalRun t = runOnTerminal({"-n", "256M", "/dev/zero", "/dev/zero", GetParam().report},
+                                        80, [](int, const auto&) {});
+    EXPECT_EQ(t.status, 0);
+    EXPECT_EQ(progressLines(t.tty), std::vector<std::string>{}) << t.tty;
+    EXPECT_NE(t.tty.find("kvirlon-cli: 0 differing bytes in 268435456 bytes compared"),
+              std::string::npos)
+        << t.tty;
+}
+
+INSTANTIATE_TEST_SUITE_P(Cli, SameTerminalTest,
+                         testing::Values(SameTerminalCase{"ControllingTerminal", "/dev/tty"},
+                                         SameTerminalCase{"StandardErrorsName", "/dev/stderr"},
+                                         SameTerminalCase{"ThroughProcSelfFd", "/proc/self/fd/2"}),
+                         test::RowName());
+
 TEST(TerminalTest, QuietDrawsNoProgressOnATerminal) {
     TempDir dir;
     writePair(dir, 8 << 20, 1);
