@@ -1,5 +1,7 @@
 #include "cliapp.h"
 
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -64,6 +66,19 @@ int printAndClose(const std::string& text) {
     return kSame;
 }
 
+// Whether the report goes to a terminal (standard output or a name such as
+// /dev/stdout, /dev/tty or the terminal's own), where the progress line
+// would be drawn among its lines.
+bool reportOnATerminal(const std::string& report) {
+    if (report == "-") return ::isatty(1) != 0;
+    struct stat st {};
+    if (::stat(report.c_str(), &st) != 0 || !S_ISCHR(st.st_mode)) return false;
+    constexpr unsigned kTtyMajor = 5, kTtyMinor = 0;  // /dev/tty: the controlling terminal
+    if (major(st.st_rdev) == kTtyMajor && minor(st.st_rdev) == kTtyMinor) return true;
+    struct stat err {};
+    return ::fstat(2, &err) == 0 && S_ISCHR(err.st_mode) && err.st_rdev == st.st_rdev;
+}
+
 std::string bytes(std::uint64_t n) {
     return CliText::format(tr("%1 byte", "%1 bytes", n), {std::to_string(n)});
 }
@@ -83,7 +98,7 @@ void reportEof(CliHost& host, const CompareSummary& s) {
 
 int compare(const CliArguments& args) {
     const bool toStdout = args.report == "-";
-    const bool progress = !args.quiet && ::isatty(2) && !(toStdout && ::isatty(1));
+    const bool progress = !args.quiet && ::isatty(2) && !reportOnATerminal(args.report);
     CliHost host(args, 2, progress);
 
     CompareSettings settings;
@@ -91,18 +106,36 @@ int compare(const CliArguments& args) {
     settings.trimPaths = false;
     settings.zeroCommonLengthIsError = false;
     settings.streams = true;
+    settings.filesToTheirEnd = true;
+    settings.interruptibleReport = true;
     settings.skip = args.skip;
+    settings.skip2 = args.skip2;
     settings.limit = args.limit;
     settings.reportUtf8 = args.codepage == CliArguments::Codepage::Utf8;
     if (args.file1 == "-") settings.input1Fd = 0;
     if (args.file2 == "-") settings.input2Fd = 0;
     if (toStdout) settings.reportFd = 1;
 
+    // A stop signal that came before the report was begun (while an input
+    // or a FIFO report was being opened, or while -i passed over the start
+    // of a stream) leaves the report as it was; one that broke off a write
+    // leaves the report as far as it got, without its closing line.
+    const std::string reportName = CliHost::fileName(RunFile::Report, args.report);
+    auto stopped = [&] {
+        if (host.reportStarted())
+            host.message(CliText::format(
+                tr("%1: interrupted while writing; the report is incomplete"), {reportName}));
+        else
+            host.message(CliText::format(
+                tr("%1: interrupted before the report was written; left as it was"), {reportName}));
+        return 128 + CliSignals::stopSignal();
+    };
+
     CompareSummary summary;
     try {
         summary = CompareFiles(host, settings);
     } catch (const IoError& e) {
-        if (CliSignals::stopSignal() != 0) return 128 + CliSignals::stopSignal();
+        if (CliSignals::stopSignal() != 0) return stopped();
         host.message(CliHost::describe(e.failure()));
         return kTrouble;
     } catch (const std::exception& e) {
@@ -112,7 +145,7 @@ int compare(const CliArguments& args) {
 
     using Outcome = CompareSummary::Outcome;
     if (summary.outcome == Outcome::CheckFailed || summary.outcome == Outcome::ZeroLength)
-        return CliSignals::stopSignal() != 0 ? 128 + CliSignals::stopSignal() : kTrouble;
+        return CliSignals::stopSignal() != 0 ? stopped() : kTrouble;
     if (summary.outcome == Outcome::Aborted) {
         if (!args.quiet)
             host.message(
@@ -146,8 +179,8 @@ int CliApp::main(int argc, char** argv) {
     switch (args.action) {
         case CliArguments::Action::UsageError:
             writeError(args.error);
-            writeStderr(
-                CliText::format(tr("Try '%1 --help' for more information.\n"), {"kvirlon-cli"}));
+            writeError(
+                CliText::format(tr("Try '%1 --help' for more information."), {"kvirlon-cli"}));
             return kTrouble;
         case CliArguments::Action::Help:
             return printAndClose(CliArguments::helpText());

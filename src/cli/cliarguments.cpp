@@ -81,16 +81,24 @@ public:
                 break;
             case Opt::Skip:
             case Opt::Limit: {
-                const auto n = CliArguments::parseSize(value);
-                if (!n) {
+                // -i takes SKIP or SKIP1:SKIP2.
+                const std::size_t colon =
+                    o.id == Opt::Skip ? value.find(':') : std::string_view::npos;
+                const auto n = CliArguments::parseSize(value.substr(0, colon));
+                const auto n2 = colon == std::string_view::npos
+                                    ? n
+                                    : CliArguments::parseSize(value.substr(colon + 1));
+                if (!n || !n2) {
                     out_.error = CliText::format(CliText::tr("invalid --%1 value %2"),
                                                  {o.longName, quoted(value)});
                     return false;
                 }
-                if (o.id == Opt::Skip)
+                if (o.id == Opt::Skip) {
                     out_.skip = *n;
-                else
+                    out_.skip2 = *n2 != *n ? n2 : std::nullopt;
+                } else {
                     out_.limit = *n;
+                }
                 break;
             }
             case Opt::Codepage:
@@ -133,14 +141,34 @@ RunOptions CliArguments::runOptions() const {
 }
 
 std::optional<std::uint64_t> CliArguments::parseSize(std::string_view text) {
+    constexpr std::uint64_t kMax = INT64_MAX;  // the largest file offset
     std::size_t k = 0;
-    std::uint64_t value = 0;
-    for (; k < text.size() && text[k] >= '0' && text[k] <= '9'; ++k) {
-        const auto digit = static_cast<std::uint64_t>(text[k] - '0');
-        if (value > (UINT64_MAX - digit) / 10) return std::nullopt;
-        value = value * 10 + digit;
+    while (k < text.size() && (text[k] == ' ' || (text[k] >= '\t' && text[k] <= '\r'))) ++k;
+    if (k < text.size() && text[k] == '+') ++k;
+
+    auto digitOf = [](char c) -> unsigned {
+        if (c >= '0' && c <= '9') return static_cast<unsigned>(c - '0');
+        if (c >= 'a' && c <= 'f') return static_cast<unsigned>(c - 'a' + 10);
+        if (c >= 'A' && c <= 'F') return static_cast<unsigned>(c - 'A' + 10);
+        return 99;
+    };
+    unsigned radix = 10;
+    if (k < text.size() && text[k] == '0') {
+        radix = 8;
+        if (k + 2 < text.size() && (text[k + 1] == 'x' || text[k + 1] == 'X') &&
+            digitOf(text[k + 2]) < 16) {
+            radix = 16;
+            k += 2;
+        }
     }
-    if (k == 0) return std::nullopt;
+    const std::size_t first = k;
+    std::uint64_t value = 0;
+    for (; k < text.size() && digitOf(text[k]) < radix; ++k) {
+        const std::uint64_t digit = digitOf(text[k]);
+        if (value > (kMax - digit) / radix) return std::nullopt;
+        value = value * radix + digit;
+    }
+    if (k == first) return std::nullopt;
     if (k == text.size()) return value;
 
     constexpr std::string_view kPowers = "KMGTPEZY";
@@ -151,12 +179,12 @@ std::optional<std::uint64_t> CliArguments::parseSize(std::string_view text) {
     std::uint64_t base;
     if (rest.empty() || rest == "iB")
         base = 1024;
-    else if (rest == "B")
+    else if (rest == "B" || rest == "D")
         base = 1000;
     else
         return std::nullopt;
     for (std::size_t p = 0; p <= power; ++p) {
-        if (value > UINT64_MAX / base) return std::nullopt;
+        if (value > kMax / base) return std::nullopt;
         value *= base;
     }
     return value;
@@ -271,6 +299,9 @@ const char* CliArguments::helpText() {
         "FILE1 or FILE2 may be '-' (standard input), REPORT '-' (standard output).\n"
         "\n"
         "  -i, --ignore-initial=SKIP  skip the first SKIP bytes of both files\n"
+        "  -i, --ignore-initial=SKIP1:SKIP2\n"
+        "                             skip the first SKIP1 bytes of FILE1 and the\n"
+        "                             first SKIP2 bytes of FILE2\n"
         "  -n, --bytes=LIMIT          compare at most LIMIT bytes\n"
         "  -s, --quiet, --silent      write nothing to standard error but errors\n"
         "      --no-ascii             leave out the character column\n"
@@ -283,11 +314,13 @@ const char* CliArguments::helpText() {
         "  -h, --help                 show this help and exit\n"
         "  -V, --version              show the version and exit\n"
         "\n"
-        "SKIP and LIMIT may be followed by a multiplier: kB 1000, K 1024,\n"
-        "MB 1000*1000, M 1024*1024, and so on for G, T, P, E (GB, GiB, ...).\n"
-        "The report's offsets count from the start of the files, also with -i.\n"
-        "Both files are only read. Pipes, FIFOs and character devices are read\n"
-        "as streams and compared until either ends. Report lines end in CR LF.\n"
+        "SKIP and LIMIT are byte counts up to 2^63-1: decimal, octal after a\n"
+        "leading 0, hexadecimal after 0x; a multiplier may follow: kB 1000,\n"
+        "K 1024, MB 1000*1000, M 1024*1024, and so on for G, T, P, E (GB, GiB, ...).\n"
+        "The report's offsets are FILE1's, counted from its start, also with -i.\n"
+        "Both files are only read, each to its real end. Pipes, FIFOs and\n"
+        "character devices are read as streams and compared as their bytes\n"
+        "arrive, until either ends. Report lines end in CR LF.\n"
         "\n"
         "Exit status is 0 if the files are the same, 1 if they differ (in a byte\n"
         "or in length), 2 if trouble; 128+N after signal N (130 after Ctrl+C).\n");

@@ -36,6 +36,7 @@ struct CliArguments {
     Codepage codepage = Codepage::Cp866;
     bool quiet = false;                  // -s: only errors on standard error
     std::uint64_t skip = 0;              // -i: bytes skipped at the start of both files
+    std::optional<std::uint64_t> skip2;  // -i SKIP1:SKIP2: file 2's own skip
     std::optional<std::uint64_t> limit;  // -n: at most this many bytes compared
     std::string file1, file2, report;
 
@@ -50,10 +51,12 @@ struct CliArguments {
     // The same, in the shape of a plain check: false on a usage error.
     static bool parse(const std::vector<std::string>& args, CliArguments& out, std::string& error);
 
-    // A byte count as cmp takes it: decimal digits, optionally followed by
-    // a multiplier: kB 1000, K or KiB 1024, MB 1000^2, M or MiB 1024^2, and
-    // so on with G, T, P, E, Z, Y ("k" is K). Nothing when the text is not
-    // of that form or the value does not fit in 64 bits.
+    // A byte count as cmp takes it: after optional blanks and '+', digits in
+    // decimal, in octal after a leading 0, or in hexadecimal after 0x or
+    // 0X; optionally followed by a multiplier: kB or KD 1000, K or KiB
+    // 1024, MB 1000^2, M or MiB 1024^2, and so on with G, T, P, E, Z, Y
+    // ("k" is K). Nothing when the text is not of that form or the value is
+    // above 2^63 - 1, the largest file offset.
     static std::optional<std::uint64_t> parseSize(std::string_view text);
 
     static const char* helpText();

@@ -28,10 +28,11 @@ std::string CliHost::describe(const RunFailure& f) {
     const std::string name = fileName(f.file, f.path);
     switch (f.cause) {
         case FailureCause::EmptyPath:
+            // Named as the help names the operands, in the user's language.
             return CliText::format(CliText::tr("%1: empty file name"),
-                                   {f.file == RunFile::Report   ? "REPORT"
-                                    : f.file == RunFile::Input2 ? "FILE2"
-                                                                : "FILE1"});
+                                   {f.file == RunFile::Report   ? CliText::tr("REPORT")
+                                    : f.file == RunFile::Input2 ? CliText::tr("FILE2")
+                                                                : CliText::tr("FILE1")});
         case FailureCause::ReportIsInput:
             return CliText::format(CliText::tr("%1: is one of the input files; not overwritten"),
                                    {name});

@@ -42,7 +42,10 @@ public:
     void gaugeShow() override {}
     void gaugeSetProgress(int percent) override;
     void progressBytes(std::uint64_t compared) override { progress_.bytes(compared); }
-    void animationStart() override {}
+    // The run starts its animation once the report's opening lines are
+    // written: from then on the report is no longer the old one.
+    void animationStart() override { reportStarted_ = true; }
+    bool reportStarted() const { return reportStarted_; }
     void animationStopAndHide() override { progress_.clear(); }
 
     // Words the failure, unless a stop signal broke off the open that failed.
@@ -59,6 +62,7 @@ private:
     int errFd_;
     ProgressLine progress_;
     bool started_ = false;  // the run's opening call of the gauge has come
+    bool reportStarted_ = false;
 };
 
 }  // namespace kvirlon

@@ -12,7 +12,8 @@ bool StandardDescriptors::ensureOpen() {
     // lowest free number that open() hands out is exactly the closed one.
     for (int fd = 0; fd <= 2; ++fd) {
         if (::fcntl(fd, F_GETFD) >= 0 || errno != EBADF) continue;
-        FileDescriptor null = FileDescriptor::open("/dev/null", O_RDWR);
+        // Opened the wrong way round, so that using it fails (EBADF).
+        FileDescriptor null = FileDescriptor::open("/dev/null", fd == 0 ? O_WRONLY : O_RDONLY);
         if (null.get() != fd) return false;
         ::fcntl(null.release(), F_SETFD, 0);
     }

@@ -58,26 +58,29 @@ inline std::size_t findDiff(const unsigned char* a, const unsigned char* b, std:
     return scanWords(a, b, from, len);
 }
 
-// One input in the run: the file and what is known of its length.
+// One input in the run: the file, what is known of its length, and the
+// bytes read from it that are not yet compared.
 struct Input {
     explicit Input(RunFile which) : file(which) {}
 
     InputFile file;
-    bool stream = false;         // read from start to end, length unknown until then
-    bool ended = false;          // a stream's end has been read
-    std::uint64_t avail = 0;     // bytes from the region's start to the end, once known
+    std::uint64_t skip = 0;   // bytes before the region
+    bool stream = false;      // read in sequence, from start to end
+    bool open = false;        // its end is known only once read (a stream, a file read to its end)
+    bool ended = false;       // that end has been read
+    std::uint64_t avail = 0;  // bytes from the region's start to the end, once known
     std::uint64_t consumed = 0;  // a stream's bytes read after the skip
-    std::uint64_t size = 0;      // the whole length, once known
+    std::uint64_t size = 0;      // the whole length, once known (a file: as stated, until its end)
     bool sizeKnown = false;
+    std::unique_ptr<char[]> buf;
+    std::size_t fill = 0;  // bytes in buf, from the block's start on
 
-    bool availKnown() const { return !stream || ended; }
-    // A stream's end was read after `got` of `wanted` bytes at region offset i.
-    void streamRead(std::uint64_t i, std::size_t got, std::size_t wanted, std::uint64_t skip) {
-        consumed = i + got;
-        if (got == wanted) return;
+    bool availKnown() const { return !open || ended; }
+    // The end was read at region offset i.
+    void endAt(std::uint64_t i) {
         ended = true;
-        avail = consumed;
-        size = skip + consumed;
+        avail = i;
+        size = skip + i;
         sizeKnown = true;
     }
 };
@@ -87,8 +90,10 @@ public:
     CompareRun(CompareHost& host, const CompareSettings& settings)
         : host_(host),
           settings_(settings),
-          blockSize_(std::max<std::size_t>(settings.blockSize, 1)),
-          skip_(settings.skip) {}
+          blockSize_(std::max<std::size_t>(settings.blockSize, 1)) {
+        in1_.skip = settings.skip;
+        in2_.skip = settings.skip2.value_or(settings.skip);
+    }
 
     CompareSummary run() {
         try {
@@ -175,17 +180,23 @@ private:
     // Sizes of the files, the streams taken past the skip, and the bound of
     // the comparison as far as it is known now.
     void prepareInputs() {
+        std::uint64_t stated = settings_.limit.value_or(std::numeric_limits<std::uint64_t>::max());
         for (Input* in : {&in1_, &in2_}) {
             in->stream = settings_.streams && (!in->file.seekable() || in->file.emptyRegular());
+            in->open = in->stream || settings_.filesToTheirEnd;
             if (in->stream) continue;
             in->size = in->file.size();
             in->sizeKnown = true;
-            in->avail = in->size > skip_ ? in->size - skip_ : 0;
+            const std::uint64_t after = in->size > in->skip ? in->size - in->skip : 0;
+            stated = std::min(stated, after);
+            if (!in->open) in->avail = after;
         }
+        gaugeLength_ = stated;
         anyStream_ = in1_.stream || in2_.stream;
         // The same stream twice (standard input and /dev/stdin, say) is read
         // once and compared with itself.
-        mirror_ = in1_.stream && in2_.stream && in1_.file.id().sameAs(in2_.file.id());
+        mirror_ = in1_.stream && in2_.stream && in1_.skip == in2_.skip &&
+                  in1_.file.id().sameAs(in2_.file.id());
         if (anyStream_) {
             allocateBuffers();
             if (in1_.stream) skipStream(in1_);
@@ -196,22 +207,25 @@ private:
     }
 
     void allocateBuffers() {
-        if (buf1_) return;
-        buf1_ = std::make_unique<char[]>(blockSize_);
-        buf2_ = std::make_unique<char[]>(blockSize_);
-        data2_ = mirror_ ? buf1_.get() : buf2_.get();
+        if (in1_.buf) return;
+        in1_.buf = std::make_unique<char[]>(blockSize_);
+        if (!mirror_) in2_.buf = std::make_unique<char[]>(blockSize_);
+        data2_ = mirror_ ? in1_.buf.get() : in2_.buf.get();
         pane_ = std::make_unique<PaneDiff[]>(kPaneBatch);
     }
 
-    // Reads and drops the skipped bytes of a stream.
+    // Reads and drops the skipped bytes of a stream. A stop asked for in
+    // the meantime ends the skip as a signal that broke off a read would.
     void skipStream(Input& in) {
         std::uint64_t done = 0;
-        while (done < skip_) {
+        while (done < in.skip) {
+            if (host_.stopRequested())
+                throw IoError::fromErrno(EINTR, in.file.which(), in.file.path());
             const auto want =
-                static_cast<std::size_t>(std::min<std::uint64_t>(blockSize_, skip_ - done));
-            const std::size_t got = in.file.read(buf1_.get(), want);
+                static_cast<std::size_t>(std::min<std::uint64_t>(blockSize_, in.skip - done));
+            const std::size_t got = in.file.readSome(in.buf.get(), want);
             done += got;
-            if (got < want) {
+            if (got == 0) {
                 in.ended = true;
                 in.avail = 0;
                 in.size = done;
@@ -228,6 +242,7 @@ private:
         in2_.consumed = in1_.consumed;
         in2_.size = in1_.size;
         in2_.sizeKnown = in1_.sizeKnown;
+        in2_.fill = in1_.fill;
     }
 
     // The region's end, as far as the lengths are known: the limit and every
@@ -241,6 +256,8 @@ private:
 
     void writeReport(const std::string& resultPath) {
         const std::vector<FileId> inputs{in1_.file.id(), in2_.file.id()};
+        if (settings_.interruptibleReport)
+            report_.setInterruptible([this] { return host_.stopRequested(); });
         if (settings_.reportFd >= 0)
             report_.attach(settings_.reportFd, resultPath, inputs);
         else
@@ -264,8 +281,12 @@ private:
             flushPane();
             if (!aborted_) findEnd();
         } catch (const IoError& e) {
-            // A stop asked for by a signal that broke off a wait for a stream.
-            if (e.failure().err != EINTR || !host_.stopRequested()) throw;
+            // A stop asked for by a signal that broke off a wait for an
+            // input. (One that broke off a write leaves the report as far
+            // as it got: writing its last line would wait again.)
+            if (e.failure().err != EINTR || e.failure().file == RunFile::Report ||
+                !host_.stopRequested())
+                throw;
             aborted_ = true;
             flushPane();
         }
@@ -287,13 +308,20 @@ private:
         if (end1 != end2) summary_.endedFirst = end1 ? RunFile::Input1 : RunFile::Input2;
     }
 
-    // Whether the input holds nothing after region offset at; a stream not
-    // yet seen to end is asked for one more byte.
+    // Whether the input holds nothing after region offset at; an input
+    // whose end has not been seen yet is asked for one more byte.
     bool endsAt(Input& in, std::uint64_t at) {
         if (in.availKnown()) return in.avail <= at;
-        if (in.consumed > at) return false;
         char byte;
-        in.streamRead(at, in.file.read(&byte, 1), 1, skip_);
+        if (!in.stream) {
+            if (in.file.readAt(in.skip + at, &byte, 1) == 0) in.endAt(at);
+            return in.ended;
+        }
+        if (in.consumed > at) return false;
+        if (in.file.read(&byte, 1) == 0)
+            in.endAt(at);
+        else
+            in.consumed = at + 1;
         return in.ended;
     }
 
@@ -331,8 +359,7 @@ private:
                 if (anyStream_)
                     host_.progressBytes(end);
                 else
-                    host_.gaugeSetProgress(static_cast<int>(static_cast<double>(end - 1) /
-                                                            static_cast<double>(n_) * 100.0));
+                    host_.gaugeSetProgress(gaugeAt(end));
                 opt_ = host_.options();
                 lastPump = Clock::now();
                 pumpDue = settings_.pumpEveryCheckpoint;
@@ -345,6 +372,9 @@ private:
                     opt_ = host_.options();
                 }
                 if (host_.stopRequested()) {
+                    // Bytes of a stream already received from both inputs
+                    // are compared before the run stops.
+                    if (anyStream_) summary_.compared = compareRange(i, std::min(blockEnd_, n_));
                     aborted_ = true;
                     return;
                 }
@@ -352,12 +382,27 @@ private:
         }
     }
 
+    // The gauge after offset end - 1: its share of the length the files
+    // stated at the start (a file read to its end may hold more).
+    int gaugeAt(std::uint64_t end) const {
+        if (gaugeLength_ == 0) return 0;
+        const double share =
+            static_cast<double>(end - 1) / static_cast<double>(gaugeLength_) * 100.0;
+        return static_cast<int>(std::min(share, 99.0));
+    }
+
     // Compares offsets [i, end), reading blocks as needed; stops early where
-    // a stream ends. Returns the offset reached.
+    // an input ends, and with a stream after the first block it had to wait
+    // for (so that the run looks at the clock and the flags as bytes
+    // arrive). Returns the offset reached.
     std::uint64_t compareRange(std::uint64_t i, std::uint64_t end) {
+        bool loaded = false;
         while (i < end) {
             if (i >= blockEnd_) {
+                if (loaded && anyStream_) break;
+                summary_.compared = i;  // as far as got, should a wait for a stream be broken off
                 loadBlock(i);
+                loaded = true;
                 end = std::min(end, n_);
                 if (i >= blockEnd_) break;
             }
@@ -366,62 +411,91 @@ private:
                 i = stop;
                 continue;
             }
-            const auto* a = reinterpret_cast<const unsigned char*>(buf1_.get()) + (i - blockStart_);
+            const auto* a =
+                reinterpret_cast<const unsigned char*>(in1_.buf.get()) + (i - blockStart_);
             const auto* b = reinterpret_cast<const unsigned char*>(data2_) + (i - blockStart_);
             const auto len = static_cast<std::size_t>(stop - i);
             for (std::size_t k = findDiff(a, b, 0, len); k < len; k = findDiff(a, b, k + 1, len))
-                writeDiff(skip_ + i + k, a[k], b[k]);
+                writeDiff(in1_.skip + i + k, a[k], b[k]);
             i = stop;
         }
         return i;
     }
 
+    // Bytes before region offset i have been compared: a stream's bytes
+    // read beyond them move to the front of its buffer; a file's are read
+    // again at their offsets when needed.
+    void dropBefore(Input& in, std::uint64_t i) {
+        const std::uint64_t done = i - blockStart_;
+        if (!in.stream || done >= in.fill) {
+            in.fill = 0;
+            return;
+        }
+        const auto k = static_cast<std::size_t>(done);
+        std::memmove(in.buf.get(), in.buf.get() + k, in.fill - k);
+        in.fill -= k;
+    }
+
     // Reads the next block of both inputs at region offset i. Where both
     // files have a hole at i, the block is that common hole and nothing is
-    // read. Files are read first and a stream then as far as they reach; a
-    // file that has become shorter than the region ends the block early, and
-    // when nothing at all can be read at i, that offset lies beyond its end.
+    // read. A stream is read first, as much as it has ready, and the other
+    // input then as far as it reaches; a file read up to its stated size
+    // that has become shorter ends the block early, and when nothing at all
+    // can be read at i, that offset lies beyond its end.
     void loadBlock(std::uint64_t i) {
+        dropBefore(in1_, i);
+        if (!mirror_) dropBefore(in2_, i);
         blockStart_ = i;
         if (!anyStream_) {
-            const std::uint64_t at = skip_ + i;
             const std::uint64_t hole =
-                std::min({in1_.file.dataFrom(at), in2_.file.dataFrom(at), skip_ + n_}) - skip_;
+                std::min({in1_.file.dataFrom(in1_.skip + i) - in1_.skip,
+                          in2_.file.dataFrom(in2_.skip + i) - in2_.skip, n_});
             blockIsHole_ = hole > i;
             if (blockIsHole_) {
+                in1_.file.noteRead(in1_.skip + hole);
+                in2_.file.noteRead(in2_.skip + hole);
                 blockEnd_ = hole;
                 return;
             }
         }
         const auto want = static_cast<std::size_t>(std::min<std::uint64_t>(blockSize_, n_ - i));
-        std::size_t got1, got2;
         if (!in1_.stream) {
-            got1 = readFile(in1_, buf1_.get(), i, want);
-            got2 = in2_.stream ? readStream(in2_, buf2_.get(), i, got1)
-                               : readFile(in2_, buf2_.get(), i, got1);
+            readFile(in1_, i, want);
+            if (in2_.stream)
+                readStream(in2_, i, in1_.fill);
+            else
+                readFile(in2_, i, in1_.fill);
         } else if (!in2_.stream) {
-            got2 = readFile(in2_, buf2_.get(), i, want);
-            got1 = readStream(in1_, buf1_.get(), i, got2);
+            readStream(in1_, i, want);
+            readFile(in2_, i, in1_.fill);
         } else {
-            got1 = readStream(in1_, buf1_.get(), i, want);
-            got2 = mirror_ ? got1 : readStream(in2_, buf2_.get(), i, want);
+            readStream(in1_, i, want);
+            if (!mirror_) readStream(in2_, i, want);
             syncMirror();
         }
-        blockEnd_ = i + std::min(got1, got2);
-        if (anyStream_) n_ = bound();
+        blockEnd_ = i + std::min(in1_.fill, in2_.fill);
+        if (anyStream_ || settings_.filesToTheirEnd) n_ = bound();
     }
 
-    std::size_t readFile(Input& in, char* buffer, std::uint64_t i, std::size_t count) {
-        const std::size_t got = in.file.readAt(skip_ + i, buffer, count);
-        if (got == 0 && count > 0)
-            throw IoError::shortInput(in.file.which(), in.file.path(), skip_ + i);
-        return got;
+    // Reads count bytes of a file at region offset i into its buffer. A file
+    // read to its end ends where fewer come; otherwise one that has nothing
+    // at i has become shorter than it said, which is a failure.
+    void readFile(Input& in, std::uint64_t i, std::size_t count) {
+        in.fill = in.file.readAt(in.skip + i, in.buf.get(), count);
+        if (in.fill < count && in.open) in.endAt(i + in.fill);
+        if (in.fill == 0 && count > 0 && !in.open)
+            throw IoError::shortInput(in.file.which(), in.file.path(), in.skip + i);
     }
 
-    std::size_t readStream(Input& in, char* buffer, std::uint64_t i, std::size_t count) {
-        const std::size_t got = in.file.read(buffer, count);
-        in.streamRead(i, got, count, skip_);
-        return got;
+    // Up to count bytes of a stream in its buffer at region offset i: those
+    // still there from the last read, or what one read brings.
+    void readStream(Input& in, std::uint64_t i, std::size_t count) {
+        if (in.fill > 0 || in.ended || count == 0) return;
+        in.fill = in.file.readSome(in.buf.get(), count);
+        if (in.fill == 0)
+            in.endAt(i);
+        else
+            in.consumed = i + in.fill;
     }
 
     void writeDiff(std::uint64_t offset, unsigned char b1, unsigned char b2) {
@@ -451,20 +525,20 @@ private:
     CompareHost& host_;
     const CompareSettings settings_;
     const std::size_t blockSize_;
-    const std::uint64_t skip_;
     Input in1_{RunFile::Input1};
     Input in2_{RunFile::Input2};
     bool anyStream_ = false;
     bool mirror_ = false;
     ReportFile report_;
     CompareSummary summary_;
-    std::uint64_t n_ = 0;  // the region's length, as far as known
+    std::uint64_t n_ = 0;            // the region's length, as far as known
+    std::uint64_t gaugeLength_ = 0;  // the region's length as the files stated it at the start
     bool aborted_ = false;
     RunOptions opt_;
-    std::unique_ptr<char[]> buf1_, buf2_;
     std::unique_ptr<PaneDiff[]> pane_;  // difference lines not yet handed to the pane
     std::size_t paneCount_ = 0;
-    const char* data2_ = nullptr;  // file N 2's block: buf2_, or buf1_ for the same stream twice
+    const char* data2_ =
+        nullptr;  // file N 2's block: its buffer, or N 1's for the same stream twice
     std::uint64_t blockStart_ = 0, blockEnd_ = 0;
     bool blockIsHole_ = false;  // [blockStart_, blockEnd_) is a hole in both inputs
 };

@@ -10,7 +10,8 @@
 // set to trunc((i / n) * 100) (or, with a stream, progressBytes(i + 1) is
 // called) and the options, Paused and StopRequested are read again. The run
 // passes over checkpoints until about pumpInterval of work has gone by, then
-// stops at the next one; pumpEveryCheckpoint stops at every checkpoint.
+// stops at the next one; pumpEveryCheckpoint stops at every checkpoint. With
+// a stream, the clock is also looked at after each read that had to wait.
 // Paused and StopRequested are also looked at after the first offset. While
 // paused, the run calls host.waitForMessages() only.
 //
@@ -23,7 +24,8 @@
 // host.animationStopAndHide() is called. An exception thrown by the host is
 // handled the same way. Once the report is open, a wait for a stream that a
 // signal breaks off (EINTR) while host.stopRequested() is true ends the run
-// as an abort instead (closing rule line, outcome Aborted).
+// as an abort instead (closing rule line, outcome Aborted); an abort of a
+// run with a stream first compares the bytes already read from both inputs.
 //
 // Inputs are only ever read. The report is never an input: a report that
 // leads to file N 1 or N 2 (same path, symbolic or hard link, /proc/self/fd
@@ -60,6 +62,11 @@ struct CompareSettings {
     // Write the report in UTF-8: every line converted from code page 1251
     // (for terminals and editors that expect UTF-8; use with dosCyr off).
     bool reportUtf8 = false;
+    // A signal that breaks off a blocked write of the report (into a full
+    // pipe nobody reads) ends the run with IoError EINTR (file Report): the
+    // report keeps what had been written and gets no closing rule line.
+    // false: such writes are retried until they go through.
+    bool interruptibleReport = false;
 
     InputAccess inputAccess = InputAccess::ReadWrite;
     // Blanks around the path texts are removed (the window's typed fields);
@@ -73,17 +80,28 @@ struct CompareSettings {
     // FIFO, character device, terminal), or a regular file that says it is
     // empty (as the files under /proc do), is read as a stream: from its
     // start to its end, its length known only there; the comparison goes on
-    // until either input ends. false: such an input's size counts as 0.
+    // until either input ends. A stream is compared as its bytes arrive,
+    // without waiting for a whole block. false: such an input's size counts
+    // as 0.
     bool streams = false;
+    // Files are read up to their real end, whatever size they state at the
+    // start (files under /sys state 4096 bytes and hold fewer; a file may
+    // grow or shrink during the run): the end is where a read brings fewer
+    // bytes than asked, as with a stream, and the stated size only steers
+    // the gauge. false: the size taken at the start bounds the comparison,
+    // and a file that has become shorter fails the run (ShortInput).
+    bool filesToTheirEnd = false;
     // When >= 0, an input already open (standard input, say): used instead
     // of opening the path, and left open. Its path text is still taken, for
     // the summary and the failure facts, and is not checked for being empty.
     int input1Fd = -1;
     int input2Fd = -1;
-    // The region: the same count of leading bytes of both inputs is passed
-    // over (read and dropped in a stream), then at most `limit` bytes are
-    // compared. Offsets in the report stay the inputs' absolute offsets.
+    // The region: `skip` leading bytes of both inputs (of file N 2:
+    // `skip2`, when given) are passed over (read and dropped in a stream),
+    // then at most `limit` bytes are compared. Offsets in the report stay
+    // file N 1's absolute offsets.
     std::uint64_t skip = 0;
+    std::optional<std::uint64_t> skip2{};
     std::optional<std::uint64_t> limit{};
 };
 

@@ -42,6 +42,12 @@ bool InputFile::take(FileDescriptor fd, bool owned, const std::string& path) {
     id_ = FileId{st.st_dev, st.st_ino, true};
     seekable_ = S_ISREG(st.st_mode) || S_ISBLK(st.st_mode);
     emptyRegular_ = S_ISREG(st.st_mode) && st.st_size == 0;
+    base_ = 0;
+    readEnd_ = 0;
+    if (seekable_ && !owned) {
+        const off_t at = ::lseek(fd.get(), 0, SEEK_CUR);
+        if (at > 0) base_ = static_cast<std::uint64_t>(at);
+    }
     if (seekable_) ::posix_fadvise(fd.get(), 0, 0, POSIX_FADV_SEQUENTIAL);
     fd_ = std::move(fd);
     owned_ = owned;
@@ -52,18 +58,24 @@ bool InputFile::take(FileDescriptor fd, bool owned, const std::string& path) {
 std::uint64_t InputFile::size() const {
     struct stat st {};
     if (::fstat(fd_.get(), &st) != 0) throw IoError::fromErrno(errno, which_, path_);
-    if (S_ISREG(st.st_mode)) return static_cast<std::uint64_t>(st.st_size);
-    if (S_ISBLK(st.st_mode)) {
-        const off_t end = ::lseek(fd_.get(), 0, SEEK_END);
-        if (end < 0) throw IoError::fromErrno(errno, which_, path_);
-        return static_cast<std::uint64_t>(end);
+    std::uint64_t end = 0;
+    if (S_ISREG(st.st_mode)) {
+        end = static_cast<std::uint64_t>(st.st_size);
+    } else if (S_ISBLK(st.st_mode)) {
+        // Taken without moving the position, which an adopted descriptor keeps.
+        const off_t at = ::lseek(fd_.get(), 0, SEEK_CUR);
+        const off_t last = ::lseek(fd_.get(), 0, SEEK_END);
+        if (last < 0) throw IoError::fromErrno(errno, which_, path_);
+        if (at >= 0) ::lseek(fd_.get(), at, SEEK_SET);
+        end = static_cast<std::uint64_t>(last);
     }
-    return 0;
+    return end > base_ ? end - base_ : 0;
 }
 
 std::size_t InputFile::readAt(std::uint64_t offset, char* buffer, std::size_t count) {
-    const ssize_t got = fd_.preadFully(buffer, count, static_cast<off_t>(offset));
+    const ssize_t got = fd_.preadFully(buffer, count, static_cast<off_t>(base_ + offset));
     if (got < 0) throw IoError::fromErrno(errno, which_, path_);
+    noteRead(offset + static_cast<std::uint64_t>(got));
     return static_cast<std::size_t>(got);
 }
 
@@ -73,7 +85,16 @@ std::size_t InputFile::read(char* buffer, std::size_t count) {
     return static_cast<std::size_t>(got);
 }
 
+std::size_t InputFile::readSome(char* buffer, std::size_t count) {
+    const ssize_t got = fd_.readOnce(buffer, count);
+    if (got < 0) throw IoError::fromErrno(errno, which_, path_);
+    return static_cast<std::size_t>(got);
+}
+
 std::uint64_t InputFile::dataFrom(std::uint64_t offset) const noexcept {
+    // An adopted descriptor's position must stay where it is: SEEK_DATA
+    // moves it, so it is asked only of files the run opened itself.
+    if (!owned_) return offset;
     const off_t data = ::lseek(fd_.get(), static_cast<off_t>(offset), SEEK_DATA);
     if (data >= 0) return std::max(offset, static_cast<std::uint64_t>(data));
     struct stat st {};
@@ -84,9 +105,15 @@ std::uint64_t InputFile::dataFrom(std::uint64_t offset) const noexcept {
     return offset;
 }
 
+void InputFile::letGo() noexcept {
+    if (seekable_ && fd_.valid())
+        ::lseek(fd_.get(), static_cast<off_t>(base_ + readEnd_), SEEK_SET);
+    fd_.release();
+}
+
 void InputFile::close() {
     if (!owned_) {
-        fd_.release();
+        letGo();
         return;
     }
     if (!fd_.close()) throw IoError::fromErrno(errno, which_, path_);
@@ -94,7 +121,7 @@ void InputFile::close() {
 
 void InputFile::closeQuietly() noexcept {
     if (!owned_)
-        fd_.release();
+        letGo();
     else
         fd_.close();
 }

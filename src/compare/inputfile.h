@@ -29,7 +29,10 @@ public:
     bool open(const std::string& path, bool readOnly);
     // Uses the descriptor fd, already open and left open by close(); path
     // names it in failures. Returns false with errno set when fd cannot be
-    // looked at or is a folder.
+    // looked at or is a folder. A regular file or block device is taken
+    // from its current position on (offset 0 of this input is the byte at
+    // that position, as a shell's `{ read; cmd; } <file` expects), and
+    // close() leaves the position after the last byte read.
     bool adopt(int fd, const std::string& path);
 
     RunFile which() const { return which_; }
@@ -41,8 +44,9 @@ public:
     // and still have content).
     bool emptyRegular() const { return emptyRegular_; }
 
-    // Size in bytes: a regular file's length, a block device's capacity,
-    // 0 for anything else. Throws IoError.
+    // Size in bytes, as the file states it now: a regular file's length, a
+    // block device's capacity (from an adopted descriptor's starting
+    // position on), 0 for anything else. Throws IoError.
     std::uint64_t size() const;
 
     // Reads up to count bytes at offset into buffer; fewer only where the
@@ -53,13 +57,21 @@ public:
     // does not restart calls (the command line's stop signals) fails a
     // blocked read with IoError EINTR.
     std::size_t read(char* buffer, std::size_t count);
+    // Reads what the input has ready from the current position, at most
+    // count bytes (count > 0): at least one byte, or 0 at its end. Throws
+    // IoError as read().
+    std::size_t readSome(char* buffer, std::size_t count);
+    // Counts the bytes before offset as read (a hole passed over), for the
+    // position close() leaves.
+    void noteRead(std::uint64_t offset) { readEnd_ = offset > readEnd_ ? offset : readEnd_; }
 
     // The first offset at or after offset that may hold data, as far as the
     // file system tells (bytes in between are a hole, read as zeros); offset
     // itself when that is not known or offset is at or past the end.
     std::uint64_t dataFrom(std::uint64_t offset) const noexcept;
 
-    // Closes the file (a descriptor given to adopt() is only let go); throws
+    // Closes the file (a descriptor given to adopt() is only let go, at the
+    // position after the last byte read when it is seekable); throws
     // IoError if the system reports a failure.
     void close();
     // Closes the file, if open, ignoring any failure.
@@ -67,6 +79,7 @@ public:
 
 private:
     bool take(FileDescriptor fd, bool owned, const std::string& path);
+    void letGo() noexcept;
 
     RunFile which_;
     FileDescriptor fd_;
@@ -75,6 +88,8 @@ private:
     FileId id_;
     bool seekable_ = false;
     bool emptyRegular_ = false;
+    std::uint64_t base_ = 0;     // an adopted descriptor's position when adopted
+    std::uint64_t readEnd_ = 0;  // the end of the bytes read at offsets, from base_
 };
 
 }  // namespace kvirlon

@@ -1,6 +1,8 @@
 #include "reportfile.h"
 
 #include <fcntl.h>
+#include <limits.h>
+#include <poll.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <algorithm>
@@ -19,9 +21,28 @@ ReportFile::~ReportFile() {
     closeQuietly();
 }
 
+namespace {
+
+// Whether the file st describes is one of the inputs, and one that could
+// lose data by being written (a character device holds none).
+bool isAnInput(const struct stat& st, const std::vector<FileId>& inputs) {
+    if (S_ISCHR(st.st_mode)) return false;
+    const FileId self{st.st_dev, st.st_ino, true};
+    for (const FileId& input : inputs)
+        if (self.sameAs(input)) return true;
+    return false;
+}
+
+}  // namespace
+
 void ReportFile::create(const std::string& path, const std::vector<FileId>& inputs) {
     closeQuietly();
     path_ = path;
+    // The name is looked at before it is opened for writing; the check on
+    // the opened file below covers a name that changes in between.
+    struct stat before {};
+    if (::stat(path.c_str(), &before) == 0 && isAnInput(before, inputs))
+        throw IoError::reportIsInput(path_);
     // Opened without O_TRUNC: an input reached through this name must be
     // recognised before a single byte of it is cut.
     fd_ = FileDescriptor::openOnce(path, O_WRONLY | O_CREAT, 0666);
@@ -46,12 +67,9 @@ void ReportFile::attach(int fd, const std::string& path, const std::vector<FileI
 void ReportFile::checkNotAnInput(const std::vector<FileId>& inputs) {
     struct stat st {};
     if (::fstat(fd_.get(), &st) != 0) return;
-    const FileId self{st.st_dev, st.st_ino, true};
-    for (const FileId& input : inputs) {
-        if (self.sameAs(input)) {
-            closeQuietly();
-            throw IoError::reportIsInput(path_);
-        }
+    if (isAnInput(st, inputs)) {
+        closeQuietly();
+        throw IoError::reportIsInput(path_);
     }
 }
 
@@ -91,7 +109,31 @@ void ReportFile::writeOut(const char* data, std::size_t count) {
 }
 
 void ReportFile::writeAll(const char* data, std::size_t count) {
-    if (!fd_.writeAll(data, count)) throw IoError::fromErrno(errno, RunFile::Report, path_);
+    if (!stopRequested_) {
+        if (!fd_.writeAll(data, count)) throw IoError::fromErrno(errno, RunFile::Report, path_);
+        return;
+    }
+    // Write by write. Once a stop is asked for, the writes left (the run's
+    // last lines) wait at most kStopGrace for room each and go in pieces a
+    // pipe with room takes whole, so that a report nobody reads any more
+    // cannot hold the program.
+    constexpr int kStopGraceMs = 50;
+    constexpr std::size_t kPiece = PIPE_BUF;
+    for (std::size_t done = 0; done < count;) {
+        std::size_t piece = count - done;
+        if (stopRequested_()) {
+            struct pollfd p {
+                fd_.get(), POLLOUT, 0
+            };
+            if (::poll(&p, 1, kStopGraceMs) <= 0)
+                throw IoError::fromErrno(EINTR, RunFile::Report, path_);
+            piece = std::min(piece, kPiece);
+        }
+        const ssize_t n = fd_.writeOnce(data + done, piece);
+        if (n < 0 && errno != EINTR) throw IoError::fromErrno(errno, RunFile::Report, path_);
+        if (n == 0) throw IoError::fromErrno(EIO, RunFile::Report, path_);
+        if (n > 0) done += static_cast<std::size_t>(n);
+    }
 }
 
 void ReportFile::close() {

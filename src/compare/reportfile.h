@@ -8,6 +8,7 @@
 // they can and close, ignoring any failure.
 
 #include <cstddef>
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -28,14 +29,28 @@ public:
     // Creates the file at path, or empties an existing one. If path leads to
     // one of the inputs (same name, symbolic or hard link, /proc/self/fd),
     // throws IoError 32 (ReportIsInput) and leaves that file untouched: the
-    // check is made on the opened file before anything is cut.
+    // file the name leads to is looked at before it is opened (so an input
+    // is never opened for writing, and one that cannot be written is still
+    // refused as an input), and once more on the opened file before
+    // anything is cut. A character device (/dev/null, a terminal) holds no
+    // data to lose and is never refused, even when an input is that device.
     void create(const std::string& path, const std::vector<FileId>& inputs);
 
     // Writes to a descriptor the caller has opened (standard output, say)
     // instead of a file of its own; path names it in failures. close()
     // flushes but leaves it open. Throws IoError 32 when it is one of the
-    // inputs.
+    // inputs (a character device never is).
     void attach(int fd, const std::string& path, const std::vector<FileId>& inputs);
+
+    // From now on, once stopRequested() is true (a signal also breaks off a
+    // write blocked on a full pipe), each write waits at most 50 ms for room
+    // and then fails with IoError EINTR (a report nobody reads any more);
+    // the bytes still buffered are then dropped, so that closing does not
+    // wait again. A reader that goes on reading still gets every line. An
+    // empty function: writes always go on to their end.
+    void setInterruptible(std::function<bool()> stopRequested) {
+        stopRequested_ = std::move(stopRequested);
+    }
 
     // From now on, takes the lines as code page 1251 and writes them out
     // converted to UTF-8 (the buffered bytes are converted as they go out).
@@ -69,6 +84,7 @@ private:
     std::unique_ptr<char[]> utf8_;  // room for the UTF-8 form of a full buffer, when converting
     FileDescriptor fd_;
     bool ownsFd_ = false;
+    std::function<bool()> stopRequested_;
     std::string path_;
 };
 

@@ -78,6 +78,10 @@ ssize_t FileDescriptor::readFullyOnce(void* buffer, std::size_t size) {
         [fd = fd_](char* p, std::size_t n, off_t) { return ::read(fd, p, n); }, false);
 }
 
+ssize_t FileDescriptor::readOnce(void* buffer, std::size_t size) {
+    return ::read(fd_, buffer, size);
+}
+
 ssize_t FileDescriptor::preadFully(void* buffer, std::size_t size, off_t offset) {
     return loopFully(
         static_cast<char*>(buffer), size, offset,
@@ -100,6 +104,10 @@ bool FileDescriptor::writeAll(const void* data, std::size_t size) {
         loopFully(p, size, 0,
                   [fd = fd_](char* q, std::size_t n, off_t) { return ::write(fd, q, n); }),
         size);
+}
+
+ssize_t FileDescriptor::writeOnce(const void* data, std::size_t size) {
+    return ::write(fd_, data, size);
 }
 
 bool FileDescriptor::pwriteAll(const void* data, std::size_t size, off_t offset) {

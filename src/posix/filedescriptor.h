@@ -46,6 +46,10 @@ public:
     // installed without SA_RESTART) makes it fail with EINTR instead of
     // being retried, so that the signal can end a wait on a silent stream.
     ssize_t readFullyOnce(void* buffer, std::size_t size);
+    // One read(2) of at most `size` bytes: whatever the file has ready (at
+    // least one byte unless at its end), 0 at the end, -1 on failure. A
+    // signal that interrupts it fails it with EINTR, as readFullyOnce.
+    ssize_t readOnce(void* buffer, std::size_t size);
     // The same at file offset `offset` (pread; the file position is unused).
     ssize_t preadFully(void* buffer, std::size_t size, off_t offset);
     // Appends everything up to end of file to out. False on a read error
@@ -56,6 +60,11 @@ public:
     // from write(2), or EIO when write(2) returned 0.
     bool writeAll(const void* data, std::size_t size);
     bool writeAll(std::string_view data) { return writeAll(data.data(), data.size()); }
+    // One write(2) of at most `size` bytes: the count written (fewer than
+    // size when a signal broke off a write blocked on a full pipe after
+    // some bytes went through), or -1; a signal that interrupts it before
+    // any byte went through fails it with EINTR instead of being retried.
+    ssize_t writeOnce(const void* data, std::size_t size);
     // The same at file offset `offset` (pwrite).
     bool pwriteAll(const void* data, std::size_t size, off_t offset);
 

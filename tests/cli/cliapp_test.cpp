@@ -275,7 +275,7 @@ INSTANTIATE_TEST_SUITE_P(
                     "kvirlon-cli: /dev/full: No space left on device\n"},
         TroubleCase{"UsageError", [](const TempDir&) { return std::vector<std::string>{"-x"}; },
                     "kvirlon-cli: invalid option -- 'x'\n"
-                    "Try 'kvirlon-cli --help' for more information.\n"}),
+                    "kvirlon-cli: Try 'kvirlon-cli --help' for more information.\n"}),
     test::RowName());
 
 TEST(CliTest, ReportToStandardOutputIsTheSameBytes) {
@@ -387,6 +387,30 @@ INSTANTIATE_TEST_SUITE_P(
                                3,
                                0,
                                "kvirlon-cli: 0 differing bytes in 0 bytes compared\n"},
+                    RegionCase{"OctalSkip",
+                               {"-i", "010"},
+                               kRegionA,
+                               kRegionB,
+                               8,
+                               16,
+                               1,
+                               "kvirlon-cli: 2 differing bytes in 8 bytes compared\n"},
+                    RegionCase{"HexLimit",
+                               {"-n", "0x6"},
+                               kRegionA,
+                               kRegionB,
+                               0,
+                               6,
+                               1,
+                               "kvirlon-cli: 2 differing bytes in 6 bytes compared\n"},
+                    RegionCase{"EqualSkipsInTwoParts",
+                               {"-i", "4:4"},
+                               kRegionA,
+                               kRegionB,
+                               4,
+                               16,
+                               1,
+                               "kvirlon-cli: 3 differing bytes in 12 bytes compared\n"},
                     RegionCase{"LimitZero",
                                {"-n0"},
                                "abc",
@@ -396,6 +420,26 @@ INSTANTIATE_TEST_SUITE_P(
                                0,
                                "kvirlon-cli: 0 differing bytes in 0 bytes compared\n"}),
     test::RowName());
+
+// -i SKIP1:SKIP2 passes over a different count of bytes in each file; the
+// report's offsets are those of FILE1, and cmp's exit status holds.
+TEST(CliRegionTest, SkipForEachFile) {
+    TempDir dir;
+    Snapshot inputs;
+    const CliRun run = pairRun({"-i", "3:0x1", "--no-ascii", "--no-dec", "--no-bin"}, dir, inputs,
+                               "...abcdef", ".abXdefg");
+
+    const CliResult r = runCli(run);
+
+    EXPECT_EQ(r.status, 1);
+    const std::string rule = std::string(23, '-') + "\r\n";
+    EXPECT_EQ(readFile(dir.file("report.txt")), "N\xE1\xE0\xE9\xF2\xE0| HEX | : | HEX |\r\n" +
+                                                    rule + "     5|   63    |   58 \r\n" + rule);
+    EXPECT_EQ(r.err, withPaths("kvirlon-cli: EOF on <one> after byte 9\n"
+                               "kvirlon-cli: 1 differing byte in 6 bytes compared\n",
+                               dir));
+    EXPECT_EQ(inputs.changed(), "");
+}
 
 // ---------------------------------------------------------------- messages
 
@@ -419,10 +463,17 @@ TEST_P(CliLocaleTest, SpeaksTheLocalesLanguage) {
 
     const CliResult usage = runCli({{"--bogus"}, c.env});
     EXPECT_EQ(usage.status, 2);
-    EXPECT_EQ(usage.err, c.russian ? "kvirlon-cli: нераспознанный параметр '--bogus'\n"
-                                     "Наберите «kvirlon-cli --help» для получения справки.\n"
-                                   : "kvirlon-cli: unrecognized option '--bogus'\n"
-                                     "Try 'kvirlon-cli --help' for more information.\n");
+    EXPECT_EQ(usage.err, c.russian
+                             ? "kvirlon-cli: нераспознанный параметр '--bogus'\n"
+                               "kvirlon-cli: Наберите «kvirlon-cli --help» для получения "
+                               "справки.\n"
+                             : "kvirlon-cli: unrecognized option '--bogus'\n"
+                               "kvirlon-cli: Try 'kvirlon-cli --help' for more information.\n");
+
+    const CliResult empty = runCli({{"", "b", "r"}, c.env});
+    EXPECT_EQ(empty.status, 2);
+    EXPECT_EQ(empty.err, c.russian ? "kvirlon-cli: ФАЙЛ1: пустое имя файла\n"
+                                   : "kvirlon-cli: FILE1: empty file name\n");
 
     const CliResult run = runCli({{one, two, dir.file("report.txt")}, c.env});
     EXPECT_EQ(run.status, 1);

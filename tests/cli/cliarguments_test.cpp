@@ -23,6 +23,7 @@ struct ParseCase {
     C codepage = C::Cp866;
     bool quiet = false;
     std::uint64_t skip = 0;
+    std::optional<std::uint64_t> skip2;
     std::optional<std::uint64_t> limit;
     std::vector<std::string> files{"a", "b", "r"};
     // For UsageError: the message.
@@ -43,6 +44,7 @@ TEST_P(CliArgumentsTest, Parses) {
     EXPECT_EQ(out.codepage, c.codepage);
     EXPECT_EQ(out.quiet, c.quiet);
     EXPECT_EQ(out.skip, c.skip);
+    EXPECT_EQ(out.skip2, c.skip2);
     EXPECT_EQ(out.limit, c.limit);
     EXPECT_EQ((std::vector<std::string>{out.file1, out.file2, out.report}), c.files);
 }
@@ -106,6 +108,15 @@ INSTANTIATE_TEST_SUITE_P(
                  c.skip = 7;
                  c.limit = 0;
              }),
+        with(compare("SkipForEachFile", {"-i", "010:0x1K", "a", "b", "r"}),
+             [](ParseCase& c) {
+                 c.skip = 8;
+                 c.skip2 = 1024;
+             }),
+        with(compare("SameSkipTwiceIsOneSkip", {"--ignore-initial=3:3", "a", "b", "r"}),
+             [](ParseCase& c) { c.skip = 3; }),
+        with(compare("LaterSkipReplacesEarlier", {"-i", "1:2", "-i", "5", "a", "b", "r"}),
+             [](ParseCase& c) { c.skip = 5; }),
         with(compare("DashesAreOperands", {"-", "b", "-"}),
              [](ParseCase& c) {
                  c.files = {"-", "b", "-"};
@@ -133,6 +144,17 @@ INSTANTIATE_TEST_SUITE_P(
         usage("UnknownShortOption", {"-sx", "a", "b", "r"}, "invalid option -- 'x'"),
         usage("BadSkip", {"-i", "12Q", "a", "b", "r"}, "invalid --ignore-initial value '12Q'"),
         usage("NegativeLimit", {"--bytes=-1", "a", "b", "r"}, "invalid --bytes value '-1'"),
+        usage("SkipSecondPartMissing", {"-i", "1:", "a", "b", "r"},
+              "invalid --ignore-initial value '1:'"),
+        usage("SkipFirstPartMissing", {"-i", ":1", "a", "b", "r"},
+              "invalid --ignore-initial value ':1'"),
+        usage("SkipThreeParts", {"-i", "1:1:1", "a", "b", "r"},
+              "invalid --ignore-initial value '1:1:1'"),
+        usage("SkipPartTooLarge", {"-i", "1:8E", "a", "b", "r"},
+              "invalid --ignore-initial value '1:8E'"),
+        usage("LimitHasNoTwoParts", {"-n", "1:2", "a", "b", "r"}, "invalid --bytes value '1:2'"),
+        usage("LimitTooLarge", {"-n", "9223372036854775808", "a", "b", "r"},
+              "invalid --bytes value '9223372036854775808'"),
         usage("NoOperands", {}, "missing operand"),
         usage("TwoOperands", {"a", "b"}, "missing operand after 'b'"),
         usage("FourOperands", {"a", "b", "r", "x"}, "extra operand 'x'"),
@@ -173,13 +195,27 @@ INSTANTIATE_TEST_SUITE_P(
         SizeCase{"MiB", "2MiB", 2 * kKi* kKi}, SizeCase{"GB", "5GB", 5000000000},
         SizeCase{"GiB", "5GiB", 5 * kKi* kKi* kKi}, SizeCase{"T", "1T", kKi* kKi* kKi* kKi},
         SizeCase{"PB", "1PB", 1000000000000000},
-        SizeCase{"LargestE", "15E", 15 * (std::uint64_t(1) << 60)},
-        SizeCase{"Max", "18446744073709551615", UINT64_MAX}, SizeCase{"ZeroZettabytes", "0Z", 0},
+        SizeCase{"LargestE", "7E", 7 * (std::uint64_t(1) << 60)},
+        SizeCase{"LargestEB", "9EB", 9000000000000000000},
+        SizeCase{"Max", "9223372036854775807", INT64_MAX},
+        SizeCase{"OneAboveMax", "9223372036854775808", std::nullopt},
+        SizeCase{"UnsignedMax", "18446744073709551615", std::nullopt},
+        SizeCase{"ZeroZettabytes", "0Z", 0},
         SizeCase{"DigitsOverflow", "18446744073709551616", std::nullopt},
-        SizeCase{"MultiplierOverflow", "16E", std::nullopt}, SizeCase{"Zetta", "1Z", std::nullopt},
+        SizeCase{"MultiplierOverflow", "8E", std::nullopt}, SizeCase{"Zetta", "1Z", std::nullopt},
         SizeCase{"Empty", "", std::nullopt}, SizeCase{"SuffixOnly", "K", std::nullopt},
         SizeCase{"LowerM", "1m", std::nullopt}, SizeCase{"TrailingJunk", "1KBx", std::nullopt},
-        SizeCase{"Blank", " 1", std::nullopt}, SizeCase{"Sign", "+1", std::nullopt}),
+        SizeCase{"KiloD", "1KD", 1000}, SizeCase{"LowerB", "1kb", std::nullopt},
+        SizeCase{"HalfBinarySuffix", "1Ki", std::nullopt}, SizeCase{"Octal", "010", 8},
+        SizeCase{"OctalMultiplied", "07k", 7 * kKi}, SizeCase{"NotOctal", "08", std::nullopt},
+        SizeCase{"Hex", "0x10", 16}, SizeCase{"UpperHex", "0X1F", 31},
+        SizeCase{"HexMultiplied", "0x1k", kKi}, SizeCase{"HexWithoutDigits", "0x", std::nullopt},
+        SizeCase{"HexMax", "0x7fffffffffffffff", INT64_MAX},
+        SizeCase{"HexAboveMax", "0x8000000000000000", std::nullopt},
+        SizeCase{"OctalAboveMax", "01000000000000000000000", std::nullopt},
+        SizeCase{"LeadingBlanks", " \t1", 1}, SizeCase{"Plus", "+1", 1},
+        SizeCase{"PlusThenBlank", "+ 1", std::nullopt}, SizeCase{"Minus", "-1", std::nullopt},
+        SizeCase{"TrailingBlank", "1 ", std::nullopt}),
     test::RowName());
 
 }  // namespace

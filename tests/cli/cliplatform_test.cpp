@@ -10,6 +10,7 @@
 #include <poll.h>
 #include <pty.h>
 #include <signal.h>
+#include <sys/inotify.h>
 #include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -141,6 +142,78 @@ std::vector<ClosedCase> closedCases() {
 INSTANTIATE_TEST_SUITE_P(Cli, ClosedDescriptorsTest, testing::ValuesIn(closedCases()),
                          test::RowName());
 
+// A closed standard descriptor stands for one that fails when used: a
+// report to a closed standard output, or a read of a closed standard input,
+// is trouble (as cmp says), not a silent success.
+struct ClosedUseCase {
+    const char* name;
+    std::function<std::vector<std::string>(const TempDir&)> args;
+    std::vector<int> closed;
+    std::string err;  // <one> stands for the path of "one"
+};
+
+class ClosedDescriptorUseTest : public testing::TestWithParam<ClosedUseCase> {};
+
+TEST_P(ClosedDescriptorUseTest, IsTroubleWithAMessage) {
+    const ClosedUseCase& c = GetParam();
+    TempDir dir;
+    Snapshot inputs;
+    inputs.add(dir.write("one", "one"));
+    inputs.add(dir.write("other", "two"));
+    inputs.add(dir.write("empty", ""));
+    CliRun run{c.args(dir)};
+    run.closed = c.closed;
+
+    const CliResult r = runCli(run);
+
+    EXPECT_EQ(r.status, 2);
+    EXPECT_EQ(r.err, c.err);
+    EXPECT_EQ(inputs.changed(), "");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cli, ClosedDescriptorUseTest,
+    testing::Values(
+        ClosedUseCase{"ReportToClosedStandardOutput",
+                      [](const TempDir& d) {
+                          return std::vector<std::string>{d.file("one"), d.file("other"), "-"};
+                      },
+                      {1},
+                      "kvirlon-cli: standard output: Bad file descriptor\n"},
+        ClosedUseCase{"EqualFilesReportToClosedStandardOutput",
+                      [](const TempDir& d) {
+                          return std::vector<std::string>{d.file("one"), d.file("one"), "-"};
+                      },
+                      {1},
+                      "kvirlon-cli: standard output: Bad file descriptor\n"},
+        ClosedUseCase{"HelpToClosedStandardOutput",
+                      [](const TempDir&) { return std::vector<std::string>{"--help"}; },
+                      {1},
+                      "kvirlon-cli: write error: Bad file descriptor\n"},
+        ClosedUseCase{"VersionToClosedStandardOutput",
+                      [](const TempDir&) { return std::vector<std::string>{"--version"}; },
+                      {1},
+                      "kvirlon-cli: write error: Bad file descriptor\n"},
+        ClosedUseCase{"ClosedStandardInputAgainstAnEmptyFile",
+                      [](const TempDir& d) {
+                          return std::vector<std::string>{"-", d.file("empty"), d.file("r")};
+                      },
+                      {0},
+                      "kvirlon-cli: standard input: Bad file descriptor\n"},
+        ClosedUseCase{"ClosedStandardInputAsSecondFile",
+                      [](const TempDir& d) {
+                          return std::vector<std::string>{d.file("one"), "-", d.file("r")};
+                      },
+                      {0},
+                      "kvirlon-cli: standard input: Bad file descriptor\n"},
+        ClosedUseCase{"AllClosedNothingToSay",
+                      [](const TempDir& d) {
+                          return std::vector<std::string>{"-", d.file("one"), "-"};
+                      },
+                      {0, 1, 2},
+                      ""}),
+    test::RowName());
+
 // ------------------------------------------------------ report leads to an input
 
 struct GuardCase {
@@ -205,6 +278,117 @@ INSTANTIATE_TEST_SUITE_P(
                                   return std::string("-");
                               }}),
     test::RowName());
+
+// A character device holds no data that a report could destroy: it is
+// taken as the report even when an input is that same device.
+struct DeviceReportCase {
+    const char* name;
+    // The arguments, given the folder and a terminal's name; may wire the run.
+    std::function<std::vector<std::string>(const TempDir&, const std::string&, CliRun&)> args;
+    int status;
+};
+
+class DeviceReportTest : public testing::TestWithParam<DeviceReportCase> {};
+
+TEST_P(DeviceReportTest, IsNeverRefusedAsAnInput) {
+    TempDir dir;
+    Snapshot inputs;
+    inputs.add(dir.write("one", "one"));
+    int master = -1, slave = -1;
+    ASSERT_EQ(::openpty(&master, &slave, nullptr, nullptr, nullptr), 0);
+    const std::string tty = ::ttyname(slave);
+    CliRun run;
+    run.args = GetParam().args(dir, tty, run);
+
+    const CliResult r = runCli(run);
+    ::close(slave);
+    ::close(master);
+
+    EXPECT_EQ(r.status, GetParam().status) << r.err;
+    EXPECT_EQ(r.err.find("is one of the input files"), std::string::npos) << r.err;
+    EXPECT_EQ(inputs.changed(), "");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cli, DeviceReportTest,
+    testing::Values(
+        DeviceReportCase{"DevNullThreeTimes",
+                         [](const TempDir&, const std::string&, CliRun&) {
+                             return std::vector<std::string>{"/dev/null", "/dev/null", "/dev/null"};
+                         },
+                         0},
+        DeviceReportCase{"StandardOutputOnDevNullWithDevNullInput",
+                         [](const TempDir& d, const std::string&, CliRun& run) {
+                             run.stdoutFd = ::open("/dev/null", O_WRONLY | O_CLOEXEC);
+                             run.closeAfterStart.push_back(run.stdoutFd);
+                             return std::vector<std::string>{"/dev/null", d.file("one"), "-"};
+                         },
+                         1},
+        DeviceReportCase{"TerminalAsInputAndReport",
+                         [](const TempDir& d, const std::string& tty, CliRun&) {
+                             return std::vector<std::string>{"-n", "0", tty, d.file("one"), tty};
+                         },
+                         0},
+        DeviceReportCase{"StandardOutputOnTheTerminalThatIsStandardInput",
+                         [](const TempDir& d, const std::string& tty, CliRun& run) {
+                             run.stdinFd = ::open(tty.c_str(), O_RDWR | O_CLOEXEC);
+                             run.stdoutFd = run.stdinFd;
+                             run.closeAfterStart.push_back(run.stdinFd);
+                             return std::vector<std::string>{"-n", "0", "-", d.file("one"), "-"};
+                         },
+                         0}),
+    test::RowName());
+
+// A report that leads to an input is refused before it is opened for
+// writing: nothing watching the input sees it written, and an input the
+// user may not write is still refused for what it is.
+TEST(ReportIsInputTest, RefusedBeforeItIsOpenedForWriting) {
+    TempDir dir;
+    Snapshot inputs;
+    inputs.add(dir.write("one", "first input\n"));
+    inputs.add(dir.write("two", "second input\n"));
+    const int watch = ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+    ASSERT_GE(watch, 0);
+    ASSERT_GE(::inotify_add_watch(watch, dir.file("two").c_str(), IN_OPEN | IN_CLOSE_WRITE), 0);
+
+    const CliResult r = runCli({{dir.file("one"), dir.file("two"), dir.file("two")}});
+
+    EXPECT_EQ(r.status, 2);
+    EXPECT_EQ(r.err,
+              "kvirlon-cli: " + dir.file("two") + ": is one of the input files; not overwritten\n");
+    // The input was opened once, to be read, and never for writing.
+    int opens = 0, writes = 0;
+    alignas(struct inotify_event) char events[4096];
+    for (ssize_t n; (n = ::read(watch, events, sizeof events)) > 0;)
+        for (char* p = events; p < events + n;) {
+            const auto* e = reinterpret_cast<const struct inotify_event*>(p);
+            opens += (e->mask & IN_OPEN) != 0;
+            writes += (e->mask & IN_CLOSE_WRITE) != 0;
+            p += sizeof(struct inotify_event) + e->len;
+        }
+    ::close(watch);
+    EXPECT_EQ(opens, 1);
+    EXPECT_EQ(writes, 0);
+    EXPECT_EQ(inputs.changed(), "");
+}
+
+TEST(ReportIsInputTest, AnInputTheUserMayNotWriteIsRefusedAsAnInput) {
+    TempDir dir;
+    ::chmod(dir.file("").c_str(), 0755);
+    Snapshot inputs;
+    inputs.add(dir.write("one", "first input\n"));
+    inputs.add(dir.write("two", "second input\n"));
+    ::chmod(dir.file("one").c_str(), 0444);
+    CliRun run{{dir.file("one"), dir.file("two"), dir.file("one")}};
+    run.asNobody = true;
+
+    const CliResult r = runCli(run);
+
+    EXPECT_EQ(r.status, 2);
+    EXPECT_EQ(r.err,
+              "kvirlon-cli: " + dir.file("one") + ": is one of the input files; not overwritten\n");
+    EXPECT_EQ(inputs.changed(), "");
+}
 
 // ----------------------------------------------------------- read-only inputs
 
@@ -409,6 +593,129 @@ INSTANTIATE_TEST_SUITE_P(
                        std::to_string(readFile("/proc/version").size()) + " bytes compared\n"}),
     test::RowName());
 
+// Standard input that is a regular file is compared from where its
+// position stands (a shell may have read part of it), -i counting from
+// there, and is left after the last byte read, as cmp leaves it.
+struct PositionCase {
+    const char* name;
+    std::vector<std::string> options;
+    off_t position;  // of standard input on "one" when the program starts
+    int status;
+    std::string report;  // the difference lines, without the header and rules
+    std::string err;
+    off_t after;  // the position the program leaves
+};
+
+class StandardInputPositionTest : public testing::TestWithParam<PositionCase> {};
+
+TEST_P(StandardInputPositionTest, ComparedFromItAndLeftAfterTheLastByteRead) {
+    const PositionCase& c = GetParam();
+    TempDir dir;
+    Snapshot inputs;
+    inputs.add(dir.write("one", "abcdefgh"));
+    inputs.add(dir.write("two", "defgXh"));
+    const int in = ::open(dir.file("one").c_str(), O_RDONLY | O_CLOEXEC);
+    ASSERT_EQ(::lseek(in, c.position, SEEK_SET), c.position);
+    CliRun run{c.options};
+    run.args.insert(run.args.end(),
+                    {"--no-ascii", "--no-dec", "--no-bin", "-", dir.file("two"), dir.file("r")});
+    run.stdinFd = in;
+
+    const CliResult r = runCli(run);
+
+    EXPECT_EQ(r.status, c.status);
+    std::string err = c.err;
+    if (const auto p = err.find("<two>"); p != std::string::npos)
+        err.replace(p, 5, dir.file("two"));
+    EXPECT_EQ(r.err, err);
+    const std::string rule = std::string(23, '-') + "\r\n";
+    EXPECT_EQ(readFile(dir.file("r")),
+              "N\xE1\xE0\xE9\xF2\xE0| HEX | : | HEX |\r\n" + rule + c.report + rule);
+    EXPECT_EQ(::lseek(in, 0, SEEK_CUR), c.after);
+    ::close(in);
+    EXPECT_EQ(inputs.changed(), "");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cli, StandardInputPositionTest,
+    testing::Values(PositionCase{"FromTheStart",
+                                 {},
+                                 0,
+                                 1,
+                                 "     0|   61    |   64 \r\n"
+                                 "     1|   62    |   65 \r\n"
+                                 "     2|   63    |   66 \r\n"
+                                 "     3|   64    |   67 \r\n"
+                                 "     4|   65    |   58 \r\n"
+                                 "     5|   66    |   68 \r\n",
+                                 "kvirlon-cli: EOF on <two> after byte 6\n"
+                                 "kvirlon-cli: 6 differing bytes in 6 bytes compared\n",
+                                 8},
+                    PositionCase{"FromThePositionAShellLeft",
+                                 {},
+                                 3,
+                                 1,
+                                 "     4|   68    |   58 \r\n",
+                                 "kvirlon-cli: EOF on standard input after byte 5\n"
+                                 "kvirlon-cli: 1 differing byte in 5 bytes compared\n",
+                                 8},
+                    PositionCase{"SkipCountsFromThePosition",
+                                 {"-i", "1"},
+                                 3,
+                                 1,
+                                 "     4|   68    |   58 \r\n",
+                                 "kvirlon-cli: EOF on standard input after byte 5\n"
+                                 "kvirlon-cli: 1 differing byte in 4 bytes compared\n",
+                                 8},
+                    PositionCase{"LimitLeavesTheRestUnread",
+                                 {"-n", "2"},
+                                 3,
+                                 0,
+                                 "",
+                                 "kvirlon-cli: 0 differing bytes in 2 bytes compared\n",
+                                 5},
+                    PositionCase{"AtTheEnd",
+                                 {},
+                                 8,
+                                 1,
+                                 "",
+                                 "kvirlon-cli: EOF on standard input which is empty\n"
+                                 "kvirlon-cli: 0 differing bytes in 0 bytes compared\n",
+                                 8}),
+    test::RowName());
+
+// A file that states more bytes than it holds (as sysfs files state 4096)
+// is compared up to its real end, as cmp compares it.
+TEST(StreamTest, FilesOfSysfsAreReadToTheirRealEnd) {
+    std::string sysfs;
+    for (const char* candidate :
+         {"/sys/devices/system/cpu/online", "/sys/kernel/mm/transparent_hugepage/enabled",
+          "/sys/devices/system/cpu/possible", "/sys/power/state"}) {
+        struct stat st {};
+        if (::stat(candidate, &st) == 0 && S_ISREG(st.st_mode) &&
+            static_cast<std::size_t>(st.st_size) > readFile(candidate).size()) {
+            sysfs = candidate;
+            break;
+        }
+    }
+    ASSERT_NE(sysfs, "") << "no sysfs file that states more than it holds";
+    TempDir dir;
+    const std::string content = readFile(sysfs);
+    const std::string copy = dir.write("copy", content);
+    const std::string summary =
+        "kvirlon-cli: 0 differing bytes in " + std::to_string(content.size()) + " bytes compared\n";
+
+    for (const std::string& other : {sysfs, copy}) {
+        const CliResult r = runCli({{sysfs, other, dir.file("r")}});
+        EXPECT_EQ(r.status, 0) << other;
+        EXPECT_EQ(r.err, summary) << other;
+    }
+    const CliResult r = runCli({{sysfs, dir.write("longer", content + "x"), dir.file("r")}});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err, "kvirlon-cli: EOF on " + sysfs + " after byte " +
+                         std::to_string(content.size()) + "\n" + summary);
+}
+
 TEST(StreamTest, SecondFileFromStandardInputWithARegion) {
     TempDir dir;
     Snapshot inputs;
@@ -517,12 +824,14 @@ bool signalWhileWaiting(pid_t pid, int signal, int& status) {
 }
 
 // Runs the program with a FIFO nobody opens from the other side as FILE1
-// (asFirstInput) or as REPORT: it waits in open() until the signal comes.
+// (asFirstInput) or as REPORT: it waits in open() until the signal comes,
+// and then leaves the old report as it was and says so.
 void expectSignalEndsBlockedOpen(int signal, bool asFirstInput) {
     TempDir dir;
     Snapshot inputs;
     inputs.add(dir.write("one", "abc"));
     inputs.add(dir.write("two", "abd"));
+    inputs.add(dir.write("r", "the old report\n"));
     ASSERT_EQ(::mkfifo(dir.file("fifo").c_str(), 0600), 0);
     const std::vector<std::string> args =
         asFirstInput ? std::vector<std::string>{dir.file("fifo"), dir.file("two"), dir.file("r")}
@@ -538,7 +847,9 @@ void expectSignalEndsBlockedOpen(int signal, bool asFirstInput) {
     ASSERT_TRUE(signalWhileWaiting(pid, signal, status)) << "the program still waits in open()";
     EXPECT_TRUE(WIFEXITED(status));
     EXPECT_EQ(WEXITSTATUS(status), 128 + signal);
-    EXPECT_EQ(readFile(dir.file("stderr")), "");
+    EXPECT_EQ(readFile(dir.file("stderr")),
+              "kvirlon-cli: " + args[2] +
+                  ": interrupted before the report was written; left as it was\n");
     EXPECT_EQ(inputs.changed(), "");
 }
 
@@ -569,9 +880,68 @@ TEST_P(StopSignalTest, EndsAWaitForASilentStream) {
     const std::string report = readFile(dir.file("r"));
     ASSERT_GT(report.size(), 2 * kRule.size());
     EXPECT_EQ(report.substr(report.size() - kRule.size()), kRule);
-    EXPECT_EQ(readFile(dir.file("stderr")).rfind("kvirlon-cli: interrupted: ", 0), 0u)
-        << readFile(dir.file("stderr"));
+    // The two bytes that came were compared as they came: 'a' against 'x'.
+    EXPECT_NE(report.find("     0|    a    61    97 01100001    |    x    78   120 01111000 "),
+              std::string::npos)
+        << report;
+    EXPECT_EQ(readFile(dir.file("stderr")),
+              "kvirlon-cli: interrupted: 2 bytes compared, 1 differing so far\n");
     EXPECT_EQ(inputs.changed(), "");
+}
+
+// The same while -i passes over the start of that silent stream: the
+// report was not begun, so the old one stays as it was, and a line says so.
+TEST_P(StopSignalTest, EndsASkipOfASilentStream) {
+    TempDir dir;
+    Snapshot inputs;
+    inputs.add(dir.write("one", "abcdefgh"));
+    inputs.add(dir.write("r", "the old report\n"));
+    int input[2];
+    ASSERT_EQ(::pipe2(input, O_CLOEXEC), 0);
+    ASSERT_EQ(::write(input[1], "xb", 2), 2);
+    const int out = ::open("/dev/null", O_WRONLY | O_CLOEXEC);
+    const int err =
+        ::open(dir.file("stderr").c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    const pid_t pid =
+        test::startCli({{"-i", "4", dir.file("one"), "-", dir.file("r")}}, out, err, input[0]);
+    ::close(out);
+    ::close(err);
+    ::close(input[0]);
+    ASSERT_GT(pid, 0);
+    int status = 0;
+    const bool ended = signalWhileWaiting(pid, GetParam().signal, status);
+    ::close(input[1]);
+    ASSERT_TRUE(ended) << "the program still skips the stream";
+    EXPECT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 128 + GetParam().signal);
+    EXPECT_EQ(readFile(dir.file("stderr")),
+              "kvirlon-cli: " + dir.file("r") +
+                  ": interrupted before the report was written; left as it was\n");
+    EXPECT_EQ(inputs.changed(), "");
+}
+
+// The report goes into a pipe that nobody reads: once it is full the
+// program waits in write(); one signal ends that wait and the run.
+TEST_P(StopSignalTest, EndsAWriteBlockedOnAFullPipe) {
+    TempDir dir;
+    writePair(dir, 1 << 20, 1);
+    int report[2];
+    ASSERT_EQ(::pipe2(report, O_CLOEXEC), 0);
+    const int err =
+        ::open(dir.file("stderr").c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    const pid_t pid = test::startCli({{dir.file("one"), dir.file("two"), "-"}}, report[1], err, -1);
+    ::close(report[1]);
+    ::close(err);
+    ASSERT_GT(pid, 0);
+    int status = 0;
+    const bool ended = signalWhileWaiting(pid, GetParam().signal, status);
+    ::close(report[0]);
+    ASSERT_TRUE(ended) << "the program still waits to write";
+    EXPECT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 128 + GetParam().signal);
+    EXPECT_EQ(readFile(dir.file("stderr")),
+              "kvirlon-cli: standard output: interrupted while writing; the report is "
+              "incomplete\n");
 }
 
 TEST_P(StopSignalTest, EndsABlockedOpenOfAFifoReport) {
@@ -752,6 +1122,32 @@ TEST(TerminalTest, NothingOfTheProgressWhenStandardErrorIsNoTerminal) {
     EXPECT_EQ(r.status, 1);
     EXPECT_EQ(r.err, "kvirlon-cli: 8388608 differing bytes in 8388608 bytes compared\n");
 }
+
+// The report goes to the terminal the progress line would be drawn on,
+// named otherwise than '-': no progress line among its lines.
+struct SameTerminalCase {
+    const char* name;
+    const char* report;
+};
+
+class SameTerminalTest : public testing::TestWithParam<SameTerminalCase> {};
+
+TEST_P(SameTerminalTest, NoProgressLineAmongTheReportsLines) {
+    // Long enough for many progress lines: a quarter GiB of two streams.
+    const TerminalRun t = runOnTerminal({"-n", "256M", "/dev/zero", "/dev/zero", GetParam().report},
+                                        80, [](int, const auto&) {});
+    EXPECT_EQ(t.status, 0);
+    EXPECT_EQ(progressLines(t.tty), std::vector<std::string>{}) << t.tty;
+    EXPECT_NE(t.tty.find("kvirlon-cli: 0 differing bytes in 268435456 bytes compared"),
+              std::string::npos)
+        << t.tty;
+}
+
+INSTANTIATE_TEST_SUITE_P(Cli, SameTerminalTest,
+                         testing::Values(SameTerminalCase{"ControllingTerminal", "/dev/tty"},
+                                         SameTerminalCase{"StandardErrorsName", "/dev/stderr"},
+                                         SameTerminalCase{"ThroughProcSelfFd", "/proc/self/fd/2"}),
+                         test::RowName());
 
 TEST(TerminalTest, QuietDrawsNoProgressOnATerminal) {
     TempDir dir;

@@ -398,6 +398,74 @@ INSTANTIATE_TEST_SUITE_P(
             }}),
     test::RowName());
 
+// ---- files read to their real end ----------------------------------------------
+
+struct ChangeCase {
+    const char* name;
+    std::string a, b;
+    // Done to the two files (paths) at the run's first checkpoint, once
+    // the first block of each has been read.
+    std::function<void(const std::string&, const std::string&)> change;
+    std::string a2, b2;  // the bytes the files hold from then on
+    std::uint64_t compared;
+    RunFile endedFirst;
+    std::uint64_t endSize;  // the size of the input that ended first
+};
+
+class FileChangeTest : public CompareRunTest, public testing::WithParamInterface<ChangeCase> {};
+
+// With filesToTheirEnd, the size stated at the start is only a guess: the
+// files are compared up to where their reads end.
+TEST_P(FileChangeTest, ComparedUpToTheRealEnd) {
+    const ChangeCase& c = GetParam();
+    files(c.a, c.b);
+    CompareSettings settings = streamSettings();
+    settings.filesToTheirEnd = true;
+    host.onPump = [&](FakeHost& h, int call) {
+        if (call == 1) c.change(h.file1, h.file2);
+    };
+
+    const CompareSummary s = CompareFiles(host, settings);
+
+    EXPECT_EQ(s.outcome, CompareSummary::Outcome::Completed);
+    EXPECT_EQ(s.compared, c.compared);
+    EXPECT_EQ(s.endedFirst, c.endedFirst);
+    if (c.endedFirst != RunFile::None) {
+        EXPECT_EQ(c.endedFirst == RunFile::Input1 ? s.size1 : s.size2, c.endSize);
+    }
+    const RunOptions o = host.opts;
+    EXPECT_EQ(report(), joinCrLf(expectedLines(
+                            c.a2, c.b2, o, [&](std::uint64_t) { return o; }, c.compared, false)));
+}
+
+void append(const std::string& path, const std::string& bytes) {
+    std::ofstream(path, std::ios::binary | std::ios::app) << bytes;
+}
+
+const std::string kTwenty = "0123456789abcdefghij";
+
+INSTANTIATE_TEST_SUITE_P(
+    InputKinds, FileChangeTest,
+    testing::Values(
+        ChangeCase{"SecondGrowsToTheFirstsLength", kTwenty, "0123456789",
+                   [](const std::string&, const std::string& two) { append(two, "abXdefghij"); },
+                   kTwenty, "0123456789abXdefghij", 20, RunFile::None, 0},
+        ChangeCase{"SecondGrowsPastTheFirst", kTwenty, "0123456789",
+                   [](const std::string&, const std::string& two) { append(two, "abcdefghijk"); },
+                   kTwenty, kTwenty + "k", 20, RunFile::Input1, 20},
+        ChangeCase{"FirstShrinks", kTwenty, "0123456x89abcdefghij",
+                   [](const std::string& one, const std::string&) {
+                       std::filesystem::resize_file(one, 12);
+                   },
+                   kTwenty.substr(0, 12), "0123456x89abcdefghij", 12, RunFile::Input1, 12},
+        ChangeCase{"BothShrinkAlike", kTwenty, "x123456789abcdefghij",
+                   [](const std::string& one, const std::string& two) {
+                       std::filesystem::resize_file(one, 9);
+                       std::filesystem::resize_file(two, 9);
+                   },
+                   kTwenty.substr(0, 9), "x12345678", 9, RunFile::None, 0}),
+    test::RowName());
+
 // ---- failures name their file ------------------------------------------------
 
 TEST_F(InputKindTest, ReadFailureNamesTheInputAndItsErrno) {
