@@ -1,6 +1,8 @@
 #include "profiletext.h"
 
+#include <algorithm>
 #include <utility>
+#include <vector>
 
 #include "cp1251.h"
 #include "firstline.h"
@@ -92,34 +94,52 @@ struct KeyPlace {
     Line lastLine{};              // when sectionFound: last non-blank line of the section
 };
 
-// Walks the lines one by one, without a list of them: a file of any size
-// costs one pass up to the key (or to the end of its section).
-KeyPlace findKey(std::string_view text, std::string_view section, std::string_view key) {
-    KeyPlace place;
-    for (std::size_t pos = 0; pos < text.size();) {
+struct Name {
+    std::string section;  // in the file's text
+    std::string key;
+};
+
+// Finds every name in one walk over the lines (no list of them is made), so
+// that a file of any size costs one pass for all the names, up to where the
+// last of them is settled: its key found, or the end of its section.
+std::vector<KeyPlace> findKeys(std::string_view text, const std::vector<Name>& names) {
+    std::vector<KeyPlace> places(names.size());
+    enum class State { Before, Inside, Settled };
+    std::vector<State> states(names.size(), State::Before);
+    std::size_t settled = 0;
+    for (std::size_t pos = 0; pos < text.size() && settled < names.size();) {
         const Line line = lineAt(text, pos);
         pos = line.next;
         const std::string_view chars = text.substr(line.begin, line.end - line.begin);
         const ParsedLine parsed = parseLine(chars);
-        if (parsed.kind == LineKind::Section) {
-            if (place.sectionFound) break;  // the section has ended
-            if (equalsNoCase(parsed.name, section)) {
-                place.sectionFound = true;
-                place.lastLine = line;
+        const bool blank = trim(chars).empty();
+        for (std::size_t i = 0; i < names.size(); ++i) {
+            KeyPlace& place = places[i];
+            if (states[i] == State::Settled) continue;
+            if (parsed.kind == LineKind::Section) {
+                if (states[i] == State::Inside) {  // the section has ended
+                    states[i] = State::Settled;
+                    ++settled;
+                } else if (equalsNoCase(parsed.name, names[i].section)) {
+                    states[i] = State::Inside;
+                    place.sectionFound = true;
+                    place.lastLine = line;
+                }
+                continue;
             }
-            continue;
-        }
-        if (!place.sectionFound) continue;
-        if (!trim(chars).empty()) place.lastLine = line;
-        if (parsed.kind == LineKind::Key && equalsNoCase(parsed.name, key)) {
-            place.keyFound = true;
-            place.keyLine = line;
-            place.valueOffset = parsed.valueOffset;
-            place.value = parsed.value;
-            break;
+            if (states[i] != State::Inside) continue;
+            if (!blank) place.lastLine = line;
+            if (parsed.kind == LineKind::Key && equalsNoCase(parsed.name, names[i].key)) {
+                place.keyFound = true;
+                place.keyLine = line;
+                place.valueOffset = parsed.valueOffset;
+                place.value = parsed.value;
+                states[i] = State::Settled;
+                ++settled;
+            }
         }
     }
-    return place;
+    return places;
 }
 
 // The value as it goes on disk: cut at the first line break or NUL, and put
@@ -134,9 +154,11 @@ std::string storedValue(std::string_view value) {
 // Decodes one UTF-8 sequence at text[pos]; its length, 0 when none.
 std::size_t utf8Length(std::string_view text, std::size_t pos) {
     const auto b0 = static_cast<unsigned char>(text[pos]);
-    const std::size_t length = b0 < 0x80 ? 1 : (b0 & 0xE0) == 0xC0 ? 2 : (b0 & 0xF0) == 0xE0 ? 3
-                                                                    : (b0 & 0xF8) == 0xF0  ? 4
-                                                                                           : 0;
+    const std::size_t length = b0 < 0x80             ? 1
+                               : (b0 & 0xE0) == 0xC0 ? 2
+                               : (b0 & 0xF0) == 0xE0 ? 3
+                               : (b0 & 0xF8) == 0xF0 ? 4
+                                                     : 0;
     if (length == 0 || pos + length > text.size()) return 0;
     return Cp1251::isValidUtf8(text.substr(pos, length)) ? length : 0;
 }
@@ -169,32 +191,78 @@ std::string ProfileText::toBytes1251(std::string_view text) const {
 
 std::optional<std::string> ProfileText::value(std::string_view section,
                                               std::string_view key) const {
-    const KeyPlace place = findKey(file_.text, fromBytes1251(section), fromBytes1251(key));
-    if (!place.keyFound) return std::nullopt;
-    return std::string(place.value);
+    return values({{section, key}}).front();
+}
+
+std::vector<std::optional<std::string>> ProfileText::values(
+    const std::vector<std::pair<std::string_view, std::string_view>>& names) const {
+    std::vector<Name> inText;
+    for (const auto& [section, key] : names)
+        inText.push_back({fromBytes1251(section), fromBytes1251(key)});
+    std::vector<std::optional<std::string>> out;
+    for (const KeyPlace& place : findKeys(file_.text, inText))
+        out.push_back(place.keyFound ? std::optional<std::string>(place.value) : std::nullopt);
+    return out;
 }
 
 void ProfileText::set(std::string_view section, std::string_view key, std::string_view text) {
-    const std::string sectionText = fromBytes1251(section);
-    const std::string keyText = fromBytes1251(key);
-    const KeyPlace place = findKey(file_.text, sectionText, keyText);
-    const std::string stored = storedValue(text);
+    setAll({{section, key, text}});
+}
+
+void ProfileText::setAll(const std::vector<Assignment>& assignments) {
+    std::vector<Name> names;
+    for (const Assignment& a : assignments)
+        names.push_back({fromBytes1251(a.section), fromBytes1251(a.key)});
+    const std::vector<KeyPlace> places = findKeys(file_.text, names);
     std::string& all = file_.text;
-    if (place.keyFound) {
-        // Only the value changes, in place: the rest of the text is not copied.
-        const std::size_t from = place.keyLine.begin + place.valueOffset;
-        const std::size_t length = place.keyLine.end - from;
-        if (all.compare(from, length, stored) != 0) all.replace(from, length, stored);
-        return;
+
+    // Keys that are there get their value in place, from the last one in
+    // the text back to the first, so that the places before stay true; the
+    // rest of the text is not copied. (Of two assignments to one key the
+    // later counts.)
+    struct Edit {
+        std::size_t from;
+        std::size_t length;
+        std::string stored;
+    };
+    std::vector<Edit> edits;
+    for (std::size_t i = 0; i < assignments.size(); ++i) {
+        if (!places[i].keyFound) continue;
+        const std::size_t from = places[i].keyLine.begin + places[i].valueOffset;
+        Edit edit{from, places[i].keyLine.end - from, storedValue(assignments[i].text)};
+        const auto same =
+            std::find_if(edits.begin(), edits.end(), [&](const Edit& e) { return e.from == from; });
+        if (same != edits.end())
+            *same = std::move(edit);
+        else
+            edits.push_back(std::move(edit));
     }
-    const std::string keyLine = keyText + '=' + stored + "\r\n";
-    if (place.sectionFound) {
-        const Line& line = place.lastLine;
-        all.insert(line.next, (line.next == line.end ? "\r\n" : "") + keyLine);
-        return;
+    std::sort(edits.begin(), edits.end(),
+              [](const Edit& a, const Edit& b) { return a.from > b.from; });
+    for (const Edit& edit : edits)
+        if (all.compare(edit.from, edit.length, edit.stored) != 0)
+            all.replace(edit.from, edit.length, edit.stored);
+
+    // Missing keys are added one by one, in order, each after what the ones
+    // before it added (rare: a new file, or a key an editor removed).
+    for (std::size_t i = 0; i < assignments.size(); ++i) {
+        if (places[i].keyFound) continue;
+        const KeyPlace place = findKeys(all, {names[i]}).front();
+        const std::string stored = storedValue(assignments[i].text);
+        if (place.keyFound) {  // added by an earlier assignment of the same name
+            const std::size_t from = place.keyLine.begin + place.valueOffset;
+            all.replace(from, place.keyLine.end - from, stored);
+            continue;
+        }
+        const std::string keyLine = names[i].key + '=' + stored + "\r\n";
+        if (place.sectionFound) {
+            const Line& line = place.lastLine;
+            all.insert(line.next, (line.next == line.end ? "\r\n" : "") + keyLine);
+            continue;
+        }
+        if (!all.empty() && all.back() != '\r' && all.back() != '\n') all += "\r\n";
+        all += '[' + names[i].section + "]\r\n" + keyLine;
     }
-    if (!all.empty() && all.back() != '\r' && all.back() != '\n') all += "\r\n";
-    all += '[' + sectionText + "]\r\n" + keyLine;
 }
 
 }  // namespace kvirlon

@@ -13,6 +13,8 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 #include "filetext.h"
 
@@ -30,11 +32,27 @@ public:
     // (ProfileFile::isValidSectionName / isValidKeyName).
     std::optional<std::string> value(std::string_view section, std::string_view key) const;
 
+    // The values of several keys, found in one pass over the text (a large
+    // file is walked once, not once a key); in the order of `names`
+    // (section, key).
+    std::vector<std::optional<std::string>> values(
+        const std::vector<std::pair<std::string_view, std::string_view>>& names) const;
+
     // Gives `key` in `section` the value `text` (in the file's text), as
     // ProfileFile::writeString describes: cut at its first line break, put
     // between '"' when it must be; every other line keeps its bytes. An
     // unchanged value changes nothing. Names must be valid.
     void set(std::string_view section, std::string_view key, std::string_view text);
+
+    // The same for several keys, with the result of setting them one after
+    // the other in order; keys that are there are found in one pass and
+    // changed in place.
+    struct Assignment {
+        std::string_view section;
+        std::string_view key;
+        std::string_view text;
+    };
+    void setAll(const std::vector<Assignment>& assignments);
 
     // The whole content in the file's form.
     std::string encode() const { return file_.encode(); }
@@ -45,9 +63,7 @@ public:
     std::string fromBytes1251(std::string_view bytes1251) const;
     std::string toBytes1251(std::string_view text) const;
 
-    static bool isBlank(char c) noexcept {
-        return c == ' ' || c == '\t' || c == '\v' || c == '\f';
-    }
+    static bool isBlank(char c) noexcept { return c == ' ' || c == '\t' || c == '\v' || c == '\f'; }
 
 private:
     FileText file_;

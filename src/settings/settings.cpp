@@ -150,12 +150,17 @@ SettingsSession LoadSettings(const std::string& dir, SettingsState& out) {
     }
     if (session.keepSettings) return session;
     const ProfileText ini(content ? std::move(*content) : std::string());
+    std::vector<std::pair<std::string_view, std::string_view>> names;
+    for (const TextKey& k : kTextKeys) names.emplace_back("FILES", k.key);
+    for (const CheckKey& k : kCheckKeys) names.emplace_back(k.section, k.key);
+    const std::vector<std::optional<std::string>> values = ini.values(names);
+    std::size_t i = 0;
     for (const TextKey& k : kTextKeys) {
-        const std::string value = ini.value("FILES", k.key).value_or("");
+        const std::string value = values[i++].value_or("");
         out.*k.field = ini.isUnicode() ? fromUnicode(value) : StoredText::fromStored(value);
     }
     for (const CheckKey& k : kCheckKeys)
-        out.*k.field = parseCheck(ini.toBytes1251(ini.value(k.section, k.key).value_or("1")));
+        out.*k.field = parseCheck(ini.toBytes1251(values[i++].value_or("1")));
     return session;
 }
 
@@ -173,11 +178,17 @@ void SaveSettings(const std::string& dir, SettingsState& state, const SettingsSe
             throw SettingsError(SettingsError::Failure::UnableToWrite, file.path(), e.error());
         }
         ProfileText ini(content ? std::move(*content) : std::string());
+        std::vector<std::string> texts;
         for (const TextKey& k : kTextKeys) {
             const std::string& text = state.*k.field;
-            ini.set("FILES", k.key, ini.isUnicode() ? toUnicode(text) : StoredText::toStored(text));
+            texts.push_back(ini.isUnicode() ? toUnicode(text) : StoredText::toStored(text));
         }
-        for (const CheckKey& k : kCheckKeys) ini.set(k.section, k.key, state.*k.field ? "1" : "0");
+        std::vector<ProfileText::Assignment> assignments;
+        for (std::size_t i = 0; i < std::size(kTextKeys); ++i)
+            assignments.push_back({"FILES", kTextKeys[i].key, texts[i]});
+        for (const CheckKey& k : kCheckKeys)
+            assignments.push_back({k.section, k.key, state.*k.field ? "1" : "0"});
+        ini.setAll(assignments);
         file.replace(ini);
     }
 
