@@ -57,8 +57,8 @@ std::string SettingsMessage::ofLoad(const std::vector<SettingsError>& failures) 
     std::string text;
     for (const SettingsError& failure : failures) {
         if (!text.empty()) text += '\n';
-        text += withPath(failure) + " (" + cause(failure.error()) +
-                ").\nФайл останется без изменений.";
+        text +=
+            withPath(failure) + " (" + cause(failure.error()) + ").\nФайл останется без изменений.";
     }
     return text;
 }
