@@ -32,7 +32,14 @@ ReadResult readFile(const std::string& path, std::string& out) {
         errno = S_ISDIR(st.st_mode) ? EISDIR : SettingsError::kNotRegularFile;
         return ReadResult::OpenFailed;
     }
-    out.reserve(static_cast<std::size_t>(st.st_size));
+    // Straight into the string, without a pass through a buffer: the file
+    // may be large (a log pasted in), and is read once.
+    const auto size = static_cast<std::size_t>(st.st_size);
+    out.resize(size);
+    const ssize_t n = fd.readFully(out.data(), size);
+    if (n < 0) return ReadResult::ReadFailed;
+    out.resize(static_cast<std::size_t>(n));
+    // A file that grew since fstat: the rest too.
     return fd.readAll(out) ? ReadResult::Read : ReadResult::ReadFailed;
 }
 
@@ -97,7 +104,10 @@ std::optional<std::string> ProfileFile::readContent() const {
 }
 
 void ProfileFile::replace(const ProfileText& text) const {
-    const AtomicReplace::Result result = AtomicReplace::replace(path_, text.encode());
+    // A plain file's bytes are its text: written without a copy.
+    const AtomicReplace::Result result = text.isUnicode()
+                                             ? AtomicReplace::replace(path_, text.encode())
+                                             : AtomicReplace::replace(path_, text.plainBytes());
     if (!result) throw SettingsError(SettingsError::Failure::UnableToWrite, path_, result.error);
 }
 

@@ -1,6 +1,7 @@
 #include "profiletext.h"
 
 #include <algorithm>
+#include <cstring>
 #include <utility>
 #include <vector>
 
@@ -76,8 +77,22 @@ struct Line {
     std::size_t next;
 };
 
-Line lineAt(std::string_view text, std::size_t pos) {
-    std::size_t end = text.find_first_of("\r\n", pos);
+// The first CR or LF at or after pos (npos when none), with memchr: the
+// next LF is remembered in `nextLf`, so that a file of lone CRs is not
+// searched for LF again and again.
+std::size_t lineEnd(std::string_view text, std::size_t pos, std::size_t& nextLf) {
+    if (nextLf != std::string_view::npos && nextLf < pos) {
+        const void* lf = std::memchr(text.data() + pos, '\n', text.size() - pos);
+        nextLf = lf ? static_cast<std::size_t>(static_cast<const char*>(lf) - text.data())
+                    : std::string_view::npos;
+    }
+    const std::size_t limit = nextLf == std::string_view::npos ? text.size() : nextLf;
+    const void* cr = std::memchr(text.data() + pos, '\r', limit - pos);
+    return cr ? static_cast<std::size_t>(static_cast<const char*>(cr) - text.data()) : nextLf;
+}
+
+Line lineAt(std::string_view text, std::size_t pos, std::size_t& nextLf) {
+    const std::size_t end = lineEnd(text, pos, nextLf);
     if (end == std::string_view::npos) return {pos, text.size(), text.size()};
     std::size_t next = end + 1;
     if (text[end] == '\r' && next < text.size() && text[next] == '\n') ++next;
@@ -107,10 +122,17 @@ std::vector<KeyPlace> findKeys(std::string_view text, const std::vector<Name>& n
     enum class State { Before, Inside, Settled };
     std::vector<State> states(names.size(), State::Before);
     std::size_t settled = 0;
+    std::size_t inside = 0;  // names whose section is being walked
+    std::size_t nextLf = text.find('\n');
     for (std::size_t pos = 0; pos < text.size() && settled < names.size();) {
-        const Line line = lineAt(text, pos);
+        const Line line = lineAt(text, pos, nextLf);
         pos = line.next;
         const std::string_view chars = text.substr(line.begin, line.end - line.begin);
+        // Outside every wanted section only a section line can matter.
+        if (inside == 0) {
+            const std::string_view t = trim(chars);
+            if (t.empty() || t.front() != '[') continue;
+        }
         const ParsedLine parsed = parseLine(chars);
         const bool blank = trim(chars).empty();
         for (std::size_t i = 0; i < names.size(); ++i) {
@@ -120,8 +142,10 @@ std::vector<KeyPlace> findKeys(std::string_view text, const std::vector<Name>& n
                 if (states[i] == State::Inside) {  // the section has ended
                     states[i] = State::Settled;
                     ++settled;
+                    --inside;
                 } else if (equalsNoCase(parsed.name, names[i].section)) {
                     states[i] = State::Inside;
+                    ++inside;
                     place.sectionFound = true;
                     place.lastLine = line;
                 }
@@ -136,6 +160,7 @@ std::vector<KeyPlace> findKeys(std::string_view text, const std::vector<Name>& n
                 place.value = parsed.value;
                 states[i] = State::Settled;
                 ++settled;
+                --inside;
             }
         }
     }

@@ -56,6 +56,9 @@ public:
 
     // The whole content in the file's form.
     std::string encode() const { return file_.encode(); }
+    // The same for a plain file, without a copy (valid while this object is
+    // unchanged); for a Unicode form use encode().
+    std::string_view plainBytes() const noexcept { return file_.text; }
 
     // A 1251 text as it stands in the text of this file, and back (for a
     // Unicode form, a character that 1251 lacks, and bytes that form no
