@@ -14,7 +14,9 @@ using kvirlon::fuzz::require;
 using Items = std::vector<std::string>;
 
 // Cut at the first NUL; CR LF, LF and CR each end a line; a line end at the
-// very end adds no item.
+// very end adds no item; a line longer than the limit is dropped. (Inputs
+// that begin with a byte-order mark are read as text after it; they are
+// skipped by the caller.)
 Items expectedItems(std::string text) {
     text = text.substr(0, text.find('\0'));
     Items items;
@@ -22,13 +24,13 @@ Items expectedItems(std::string text) {
     for (std::size_t i = 0; i < text.size(); ++i) {
         if (text[i] == '\r' || text[i] == '\n') {
             if (text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n') ++i;
-            items.push_back(line);
+            if (line.size() <= kvirlon::HistoryFile::kMaxItemBytes) items.push_back(line);
             line.clear();
         } else {
             line += text[i];
         }
     }
-    if (!line.empty()) items.push_back(line);
+    if (!line.empty() && line.size() <= kvirlon::HistoryFile::kMaxItemBytes) items.push_back(line);
     return items;
 }
 
@@ -39,13 +41,21 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     kvirlon::fuzz::writeScratch(content);
     const kvirlon::HistoryFile file(kvirlon::fuzz::scratchFile());
 
-    const Items items = file.load();
+    const auto loaded = file.load();
+    require(loaded.has_value(), "an existing file loads");
+    const Items items = loaded->items;
+    if (loaded->form != kvirlon::FileText::Form::Plain) {
+        // Text after a byte-order mark: what is saved in that form reads back.
+        file.save(items, loaded->form);
+        require(file.load()->items == items, "the saved items read back in their form");
+        return 0;
+    }
     require(items == expectedItems(content), "load() against the obvious splitter");
 
     file.save(items);
     std::string saved;
     for (const std::string& item : items) saved += item + "\r\n";
     require(kvirlon::fuzz::readScratch() == saved, "save() writes each item and CR LF");
-    require(file.load() == items, "the saved items read back");
+    require(file.load()->items == items, "the saved items read back");
     return 0;
 }

@@ -6,11 +6,12 @@
 // Forms of the file:
 //   - no byte-order mark: 8-bit lines, names and values taken byte for byte;
 //   - a UTF-8 byte-order mark (EF BB BF): UTF-8 lines after it;
-//   - a UTF-16LE byte-order mark (FF FE): UTF-16LE lines after it.
+//   - a UTF-16LE (FF FE) or UTF-16BE (FE FF) byte-order mark: UTF-16 lines.
 // A file keeps its form when written (a new file has no mark), and every
-// line that a write does not change keeps its bytes. In the two Unicode
-// forms names and values are converted from and to 1251; a character that
-// 1251 lacks, or bytes that form no character, read as '?'.
+// line that a write does not change keeps its bytes. In the Unicode forms
+// readString and writeString convert names and values from and to 1251; a
+// character that 1251 lacks, or bytes that form no character, read as '?'.
+// ProfileText (profiletext.h) gives a Unicode file's values without loss.
 //
 // What a line means when the file is read:
 //   - lines end in CR LF, LF or a lone CR;
@@ -35,9 +36,11 @@
 // A ProfileFile only holds the path; every call goes to the disk. Not safe
 // for concurrent writers (neither are the Windows profile functions).
 
+#include <optional>
 #include <string>
 #include <string_view>
 
+#include "profiletext.h"
 #include "settingserror.h"
 
 namespace kvirlon {
@@ -68,14 +71,24 @@ public:
     // a matching pair of quotes, is written between '"' so that readString
     // gives it back exactly. So readString returns what was written, up to
     // the cut.
-    // The file is replaced in one step (a new file in the same folder,
-    // renamed over the old one, keeping its permissions); a failure leaves
-    // the old file whole. A write-protected file counts as unwritable. A
-    // symbolic link is followed and its target replaced.
-    // Throws SettingsError("Unable to write to " + path()) when the file
-    // cannot be read, written or replaced, or is not a regular file; std::invalid_argument (nothing
-    // written) when a name is not valid.
+    // The file is replaced in one step (AtomicReplace: a new file in the
+    // same folder, synced and renamed over the old one, keeping its
+    // permissions); a failure leaves the old file whole. A write-protected
+    // file counts as unwritable. A symbolic link stays a link and its
+    // target is replaced.
+    // Throws SettingsError UnableToWrite when the file cannot be read,
+    // written or replaced, or is not a regular file; std::invalid_argument
+    // (nothing written) when a name is not valid.
     void writeString(std::string_view section, std::string_view key, std::string_view value);
+
+    // The whole content, read once, for a ProfileText; nothing when there is
+    // no file. Throws SettingsError CannotOpen when it cannot be opened or
+    // is not a regular file (a FIFO is never waited for), ReadError when
+    // reading it fails.
+    std::optional<std::string> readContent() const;
+    // Replaces the file by text.encode() in one step, as writeString does.
+    // Throws SettingsError UnableToWrite.
+    void replace(const ProfileText& text) const;
 
     static bool isValidSectionName(std::string_view name) noexcept;
     static bool isValidKeyName(std::string_view name) noexcept;

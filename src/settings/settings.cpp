@@ -1,10 +1,18 @@
 #include "settings.h"
 
+#include <sys/stat.h>
+#include <cerrno>
 #include <optional>
+#include <string_view>
 #include <utility>
 
+#include "atomicreplace.h"
+#include "cp1251.h"
+#include "firstline.h"
 #include "historyfile.h"
 #include "profilefile.h"
+#include "profiletext.h"
+#include "settingsfolder.h"
 #include "storedtext.h"
 
 namespace kvirlon {
@@ -40,19 +48,37 @@ constexpr CheckKey kCheckKeys[] = {
     {"ANY1", "YesDISP", &SettingsState::disp},  {"ANY1", "YesWINCyr", &SettingsState::winCyr},
 };
 
-void loadHistory(const std::string& path, std::vector<std::string>& list) {
-    const HistoryFile file(path);
-    if (!file.exists()) return;
-    std::vector<std::string> items = file.load();
-    for (std::string& item : items) item = StoredText::fromStored(item);
-    list = std::move(items);
+// A text of a Unicode file as the window holds it: its characters, without
+// the mark of StoredText that a plain file would have needed (a file once
+// plain and then saved as Unicode by an editor keeps it).
+std::string fromUnicode(std::string_view text) {
+    if (!Cp1251::isValidUtf8(text)) return Cp1251::toUtf8(text);
+    if (text.starts_with(StoredText::kUtf8Mark)) text.remove_prefix(StoredText::kUtf8Mark.size());
+    return std::string(text);
 }
 
-void saveHistory(const std::string& path, const std::vector<std::string>& list) {
+// And back: a text that itself begins with the mark gets one more, so that
+// reading drops only that one.
+std::string toUnicode(std::string_view utf8) {
+    utf8 = firstLine(utf8);
+    if (utf8.starts_with(StoredText::kUtf8Mark))
+        return std::string(StoredText::kUtf8Mark) + std::string(utf8);
+    return std::string(utf8);
+}
+
+// A list's items as the window holds them (UTF-8).
+std::vector<std::string> fromFile(std::vector<std::string> items, bool unicode) {
+    for (std::string& item : items)
+        item = unicode ? fromUnicode(item) : StoredText::fromStored(item);
+    return items;
+}
+
+std::vector<std::string> toFile(const std::vector<std::string>& list, bool unicode) {
     std::vector<std::string> items;
     items.reserve(list.size());
-    for (const std::string& item : list) items.push_back(StoredText::toStored(item));
-    HistoryFile(path).save(items);
+    for (const std::string& item : list)
+        items.push_back(unicode ? toUnicode(item) : StoredText::toStored(item));
+    return items;
 }
 
 void cutHistory(std::vector<std::string>& list) {
@@ -85,38 +111,97 @@ bool parseCheck(const std::string& value) {
     return !zero;
 }
 
-void LoadSettings(const std::string& dir, SettingsState& out) {
-    // A history that cannot be read must not keep the other values from
-    // loading: the next save writes back whatever the window then holds.
-    std::optional<SettingsError> firstFailure;
-    for (const auto& [name, list] :
-         {std::pair{kHistory1Name, &out.history1}, std::pair{kHistory2Name, &out.history2}}) {
+SettingsSession LoadSettings(const std::string& dir, SettingsState& out) {
+    SettingsSession session;
+    const std::string iniPath = settingsPath(dir, kSettingsName);
+    const std::string history1Path = settingsPath(dir, kHistory1Name);
+    const std::string history2Path = settingsPath(dir, kHistory2Name);
+    for (const std::string& path : {iniPath, history1Path, history2Path})
+        AtomicReplace::removeStale(path);
+
+    // A file that cannot be read keeps the other files from nothing.
+    struct List {
+        const std::string& path;
+        std::vector<std::string>& items;
+        bool& keep;
+        FileText::Form& form;
+    };
+    for (const List& list :
+         {List{history1Path, out.history1, session.keepHistory1, session.history1Form},
+          List{history2Path, out.history2, session.keepHistory2, session.history2Form}}) {
         try {
-            loadHistory(settingsPath(dir, name), *list);
+            if (std::optional<HistoryFile::Content> content = HistoryFile(list.path).load()) {
+                list.form = content->form;
+                list.items =
+                    fromFile(std::move(content->items), content->form != FileText::Form::Plain);
+            }
         } catch (const SettingsError& e) {
-            if (!firstFailure) firstFailure = e;
+            list.keep = true;
+            session.failures.push_back(e);
         }
     }
 
-    const ProfileFile ini(settingsPath(dir, kSettingsName));
-    for (const TextKey& k : kTextKeys)
-        out.*k.field = StoredText::fromStored(ini.readString("FILES", k.key, ""));
+    std::optional<std::string> content;
+    try {
+        content = ProfileFile(iniPath).readContent();
+    } catch (const SettingsError& e) {
+        session.keepSettings = true;
+        session.failures.push_back(e);
+    }
+    if (session.keepSettings) return session;
+    const ProfileText ini(content ? std::move(*content) : std::string());
+    std::vector<std::pair<std::string_view, std::string_view>> names;
+    for (const TextKey& k : kTextKeys) names.emplace_back("FILES", k.key);
+    for (const CheckKey& k : kCheckKeys) names.emplace_back(k.section, k.key);
+    const std::vector<std::optional<std::string>> values = ini.values(names);
+    std::size_t i = 0;
+    for (const TextKey& k : kTextKeys) {
+        const std::string value = values[i++].value_or("");
+        out.*k.field = ini.isUnicode() ? fromUnicode(value) : StoredText::fromStored(value);
+    }
     for (const CheckKey& k : kCheckKeys)
-        out.*k.field = parseCheck(ini.readString(k.section, k.key, "1"));
-    if (firstFailure) throw *firstFailure;
+        out.*k.field = parseCheck(ini.toBytes1251(values[i++].value_or("1")));
+    return session;
 }
 
-void SaveSettings(const std::string& dir, SettingsState& state) {
-    ProfileFile ini(settingsPath(dir, kSettingsName));
-    for (const TextKey& k : kTextKeys)
-        ini.writeString("FILES", k.key, StoredText::toStored(state.*k.field));
-    for (const CheckKey& k : kCheckKeys)
-        ini.writeString(k.section, k.key, state.*k.field ? "1" : "0");
+void SaveSettings(const std::string& dir, SettingsState& state, const SettingsSession& session) {
+    // A folder removed while the program ran is made again.
+    struct stat st {};
+    if (::stat(dir.c_str(), &st) != 0 && errno == ENOENT) SettingsFolder::createPrivate(dir);
+
+    if (!session.keepSettings) {
+        const ProfileFile file(settingsPath(dir, kSettingsName));
+        std::optional<std::string> content;
+        try {
+            content = file.readContent();
+        } catch (const SettingsError& e) {
+            throw SettingsError(SettingsError::Failure::UnableToWrite, file.path(), e.error());
+        }
+        ProfileText ini(content ? std::move(*content) : std::string());
+        std::vector<std::string> texts;
+        for (const TextKey& k : kTextKeys) {
+            const std::string& text = state.*k.field;
+            texts.push_back(ini.isUnicode() ? toUnicode(text) : StoredText::toStored(text));
+        }
+        std::vector<ProfileText::Assignment> assignments;
+        for (std::size_t i = 0; i < std::size(kTextKeys); ++i)
+            assignments.push_back({"FILES", kTextKeys[i].key, texts[i]});
+        for (const CheckKey& k : kCheckKeys)
+            assignments.push_back({k.section, k.key, state.*k.field ? "1" : "0"});
+        ini.setAll(assignments);
+        file.replace(ini);
+    }
 
     cutHistory(state.history1);
     cutHistory(state.history2);
-    saveHistory(settingsPath(dir, kHistory1Name), state.history1);
-    saveHistory(settingsPath(dir, kHistory2Name), state.history2);
+    if (!session.keepHistory1)
+        HistoryFile(settingsPath(dir, kHistory1Name))
+            .save(toFile(state.history1, session.history1Form != FileText::Form::Plain),
+                  session.history1Form);
+    if (!session.keepHistory2)
+        HistoryFile(settingsPath(dir, kHistory2Name))
+            .save(toFile(state.history2, session.history2Form != FileText::Form::Plain),
+                  session.history2Form);
 }
 
 }  // namespace kvirlon

@@ -5,14 +5,16 @@
 //                 ANY (YesASCII, YesHEX, YesDEC, YesBIN), ANY1 (YesDISP, YesWINCyr)
 //   "Files1.ini"  history of the file N 1 field
 //   "Files2.ini"  history of the file N 2 field
-// Texts in SettingsState are UTF-8; on disk they are 1251 bytes, or marked
-// UTF-8 for a text that 1251 cannot hold (see StoredText). A text or item containing a
-// line break is stored cut at its first CR, LF or NUL.
+// Texts in SettingsState are UTF-8; in a plain file they are 1251 bytes, or
+// marked UTF-8 for a text that 1251 cannot hold (see StoredText); a file
+// saved with a byte-order mark keeps its form and every character. A text
+// or item containing a line break is stored cut at its first CR, LF or NUL.
 
 #include <cstddef>
 #include <string>
 #include <vector>
 
+#include "filetext.h"
 #include "settingserror.h"
 
 namespace kvirlon {
@@ -39,30 +41,54 @@ inline constexpr std::size_t kHistoryLimit = 50;
 // ends in one; that joined path is the one named in error texts.
 std::string settingsPath(const std::string& dir, const char* name);
 
-// Fills `out` from the files in `dir`, step by step in this order:
-//   1. history1 from "Files1.ini" when HistoryFile::exists(), else untouched;
+// What the start learnt about the three files, for the saves of the same
+// session: which files could not be read (they are never written, so that
+// nothing the user saved is lost), and the form each list file was in.
+struct SettingsSession {
+    bool keepSettings = false;  // "lurven.ini" could not be read
+    bool keepHistory1 = false;  // "Files1.ini" could not be read
+    bool keepHistory2 = false;  // "Files2.ini" could not be read
+    FileText::Form history1Form = FileText::Form::Plain;
+    FileText::Form history2Form = FileText::Form::Plain;
+    // The load failures, in the order of the steps (CannotOpen or ReadError).
+    std::vector<SettingsError> failures;
+};
+
+// Fills `out` from the files in `dir`, reading each file once, in this order:
+//   0. temporaries that a crashed save left beside the three files are
+//      removed (AtomicReplace::removeStale);
+//   1. history1 from "Files1.ini" (HistoryFile::load; missing: untouched);
 //   2. history2 from "Files2.ini" likewise;
 //   3. file1, file2, fileRes from FILES (missing: empty text);
 //   4. ascii, hex, dec, bin from ANY, then disp, winCyr from ANY1 (see
 //      parseCheck; missing: ticked).
-// A missing or unreadable settings file gives the defaults, silently.
-// A history file that exists but cannot be read leaves its list untouched,
-// and the other steps still run; when every step has run, the first such
-// failure is thrown: the SettingsError of HistoryFile::load ("Cannot open
-// file <path>").
-void LoadSettings(const std::string& dir, SettingsState& out);
+// Texts of a plain file are StoredText; those of a Unicode file (UTF-8 or
+// UTF-16 with a byte-order mark) are its characters (a leading
+// StoredText::kUtf8Mark is dropped).
+// A missing file gives the defaults. A file that exists but cannot be read
+// (an error, no access, not a regular file) leaves its values untouched,
+// the other steps still run, and it is recorded in the result: marked to
+// be kept, and its SettingsError in `failures`. Never throws SettingsError.
+SettingsSession LoadSettings(const std::string& dir, SettingsState& out);
 
-// Writes `state` to the files in `dir`, in this order:
-//   1. File1, File2, FileRes in FILES, each key written to disk by its own write;
-//   2. YesASCII, YesHEX, YesDEC, YesBIN in ANY, YesDISP, YesWINCyr in ANY1,
-//      "1" for ticked and "0" for unticked;
-//   3. history1, then history2, cut to kHistoryLimit items by deleting the
+// Writes `state` to the files in `dir`, each file read (lurven.ini only, to
+// keep its other lines) and replaced once (AtomicReplace), in this order:
+//   0. the folder `dir` is created (mode 0700) if it is not there;
+//   1. "lurven.ini": File1, File2, FileRes in FILES, then YesASCII, YesHEX,
+//      YesDEC, YesBIN in ANY, YesDISP, YesWINCyr in ANY1, "1" for ticked
+//      and "0" for unticked; a plain file gets StoredText, a Unicode one
+//      the texts themselves, in its form;
+//   2. history1, then history2, cut to kHistoryLimit items by deleting the
 //      last ones (in `state` itself, so the caller can show the cut lists);
-//   4. "Files1.ini" from history1, then "Files2.ini" from history2.
-// The first failure ends the save; the steps after it are not done:
-//   SettingsError("Unable to write to <dir>/lurven.ini") from steps 1-2,
-//   SettingsError("Cannot create file <path>") or ("Stream write error") from step 4.
-void SaveSettings(const std::string& dir, SettingsState& state);
+//   3. "Files1.ini" from history1, then "Files2.ini" from history2, each in
+//      the form it was read in (a new one plain).
+// A file that `session` marks to be kept is not touched (its list is still
+// cut). The first failure ends the save; the steps after it are not done:
+//   SettingsError UnableToWrite (lurven.ini, also when it can no longer be
+//   read) from step 1, CannotCreate or WriteError from step 3. A failed
+//   step leaves its file as it was.
+void SaveSettings(const std::string& dir, SettingsState& state,
+                  const SettingsSession& session = {});
 
 // A check box value as stored: a whole number (optional blanks at the ends,
 // optional '+' or '-', then decimal digits, any length) is unticked when it

@@ -132,9 +132,12 @@ private:
 
     void FormCreate();
     void FormCloseQuery(bool& CanClose);
-    // Throw the settings library's SettingsError; the controls keep what the
-    // steps before the failure gave them.
-    void LoadSettings();
+    // LoadSettings fills the controls from the files (what a file that could
+    // not be read would give keeps the window's own values) and returns the
+    // worded failures, empty when none. SaveSettings throws the settings
+    // library's SettingsError; a file that could not be read at start is
+    // left as it is.
+    std::string LoadSettings();
     void SaveSettings();
     kvirlon::SettingsState settingsOfControls() const;
 
@@ -152,8 +155,9 @@ private:
     MessageBoxes realBoxes_;
     EventPump realEvents_;
     kvirlon::GreetingTicker ticker_;
-    bool formCreated_ = false;   // FormCreate ran: settings are saved on close
-    bool running_ = false;       // inside BitBtn4Click's run
-    bool closeGranted_ = false;  // a close was granted during the run
-    bool endAfterRun_ = false;   // the run has returned: close without saving
+    kvirlon::SettingsSession session_;  // what the start learnt of the settings files
+    bool formCreated_ = false;          // FormCreate ran: settings are saved on close
+    bool running_ = false;              // inside BitBtn4Click's run
+    bool closeGranted_ = false;         // a close was granted during the run
+    bool endAfterRun_ = false;          // the run has returned: close without saving
 };

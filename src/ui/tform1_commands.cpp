@@ -13,6 +13,7 @@
 #include "messageboxes.h"
 #include "reportlayout.h"
 #include "settings.h"
+#include "settingsmessage.h"
 #include "taboutbox.h"
 #include "textutil.h"
 #include "tform1.h"
@@ -85,12 +86,10 @@ EventPump& TForm1::events() {
 void TForm1::FormCreate() {
     Paused = true;
     StopRequested = false;
-    try {
-        LoadSettings();
-    } catch (const std::exception& e) {
-        boxes().errorReport(QString::fromUtf8(e.what()));
-        return;
-    }
+    // A file that could not be read is reported and kept as it is; the
+    // start goes on.
+    const std::string failures = LoadSettings();
+    if (!failures.empty()) boxes().errorReport(QString::fromStdString(failures));
     const QSize screen =
         setup_.screenSize ? setup_.screenSize() : QGuiApplication::primaryScreen()->size();
     if (screen.width() < 800 || screen.height() < 600) {
@@ -105,6 +104,8 @@ void TForm1::FormCloseQuery(bool& CanClose) {
     CanClose = true;
     try {
         SaveSettings();
+    } catch (const kvirlon::SettingsError& e) {
+        boxes().errorReport(QString::fromStdString(kvirlon::SettingsMessage::ofSave(e)));
     } catch (const std::exception& e) {
         boxes().errorReport(QString::fromUtf8(e.what()));
     }
@@ -132,16 +133,11 @@ void TForm1::SessionEnding() {
     FormCloseQuery(canClose);
 }
 
-void TForm1::LoadSettings() {
+std::string TForm1::LoadSettings() {
     kvirlon::SettingsState state = settingsOfControls();
-    std::exception_ptr failure;
-    try {
-        kvirlon::LoadSettings(setup_.settingsFolder, state);
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    // Every step has run, also after a history that could not be read (its
-    // list keeps the window's own items); the failure is reported after.
+    session_ = kvirlon::LoadSettings(setup_.settingsFolder, state);
+    // Every step has run, also after a file that could not be read (its
+    // values stay those of the window as created).
     setItems(*ComboBox1, state.history1);
     setItems(*ComboBox2, state.history2);
     ComboBox1->setEditText(fromUtf8(state.file1));
@@ -154,14 +150,14 @@ void TForm1::LoadSettings() {
     CheckBox5->setChecked(state.disp);
     CheckBox6->setChecked(state.winCyr);
     CheckBox6->setEnabled(CheckBox1->isChecked());
-    if (failure) std::rethrow_exception(failure);
+    return kvirlon::SettingsMessage::ofLoad(session_.failures);
 }
 
 void TForm1::SaveSettings() {
     kvirlon::SettingsState state = settingsOfControls();
     std::exception_ptr failure;
     try {
-        kvirlon::SaveSettings(setup_.settingsFolder, state);
+        kvirlon::SaveSettings(setup_.settingsFolder, state, session_);
     } catch (...) {
         failure = std::current_exception();
     }

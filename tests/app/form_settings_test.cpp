@@ -1,5 +1,6 @@
 // Settings and histories through the window: first start, a hand-written
 // Windows profile file, a round trip, the history limit, and the failures.
+#include "atomicreplace.h"
 #include "cp1251.h"
 #include "formfixture.h"
 #include "ordinaryuser.h"
@@ -8,6 +9,8 @@
 #include <QThreadPool>
 
 #include <sys/stat.h>
+
+#include <cerrno>
 
 #include <filesystem>
 #include <sstream>
@@ -168,8 +171,10 @@ struct LoadFailure {
 
 class FormLoadFailure : public FormFixture, public ::testing::WithParamInterface<LoadFailure> {};
 
-// The other steps still load; the screen notice and the ticker do not come.
-TEST_P(FormLoadFailure, ReportsLoadsTheRestAndOpensTheWindowWithoutNoticeOrTicker) {
+// The box names the file and the cause and says that the file is kept; the
+// other steps still load, the screen notice and the ticker still come, and
+// the close leaves the file exactly as it was.
+TEST_P(FormLoadFailure, ReportsLoadsTheRestRunsTheStartAndKeepsTheFile) {
     write("Files1.ini", "a\r\nb\r\n");
     write("Files2.ini", "c\r\n");
     write("lurven.ini", "[FILES]\r\nFile1=/x\r\n[ANY]\r\nYesASCII=0\r\n");
@@ -198,15 +203,23 @@ TEST_P(FormLoadFailure, ReportsLoadsTheRestAndOpensTheWindowWithoutNoticeOrTicke
     });
 
     std::ostringstream expected;
-    expected << "boxes: report:Cannot open file " << path(GetParam().unreadable) << ".\n"
+    expected << "boxes: report:Cannot open file " << path(GetParam().unreadable)
+             << " (нет доступа).\nФайл останется без изменений. / beep / plain:"
+             << "Внимание! Эта программа ориентирована на работу при разрешении экрана 800x600 "
+                "точек.\n"
              << "visible: 1\n"
              << "items: " << GetParam().items1 << " and " << GetParam().items2 << "\n"
              << "field 1: '/x'\n"
              << "ticks: " << Checks{false, true, true, true, true, true, false} << "\n"
-             << "ticker started: 0\n"
-             << "status line: ''\n";
+             << "ticker started: 1\n";
     EXPECT_NE(run.euid, 0u);
-    EXPECT_EQ(run.result, expected.str());
+    const std::string seen = run.result.substr(0, run.result.find("status line: "));
+    EXPECT_EQ(seen, expected.str());
+    EXPECT_EQ(run.result.find("status line: ''"), std::string::npos) << "the ticker moves";
+    EXPECT_EQ(read(GetParam().unreadable), GetParam().unreadable == std::string("Files1.ini")
+                                               ? std::optional<std::string>("a\r\nb\r\n")
+                                               : std::optional<std::string>("c\r\n"))
+        << "the file that could not be read is left as it was";
 
     // The close wrote back what was read.
     const auto ini = read("lurven.ini");
@@ -222,25 +235,89 @@ INSTANTIATE_TEST_SUITE_P(FormSettings, FormLoadFailure,
 
 // ---- failures while saving ----
 
-TEST_F(FormSettings, SettingsFolderGoneReportsAndStillCloses) {
+TEST_F(FormSettings, SettingsFolderGoneIsMadeAgainAtTheClose) {
     open();
+    form->Edit1->setText(QStringLiteral("/r.txt"));
     ASSERT_TRUE(tmp.remove());
     closeWindow();
-    EXPECT_EQ(boxes.events, QStringList({QStringLiteral("report:Unable to write to ") +
-                                         QString::fromStdString(path("lurven.ini")) + "."}));
+    EXPECT_TRUE(boxes.events.isEmpty()) << boxes.events.join(" / ").toStdString();
+    const auto ini = read("lurven.ini");
+    ASSERT_TRUE(ini);
+    EXPECT_NE(ini->find("FileRes=/r.txt\r\n"), std::string::npos);
     EXPECT_FALSE(form->isVisible());
 }
 
-TEST_F(FormSettings, UncreatableHistoryReportsAfterTheListsWereCut) {
+// Failures of the save as the box words them (file and cause; the error
+// report adds no full stop after a closing bracket), through the
+// file layer's fault seam: the failed file keeps its old content.
+struct SaveFailure {
+    const char* name;
+    const char* file;  // the file whose replace fails
+    kvirlon::AtomicReplace::Step step;
+    int error;
+    const char* box;  // with <path> for the file's path
+};
+
+class FormSaveFailure : public FormFixture, public ::testing::WithParamInterface<SaveFailure> {
+protected:
+    void TearDown() override { kvirlon::AtomicReplace::setFaultHook(nullptr); }
+};
+
+TEST_P(FormSaveFailure, NamesTheFileAndTheCauseAndKeepsTheOldContent) {
+    write("lurven.ini", "[FILES]\r\nFile1=/old\r\n");
+    write("Files1.ini", "/old1\r\n");
+    write("Files2.ini", "/old2\r\n");
+    open();
+    form->ComboBox1->setEditText(QStringLiteral("/new"));
+    form->ComboBox1->insertItem(0, QStringLiteral("/new1"));
+    form->ComboBox2->insertItem(0, QStringLiteral("/new2"));
+    const std::string failing = path(GetParam().file);
+    kvirlon::AtomicReplace::setFaultHook(
+        [&](kvirlon::AtomicReplace::Step step, const std::string& target) {
+            return target == failing && step == GetParam().step ? GetParam().error : 0;
+        });
+    closeWindow();
+
+    QString box = QString::fromUtf8(GetParam().box);
+    box.replace(QStringLiteral("<path>"), QString::fromStdString(failing));
+    EXPECT_EQ(boxes.events, QStringList({QStringLiteral("report:") + box}));
+    EXPECT_FALSE(form->isVisible());
+    const std::string file = GetParam().file;
+    EXPECT_EQ(read(GetParam().file), file == "lurven.ini"   ? "[FILES]\r\nFile1=/old\r\n"
+                                     : file == "Files1.ini" ? "/old1\r\n"
+                                                            : "/old2\r\n");
+    if (file == "Files2.ini") {
+        EXPECT_EQ(read("Files1.ini"), "/new1\r\n/old1\r\n") << "the files before it are saved";
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    FormSettings, FormSaveFailure,
+    ::testing::Values(
+        SaveFailure{"SettingsDiskFull", "lurven.ini", kvirlon::AtomicReplace::Step::Write, ENOSPC,
+                    "Unable to write to <path>."},
+        SaveFailure{"Files1DiskFull", "Files1.ini", kvirlon::AtomicReplace::Step::Write, ENOSPC,
+                    "Stream write error: <path> (нет места на диске)"},
+        SaveFailure{"Files2NoAccess", "Files2.ini", kvirlon::AtomicReplace::Step::CreateTemporary,
+                    EACCES, "Cannot create file <path> (нет доступа)"},
+        SaveFailure{"Files1SyncFails", "Files1.ini", kvirlon::AtomicReplace::Step::Sync, EIO,
+                    "Stream write error: <path> (ошибка ввода-вывода)"}),
+    kvirlon::test::RowName());
+
+TEST_F(FormSettings, AListNamedByAFolderIsReportedAtTheStartAndLeftAlone) {
     std::filesystem::create_directory(path("Files1.ini"));
     write("Files2.ini", lines(51, "old"));
     open();
+    EXPECT_EQ(boxes.events,
+              QStringList({QStringLiteral("report:Cannot open file ") +
+                           QString::fromStdString(path("Files1.ini")) +
+                           QStringLiteral(" (это папка).\nФайл останется без изменений.")}));
     ASSERT_EQ(form->ComboBox2->count(), 51);
+    boxes.events.clear();
     closeWindow();
-    EXPECT_EQ(boxes.events, QStringList({QStringLiteral("report:Cannot create file ") +
-                                         QString::fromStdString(path("Files1.ini")) + "."}));
+    EXPECT_TRUE(boxes.events.isEmpty());
     EXPECT_EQ(form->ComboBox2->count(), 50);
-    EXPECT_EQ(read("Files2.ini"), lines(51, "old")) << "Files2.ini is not written";
-    EXPECT_TRUE(read("lurven.ini"));
+    EXPECT_EQ(read("Files2.ini"), lines(50, "old"));
+    EXPECT_TRUE(std::filesystem::is_directory(path("Files1.ini")));
     EXPECT_FALSE(form->isVisible());
 }

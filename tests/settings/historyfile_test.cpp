@@ -32,7 +32,9 @@ class HistoryLoad : public ::testing::TestWithParam<LoadRow> {};
 TEST_P(HistoryLoad, SplitsAtLineEnds) {
     TempDir dir;
     writeFile(dir.file("h.ini"), GetParam().content);
-    EXPECT_EQ(HistoryFile(dir.file("h.ini")).load(), GetParam().items);
+    const auto content = HistoryFile(dir.file("h.ini")).load();
+    ASSERT_TRUE(content);
+    EXPECT_EQ(content->items, GetParam().items);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -50,7 +52,11 @@ INSTANTIATE_TEST_SUITE_P(
         LoadRow{"NulAtTheStart", std::string("\0a\r\n", 4), {}},
         LoadRow{
             "NoTrimmingNoDeduplication", "  a  \r\n\tb\r\n  a  \r\n", {"  a  ", "\tb", "  a  "}},
-        LoadRow{"BytesKept", "\xCF\xF3\xF2\x98\r\n", {"\xCF\xF3\xF2\x98"}}),
+        LoadRow{"BytesKept", "\xCF\xF3\xF2\x98\r\n", {"\xCF\xF3\xF2\x98"}},
+        LoadRow{
+            "LineOf4096BytesKept", std::string(4096, 'a') + "\r\nb", {std::string(4096, 'a'), "b"}},
+        LoadRow{"LineOf4097BytesDropped", "a\r\n" + std::string(4097, 'x') + "\r\nb", {"a", "b"}},
+        LoadRow{"LongLastLineDropped", "a\r\n" + std::string(50000, 'x'), {"a"}}),
     test::RowName());
 
 TEST(HistoryLoadSize, SeventyLinesLoadWhole) {
@@ -58,20 +64,38 @@ TEST(HistoryLoadSize, SeventyLinesLoadWhole) {
     std::string content;
     for (int i = 0; i < 70; ++i) content += "/data/file" + std::to_string(i) + "\r\n";
     writeFile(dir.file("h.ini"), content);
-    const Items items = HistoryFile(dir.file("h.ini")).load();
+    const Items items = HistoryFile(dir.file("h.ini")).load().value().items;
     ASSERT_EQ(items.size(), 70u);
     EXPECT_EQ(items.front(), "/data/file0");
     EXPECT_EQ(items.back(), "/data/file69");
 }
 
-TEST(HistoryLoadError, FileThatCannotBeOpenedNamesThePath) {
+// What load() makes of each kind of entry: the facts of a failure, or no file.
+TEST(HistoryLoadKinds, MissingIsNothingAndWhatIsNoRegularFileFailsWithItsCause) {
     TempDir dir;
-    try {
-        HistoryFile(dir.file("missing.ini")).load();
-        FAIL() << "no error";
-    } catch (const SettingsError& e) {
-        EXPECT_EQ(std::string(e.what()), "Cannot open file " + dir.file("missing.ini"));
-    }
+    writeFile(dir.file("file.ini"), "a\r\n");
+    std::filesystem::create_directory(dir.file("folder.ini"));
+    std::filesystem::create_symlink("file.ini", dir.file("link.ini"));
+    std::filesystem::create_symlink("gone.ini", dir.file("dangling.ini"));
+    ASSERT_EQ(::mkfifo(dir.file("pipe.ini").c_str(), 0600), 0);
+
+    const auto outcome = [&](const char* name) -> std::string {
+        try {
+            const auto content = HistoryFile(dir.file(name)).load();
+            return content ? "items " + std::to_string(content->items.size()) : "none";
+        } catch (const SettingsError& e) {
+            return std::string(e.what()) + " / " + std::to_string(e.error()) +
+                   (e.path() == dir.file(name) ? "" : " wrong path");
+        }
+    };
+    EXPECT_EQ(outcome("file.ini"), "items 1");
+    EXPECT_EQ(outcome("link.ini"), "items 1");
+    EXPECT_EQ(outcome("missing.ini"), "none");
+    EXPECT_EQ(outcome("dangling.ini"), "none");
+    EXPECT_EQ(outcome("folder.ini"),
+              "Cannot open file " + dir.file("folder.ini") + " / " + std::to_string(EISDIR));
+    EXPECT_EQ(outcome("pipe.ini"), "Cannot open file " + dir.file("pipe.ini") + " / " +
+                                       std::to_string(SettingsError::kNotRegularFile));
 }
 
 TEST(HistoryLoadError, UnreadableFileNamesThePath) {
@@ -81,29 +105,13 @@ TEST(HistoryLoadError, UnreadableFileNamesThePath) {
     test::giveToOrdinaryUser(dir.path());
     const test::OrdinaryRun run = test::asOrdinaryUser([&] {
         try {
-            return "loaded " + std::to_string(HistoryFile(dir.file("h.ini")).load().size());
+            return "loaded " + std::to_string(HistoryFile(dir.file("h.ini")).load()->items.size());
         } catch (const SettingsError& e) {
-            return std::string(e.what());
+            return std::string(e.what()) + " / " + std::to_string(e.error());
         }
     });
     EXPECT_NE(run.euid, 0u);
-    EXPECT_EQ(run.result, "Cannot open file " + dir.file("h.ini"));
-}
-
-TEST(HistoryExists, OnlyForRegularFiles) {
-    TempDir dir;
-    writeFile(dir.file("file.ini"), "");
-    std::filesystem::create_directory(dir.file("folder.ini"));
-    std::filesystem::create_symlink("file.ini", dir.file("link.ini"));
-    std::filesystem::create_symlink("gone.ini", dir.file("dangling.ini"));
-    ASSERT_EQ(::mkfifo(dir.file("pipe.ini").c_str(), 0600), 0);
-
-    EXPECT_TRUE(HistoryFile(dir.file("file.ini")).exists());
-    EXPECT_TRUE(HistoryFile(dir.file("link.ini")).exists());
-    EXPECT_FALSE(HistoryFile(dir.file("missing.ini")).exists());
-    EXPECT_FALSE(HistoryFile(dir.file("folder.ini")).exists());
-    EXPECT_FALSE(HistoryFile(dir.file("dangling.ini")).exists());
-    EXPECT_FALSE(HistoryFile(dir.file("pipe.ini")).exists());
+    EXPECT_EQ(run.result, "Cannot open file " + dir.file("h.ini") + " / " + std::to_string(EACCES));
 }
 
 // ---- Saving --------------------------------------------------------------
@@ -141,7 +149,7 @@ TEST(HistorySave, CreatesAMissingFileAndLoadsBackTheSameItems) {
     const Items items = {"/home/u/a b.bin", "", "  spaced  ", "/home/u/a b.bin", "\xC0\xE1\x98"};
     HistoryFile file(dir.file("new.ini"));
     file.save(items);
-    EXPECT_EQ(file.load(), items);
+    EXPECT_EQ(file.load().value().items, items);
 }
 
 struct SaveFailRow {
@@ -161,6 +169,9 @@ TEST_P(HistorySaveFailure, ReportsTheError) {
     const std::string path = row.prepare(dir);
     const std::string expected =
         row.namesPath ? "Cannot create file " + path : "Stream write error";
+    std::error_code ec;
+    const bool existed = std::filesystem::is_regular_file(path, ec);
+    if (existed) writeFile(path, "old\r\n");
     const std::string outcome = test::runInChild(
         [&]() -> std::string {
             try {
@@ -172,6 +183,9 @@ TEST_P(HistorySaveFailure, ReportsTheError) {
         },
         {.ordinaryUser = false, .fileSizeLimit = row.fileSizeLimit, .timeoutSeconds = 10});
     EXPECT_EQ(outcome, "");
+    if (existed) {
+        EXPECT_EQ(readFile(path), "old\r\n") << "a failed save keeps the old file";
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -204,7 +218,10 @@ INSTANTIATE_TEST_SUITE_P(
                                   {"a"},
                                   true},
                       SaveFailRow{"DiskFull",
-                                  [](const TempDir& d) { return d.file("Files1.ini"); },
+                                  [](const TempDir& d) {
+                                      writeFile(d.file("Files1.ini"), "");
+                                      return d.file("Files1.ini");
+                                  },
                                   {"a", "b"},
                                   false,
                                   3}),
@@ -217,7 +234,7 @@ TEST(HistoryLoadError, FifoIsRefusedWithoutWaiting) {
     const std::string outcome = test::runInChild(
         [&]() -> std::string {
             try {
-                HistoryFile(dir.file("h.ini")).load();
+                (void)HistoryFile(dir.file("h.ini")).load();
                 return "no error";
             } catch (const SettingsError& e) {
                 return e.what() == "Cannot open file " + dir.file("h.ini")

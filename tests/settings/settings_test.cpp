@@ -5,6 +5,8 @@
 #include "rowname.h"
 
 #include <sys/stat.h>
+#include <algorithm>
+#include <cerrno>
 #include <filesystem>
 
 #include "ordinaryuser.h"
@@ -228,18 +230,17 @@ TEST(SettingsLoad, SeventyLineHistoryLoadsWholeAndTheNextSaveWritesFifty) {
     EXPECT_EQ(readFile(dir.file("Files1.ini")), crlfLines(fifty));
 }
 
-// A history file that exists but cannot be opened is reported, and every
-// other step still loads.
+// A file that exists but cannot be read is reported with its facts, its
+// values stay untouched, and every other step still loads.
 struct LoadFailRow {
     const char* name;
     friend void PrintTo(const LoadFailRow& row, std::ostream* os) { *os << row.name; }
     std::vector<const char*> unreadable;
-    const char* reported;
 };
 
 class SettingsLoadFailure : public ::testing::TestWithParam<LoadFailRow> {};
 
-TEST_P(SettingsLoadFailure, ReportsTheFirstAndLoadsTheRest) {
+TEST_P(SettingsLoadFailure, ReportsEachAndLoadsTheRest) {
     TempDir dir;
     writeFile(dir.file("Files1.ini"), "/a1\r\n");
     writeFile(dir.file("Files2.ini"), "/a2\r\n");
@@ -251,35 +252,69 @@ TEST_P(SettingsLoadFailure, ReportsTheFirstAndLoadsTheRest) {
 
     const std::string outcome = test::runInChild([&]() -> std::string {
         SettingsState state = sentinel();
-        try {
-            LoadSettings(dir.path(), state);
-            return "no error";
-        } catch (const SettingsError& e) {
-            if (e.what() != "Cannot open file " + dir.file(GetParam().reported))
-                return std::string("error text: ") + e.what();
-        }
+        const SettingsSession session = LoadSettings(dir.path(), state);
+        std::string seen;
+        for (const SettingsError& e : session.failures)
+            seen += std::string(e.what()) + " / " + std::to_string(e.error()) + "; ";
+        seen += std::to_string(session.keepHistory1) + std::to_string(session.keepHistory2) +
+                std::to_string(session.keepSettings);
+        std::string wanted;
         SettingsState expected;
         expected.file1 = "/f";
         expected.hex = false;
         expected.history1 = {"/a1"};
         expected.history2 = {"/a2"};
-        for (const char* name : GetParam().unreadable)
-            (std::string(name) == "Files1.ini" ? expected.history1
-                                               : expected.history2) = {"untouched"};
+        std::string keep = "000";
+        // The lists are read first, in order, then lurven.ini.
+        for (const char* name : {"Files1.ini", "Files2.ini", "lurven.ini"}) {
+            const std::string file(name);
+            if (std::find_if(GetParam().unreadable.begin(), GetParam().unreadable.end(),
+                             [&](const char* u) { return file == u; }) ==
+                GetParam().unreadable.end())
+                continue;
+            wanted += "Cannot open file " + dir.file(name) + " / " + std::to_string(EACCES) + "; ";
+            if (file == "Files1.ini") {
+                expected.history1 = {"untouched"};
+                keep[0] = '1';
+            } else if (file == "Files2.ini") {
+                expected.history2 = {"untouched"};
+                keep[1] = '1';
+            } else {
+                expected.file1 = expected.file2 = expected.fileRes = "untouched";
+                expected.ascii = expected.hex = expected.dec = expected.bin = expected.disp =
+                    expected.winCyr = false;
+                keep[2] = '1';
+            }
+        }
+        if (seen != wanted + keep) return "failures " + seen;
+        if (expected.file1 != "untouched") {
+            expected.file2 = expected.fileRes = "";
+            expected.ascii = expected.dec = expected.bin = expected.disp = expected.winCyr = true;
+        }
         return state == expected ? "" : "loaded " + describe(state);
     });
     EXPECT_EQ(outcome, "");
 }
 
-INSTANTIATE_TEST_SUITE_P(Rows, SettingsLoadFailure,
-                         ::testing::Values(LoadFailRow{"Files1", {"Files1.ini"}, "Files1.ini"},
-                                           LoadFailRow{"Files2", {"Files2.ini"}, "Files2.ini"},
-                                           LoadFailRow{
-                                               "Both", {"Files1.ini", "Files2.ini"}, "Files1.ini"}),
-                         test::RowName());
+INSTANTIATE_TEST_SUITE_P(
+    Rows, SettingsLoadFailure,
+    ::testing::Values(LoadFailRow{"Files1", {"Files1.ini"}}, LoadFailRow{"Files2", {"Files2.ini"}},
+                      LoadFailRow{"Settings", {"lurven.ini"}},
+                      LoadFailRow{"Both", {"Files1.ini", "Files2.ini"}},
+                      LoadFailRow{"All", {"Files1.ini", "Files2.ini", "lurven.ini"}}),
+    test::RowName());
 
-// The close after such a start writes back what was read, not the defaults.
-TEST(SettingsLoadFailure, TheNextSaveKeepsWhatWasRead) {
+// The close after such a start leaves the file that could not be read
+// exactly as it is and saves the others as usual.
+struct KeepRow {
+    const char* name;
+    friend void PrintTo(const KeepRow& row, std::ostream* os) { *os << row.name; }
+    const char* unreadable;
+};
+
+class SettingsKeepUnreadable : public ::testing::TestWithParam<KeepRow> {};
+
+TEST_P(SettingsKeepUnreadable, TheNextSaveLeavesItAndWritesTheOthers) {
     TempDir dir;
     const std::string ini =
         "[FILES]\r\nFile1=/f\r\nFile2=/g\r\nFileRes=/r\r\n"
@@ -289,35 +324,51 @@ TEST(SettingsLoadFailure, TheNextSaveKeepsWhatWasRead) {
     writeFile(dir.file("Files1.ini"), "/a1\r\n");
     writeFile(dir.file("Files2.ini"), "/a2\r\n");
     ::chmod(dir.path().c_str(), 0777);
-    ::chmod(dir.file("lurven.ini").c_str(), 0666);
-    ::chmod(dir.file("Files2.ini").c_str(), 0666);
-    ::chmod(dir.file("Files1.ini").c_str(), 0222);  // writable, not readable
+    for (const char* name : {"Files1.ini", "Files2.ini", "lurven.ini"})
+        ::chmod(dir.file(name).c_str(), 0666);
+    const std::string unreadable = GetParam().unreadable;
+    ::chmod(dir.file(unreadable).c_str(), 0222);  // writable, not readable
 
     const std::string outcome = test::runInChild([&]() -> std::string {
         SettingsState state;  // the window as created
-        try {
-            LoadSettings(dir.path(), state);
-            return "no error";
-        } catch (const SettingsError&) {}
-        SaveSettings(dir.path(), state);
+        const SettingsSession session = LoadSettings(dir.path(), state);
+        if (session.failures.size() != 1)
+            return "failures: " + std::to_string(session.failures.size());
+        state.file1 = "/new";
+        state.history1.insert(state.history1.begin(), "/picked1");
+        state.history2.insert(state.history2.begin(), "/picked2");
+        SaveSettings(dir.path(), state, session);
         return "";
     });
     EXPECT_EQ(outcome, "");
-    EXPECT_EQ(readFile(dir.file("lurven.ini")), ini);
-    EXPECT_EQ(readFile(dir.file("Files2.ini")), "/a2\r\n");
+    EXPECT_EQ(readFile(dir.file("lurven.ini")),
+              unreadable == "lurven.ini" ? ini : ini.substr(0, 15) + "/new" + ini.substr(17));
+    EXPECT_EQ(readFile(dir.file("Files1.ini")),
+              unreadable == "Files1.ini" ? "/a1\r\n" : "/picked1\r\n/a1\r\n");
+    EXPECT_EQ(readFile(dir.file("Files2.ini")),
+              unreadable == "Files2.ini" ? "/a2\r\n" : "/picked2\r\n/a2\r\n");
+    struct stat st {};
+    ASSERT_EQ(::stat(dir.file(unreadable).c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0222u) << "not even replaced by an equal file";
 }
 
-// Entries that are not regular files never block a load or a save.
+INSTANTIATE_TEST_SUITE_P(Rows, SettingsKeepUnreadable,
+                         ::testing::Values(KeepRow{"Settings", "lurven.ini"},
+                                           KeepRow{"Files1", "Files1.ini"},
+                                           KeepRow{"Files2", "Files2.ini"}),
+                         test::RowName());
+
+// Entries that are not regular files never block a load or a save: each
+// is reported at the start and left alone at the close.
 struct OddEntryRow {
     const char* name;
     friend void PrintTo(const OddEntryRow& row, std::ostream* os) { *os << row.name; }
-    const char* entry;      // made a FIFO
-    const char* saveError;  // with "<dir>" for the folder
+    const char* entry;  // made a FIFO
 };
 
 class SettingsOddEntry : public ::testing::TestWithParam<OddEntryRow> {};
 
-TEST_P(SettingsOddEntry, ReadsAsMissingAndFailsTheSave) {
+TEST_P(SettingsOddEntry, IsReportedAtTheStartAndLeftAlone) {
     TempDir dir;
     writeFile(dir.file("lurven.ini"), "[FILES]\r\nFile1=/f\r\n");
     writeFile(dir.file("Files2.ini"), "/b\r\n");
@@ -328,18 +379,20 @@ TEST_P(SettingsOddEntry, ReadsAsMissingAndFailsTheSave) {
     const std::string outcome = test::runInChild(
         [&]() -> std::string {
             SettingsState state;
-            LoadSettings(dir.path(), state);
+            const SettingsSession session = LoadSettings(dir.path(), state);
             SettingsState expected;
             expected.file1 = iniIsFifo ? "" : "/f";
             if (std::string(GetParam().entry) != "Files2.ini") expected.history2 = {"/b"};
             if (!(state == expected)) return "loaded " + describe(state);
-            std::string error = GetParam().saveError;
-            error.replace(error.find("<dir>"), 5, dir.path());
+            if (session.failures.size() != 1 ||
+                session.failures[0].path() != dir.file(GetParam().entry) ||
+                session.failures[0].error() != SettingsError::kNotRegularFile)
+                return "not reported";
             try {
-                SaveSettings(dir.path(), state);
-                return "saved";
+                SaveSettings(dir.path(), state, session);
+                return "";
             } catch (const SettingsError& e) {
-                return e.what() == error ? "" : std::string("error text: ") + e.what();
+                return std::string("error text: ") + e.what();
             }
         },
         {.ordinaryUser = false, .timeoutSeconds = 10});
@@ -349,13 +402,11 @@ TEST_P(SettingsOddEntry, ReadsAsMissingAndFailsTheSave) {
     EXPECT_TRUE(S_ISFIFO(st.st_mode));
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Rows, SettingsOddEntry,
-    ::testing::Values(OddEntryRow{"SettingsFile", "lurven.ini",
-                                  "Unable to write to <dir>/lurven.ini"},
-                      OddEntryRow{"History1", "Files1.ini", "Cannot create file <dir>/Files1.ini"},
-                      OddEntryRow{"History2", "Files2.ini", "Cannot create file <dir>/Files2.ini"}),
-    test::RowName());
+INSTANTIATE_TEST_SUITE_P(Rows, SettingsOddEntry,
+                         ::testing::Values(OddEntryRow{"SettingsFile", "lurven.ini"},
+                                           OddEntryRow{"History1", "Files1.ini"},
+                                           OddEntryRow{"History2", "Files2.ini"}),
+                         test::RowName());
 
 // A settings file that an editor saved with a byte-order mark.
 struct BomRow {
@@ -376,6 +427,12 @@ std::string utf16LeWithBom(std::string_view utf8) {
         out += static_cast<char>(unit >> 8);
     }
     return out;
+}
+
+std::string utf16BeWithBom(std::string_view utf8) {
+    std::string le = utf16LeWithBom(utf8);
+    for (std::size_t i = 0; i + 1 < le.size(); i += 2) std::swap(le[i], le[i + 1]);
+    return le;
 }
 
 class SettingsBom : public ::testing::TestWithParam<BomRow> {};
@@ -399,8 +456,85 @@ TEST_P(SettingsBom, LoadsTheFirstSectionAndSavesInTheSameForm) {
 
 INSTANTIATE_TEST_SUITE_P(Rows, SettingsBom,
                          ::testing::Values(BomRow{"Utf8", utf8WithBom},
-                                           BomRow{"Utf16Le", utf16LeWithBom}),
+                                           BomRow{"Utf16Le", utf16LeWithBom},
+                                           BomRow{"Utf16Be", utf16BeWithBom}),
                          test::RowName());
+
+// Files in a Unicode form give every character and get it back, in their
+// form, whatever script the text is in: form x text x file.
+struct UnicodeRow {
+    std::string name;
+    std::string (*encode)(std::string_view utf8);
+    std::string text;
+    bool list;  // Files1.ini, else File1 of lurven.ini
+};
+
+std::vector<UnicodeRow> unicodeRows() {
+    const std::pair<const char*, std::string (*)(std::string_view)> forms[] = {
+        {"Utf8", utf8WithBom}, {"Utf16Le", utf16LeWithBom}, {"Utf16Be", utf16BeWithBom}};
+    const std::pair<const char*, const char*> texts[] = {{"Cyrillic", "/Данные/Отчёт №5.bin"},
+                                                         {"Chinese", "/tmp/中文.bin"},
+                                                         {"Emoji", "/tmp/😀🎉.bin"},
+                                                         {"Mixed", "/Данные/数据/😀 ё€.bin"}};
+    std::vector<UnicodeRow> rows;
+    for (const auto& [form, encode] : forms)
+        for (const auto& [script, text] : texts)
+            for (const bool list : {true, false})
+                rows.push_back({std::string(form) + script + (list ? "List" : "Settings"), encode,
+                                text, list});
+    return rows;
+}
+
+class SettingsUnicode : public ::testing::TestWithParam<UnicodeRow> {};
+
+TEST_P(SettingsUnicode, KeepsEveryCharacterAndTheForm) {
+    const UnicodeRow& row = GetParam();
+    TempDir dir;
+    const std::string ini = "[FILES]\r\nFile1=" + (row.list ? std::string("/x") : row.text) +
+                            "\r\nFile2=\r\nFileRes=\r\n[ANY]\r\nYesASCII=1\r\nYesHEX=1\r\n"
+                            "YesDEC=1\r\nYesBIN=1\r\n[ANY1]\r\nYesDISP=1\r\nYesWINCyr=1\r\n";
+    const std::string list = "/first\r\n" + (row.list ? row.text : std::string("/y")) + "\r\n";
+    writeFile(dir.file(row.list ? "Files1.ini" : "lurven.ini"), row.encode(row.list ? list : ini));
+    writeFile(dir.file(row.list ? "lurven.ini" : "Files1.ini"), row.list ? ini : list);
+
+    SettingsState state;
+    const SettingsSession session = LoadSettings(dir.path(), state);
+    EXPECT_TRUE(session.failures.empty());
+    if (row.list)
+        EXPECT_EQ(state.history1, (Items{"/first", row.text}));
+    else
+        EXPECT_EQ(state.file1, row.text);
+
+    SaveSettings(dir.path(), state, session);
+    EXPECT_EQ(readFile(dir.file("lurven.ini")), row.list ? ini : row.encode(ini));
+    EXPECT_EQ(readFile(dir.file("Files1.ini")), row.list ? row.encode(list) : list);
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, SettingsUnicode, ::testing::ValuesIn(unicodeRows()),
+                         test::RowName());
+
+// A text that a plain file had to mark, in a file an editor then saved as
+// Unicode, reads without the mark; a text that begins with the mark keeps it.
+TEST(SettingsUnicodeMark, ReadsWithoutTheMarkAndWritesItOnlyWhereItMustBe) {
+    TempDir dir;
+    writeFile(dir.file("lurven.ini"), utf8WithBom("[FILES]\r\nFile1=*UTF-8*/数据\r\n"));
+    writeFile(dir.file("Files1.ini"), utf8WithBom("*UTF-8*/数据\r\n"));
+    SettingsState state;
+    const SettingsSession session = LoadSettings(dir.path(), state);
+    EXPECT_EQ(state.file1, "/数据");
+    EXPECT_EQ(state.history1, Items{"/数据"});
+    state.file2 = "*UTF-8*x";
+    state.history1.push_back("*UTF-8*y");
+    SaveSettings(dir.path(), state, session);
+    const std::string saved = readFile(dir.file("lurven.ini"));
+    EXPECT_NE(saved.find("\r\nFile1=/数据\r\nFile2=*UTF-8**UTF-8*x\r\n"), std::string::npos)
+        << saved;
+    EXPECT_EQ(readFile(dir.file("Files1.ini")), utf8WithBom("/数据\r\n*UTF-8**UTF-8*y\r\n"));
+    SettingsState again;
+    LoadSettings(dir.path(), again);
+    EXPECT_EQ(again.file2, "*UTF-8*x");
+    EXPECT_EQ(again.history1, (Items{"/数据", "*UTF-8*y"}));
+}
 
 // Paths as the files hold them: 1251 bytes read as 1251 whatever else they
 // might form, and paths outside 1251 in the marked form.
@@ -552,9 +686,7 @@ TEST_P(SettingsSaveFailure, EndsTheSaveAtTheFailingStep) {
 
 INSTANTIATE_TEST_SUITE_P(
     Rows, SettingsSaveFailure,
-    ::testing::Values(SaveFailRow{"FolderMissing", [](const TempDir& d) { return d.file("gone"); },
-                                  "Unable to write to <dir>/lurven.ini", false, false, false},
-                      SaveFailRow{"FolderIsAFile",
+    ::testing::Values(SaveFailRow{"FolderIsAFile",
                                   [](const TempDir& d) {
                                       writeFile(d.file("plain"), "x");
                                       return d.file("plain");
@@ -595,9 +727,10 @@ INSTANTIATE_TEST_SUITE_P(
     test::RowName());
 
 // The disk fills while Files1.ini is written: lurven.ini is complete, the
-// lists are cut, and Files2.ini is not written.
+// lists are cut, Files1.ini keeps its old content and Files2.ini is not written.
 TEST(SettingsSaveFailure, DiskFullInTheFirstHistory) {
     TempDir dir;
+    writeFile(dir.file("Files1.ini"), "/old\r\n");
     const std::string outcome = test::runInChild(
         [&]() -> std::string {
             SettingsState state;
@@ -608,7 +741,8 @@ TEST(SettingsSaveFailure, DiskFullInTheFirstHistory) {
                 SaveSettings(dir.path(), state);
                 return "no error";
             } catch (const SettingsError& e) {
-                if (std::string(e.what()) != "Stream write error")
+                if (std::string(e.what()) != "Stream write error" || e.error() != EFBIG ||
+                    e.path() != dir.file("Files1.ini"))
                     return std::string("error text: ") + e.what();
             }
             if (state.history1.size() != 50 || state.history2.size() != 50) return "not cut";
@@ -619,8 +753,27 @@ TEST(SettingsSaveFailure, DiskFullInTheFirstHistory) {
     SettingsState loaded;
     LoadSettings(dir.path(), loaded);
     EXPECT_EQ(loaded.file1, "/f1");
-    EXPECT_EQ(readFile(dir.file("Files1.ini")).size(), 300u);
+    EXPECT_EQ(readFile(dir.file("Files1.ini")), "/old\r\n");
     EXPECT_FALSE(std::filesystem::exists(dir.file("Files2.ini")));
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()),
+                            std::filesystem::directory_iterator()),
+              2)
+        << "no temporary file is left";
+}
+
+TEST(SettingsSave, AFolderThatVanishedIsMadeAgain) {
+    TempDir temp;
+    const std::string dir = temp.file("config/kvirlon");
+    SettingsState state;
+    state.file1 = "/f1";
+    state.history1 = {"/a"};
+    SaveSettings(dir, state);
+    SettingsState loaded;
+    LoadSettings(dir, loaded);
+    EXPECT_EQ(loaded, state);
+    struct stat st {};
+    ASSERT_EQ(::stat(dir.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0700u);
 }
 
 TEST(SettingsPath, JoinsWithOneSlash) {
