@@ -1,0 +1,361 @@
+#include "shiftaligner.h"
+
+#include <algorithm>
+#include <bit>
+#include <cstring>
+#include <stdexcept>
+
+namespace kvirlon {
+
+namespace {
+
+// Polynomial hash of a window, modulo 2^64. It only proposes candidates;
+// every candidate is compared byte by byte before it is used, so a weak or
+// colliding hash costs time (bounded: one comparison of kWindow bytes per
+// probe), never a wrong alignment.
+constexpr std::uint64_t kBase = 0x9E3779B97F4A7C15ull;
+
+constexpr std::uint64_t powBase(std::size_t e) {
+    std::uint64_t r = 1;
+    while (e-- > 0) r *= kBase;
+    return r;
+}
+constexpr std::uint64_t kTop = powBase(ShiftAligner::kWindow - 1);
+
+// Slots per bucket of a table.
+constexpr std::size_t kWays = 4;
+
+constexpr std::uint64_t kUnbounded = ~std::uint64_t{0} / 2;
+
+inline std::uint64_t mix(std::uint64_t h) {
+    h ^= h >> 31;
+    h *= 0xBF58476D1CE4E5B9ull;
+    h ^= h >> 29;
+    return h;
+}
+
+}  // namespace
+
+ShiftAligner::ShiftAligner(std::size_t bound) : bound_(bound) {
+    if (bound < 1 || bound > (std::size_t{1} << 30)) throw std::invalid_argument("bound");
+    // From the current pair on: the short-run test reaches kShortRun +
+    // kWindow bytes, a shift's window bound + kWindow bytes.
+    lookahead_ = bound + kWindow + kShortRun + 1;
+    capacity_ = 2 * lookahead_ + 64 * 1024;
+    const std::size_t slots = std::bit_ceil(std::max<std::size_t>(2 * bound, kWays));
+    tableMask_ = slots / kWays - 1;
+    ringMask_ = std::bit_ceil(bound + 2) - 1;
+    for (Side& s : side_) {
+        s.buf.resize(capacity_);
+        s.ring.resize(ringMask_ + 1);
+        s.table.assign(slots, Side::Slot{0, 0, 0});
+    }
+}
+
+std::size_t ShiftAligner::room(const Side& s) const {
+    if (s.ended) return 0;
+    return capacity_ - static_cast<std::size_t>(s.end() - s.pos);
+}
+
+void ShiftAligner::feed(Side& s, const std::uint8_t* data, std::size_t count) {
+    if (count > room(s)) throw std::logic_error("feed beyond room");
+    if (count == 0) return;
+    if (s.len + count > capacity_) {
+        // Nothing before the current offset is looked at again.
+        const auto keep = static_cast<std::size_t>(s.end() - s.pos);
+        std::memmove(s.buf.data(), s.ptr(s.pos), keep);
+        s.base = s.pos;
+        s.len = keep;
+    }
+    std::memcpy(s.buf.data() + s.len, data, count);
+    s.len += count;
+}
+
+bool ShiftAligner::ready(const Side& s) const {
+    return s.ended || s.end() - s.pos >= lookahead_;
+}
+
+std::uint64_t ShiftAligner::remaining(const Side& s, std::uint64_t off) const {
+    return s.ended ? s.end() - off : kUnbounded;
+}
+
+bool ShiftAligner::matchAt(std::uint64_t a, std::uint64_t b) {
+    const Side& A = side_[0];
+    const Side& B = side_[1];
+    const std::uint64_t ra = remaining(A, a), rb = remaining(B, b);
+    const std::uint64_t n = std::min<std::uint64_t>({ra, rb, kWindow});
+    if (n < kWindow && ra != rb) return false;
+    const std::uint8_t* p = A.ptr(a);
+    const std::uint8_t* q = B.ptr(b);
+    for (std::uint64_t k = 0; k < n; ++k) {
+        ++work_.bytesCompared;
+        if (p[k] != q[k]) return false;
+    }
+    return true;
+}
+
+std::uint64_t ShiftAligner::hashAt(const Side& s, std::uint64_t off) const {
+    std::uint64_t h = 0;
+    const std::uint8_t* p = s.ptr(off);
+    for (std::size_t k = 0; k < kWindow; ++k) h = h * kBase + p[k];
+    return h;
+}
+
+void ShiftAligner::extend(Side& s, std::uint64_t upTo) {
+    if (s.front <= s.pos) s.lo = s.front = s.pos;  // nothing hashed is ahead: start afresh
+    const std::uint64_t lastFull = s.end() >= kWindow ? s.end() - kWindow + 1 : 0;
+    upTo = std::min(upTo, lastFull);
+    while (s.front < upTo) {
+        const std::uint64_t f = s.front;
+        std::uint64_t h;
+        if (f == s.lo) {
+            h = hashAt(s, f);
+        } else {
+            h = (s.ring[(f - 1) & ringMask_] - kTop * s.at(f - 1)) * kBase + s.at(f + kWindow - 1);
+        }
+        ++work_.windowsHashed;
+        s.ring[f & ringMask_] = h;
+        insert(s, h, f);
+        s.front = f + 1;
+    }
+}
+
+void ShiftAligner::insert(Side& s, std::uint64_t hash, std::uint64_t off) {
+    const std::uint64_t m = mix(hash);
+    const auto tag = static_cast<std::uint32_t>(m);
+    Side::Slot* bucket = &s.table[((m >> 32) & tableMask_) * kWays];
+    Side::Slot* freeSlot = nullptr;
+    for (std::size_t w = 0; w < kWays; ++w) {
+        ++work_.tableProbes;
+        Side::Slot& slot = bucket[w];
+        const bool live = slot.used && slot.pos > s.pos;
+        if (!live) {
+            if (!freeSlot) freeSlot = &slot;
+        } else if (slot.tag == tag) {
+            return;  // the same window nearer to the current offset is kept
+        }
+    }
+    // A full bucket keeps its nearer windows.
+    if (freeSlot) *freeSlot = Side::Slot{off, tag, 1};
+}
+
+std::uint64_t ShiftAligner::lookup(Side& s, std::uint64_t hash) {
+    const std::uint64_t m = mix(hash);
+    const auto tag = static_cast<std::uint32_t>(m);
+    const Side::Slot* bucket = &s.table[((m >> 32) & tableMask_) * kWays];
+    std::uint64_t best = 0;
+    for (std::size_t w = 0; w < kWays; ++w) {
+        ++work_.tableProbes;
+        const Side::Slot& slot = bucket[w];
+        if (slot.used && slot.tag == tag && slot.pos > s.pos && slot.pos <= s.pos + bound_ &&
+            slot.pos < s.front && (best == 0 || slot.pos < best)) {
+            best = slot.pos;
+        }
+    }
+    return best;
+}
+
+bool ShiftAligner::fastForward() {
+    Side& A = side_[0];
+    Side& B = side_[1];
+    const auto n = static_cast<std::size_t>(std::min(A.end() - A.pos, B.end() - B.pos));
+    const std::uint8_t* p = A.ptr(A.pos);
+    const std::uint8_t* q = B.ptr(B.pos);
+    std::size_t k = 0;
+    constexpr std::size_t kBlock = 1024;
+    while (k + kBlock <= n && std::memcmp(p + k, q + k, kBlock) == 0) k += kBlock;
+    bool differ = false;
+    if constexpr (std::endian::native == std::endian::little) {
+        while (k + 8 <= n) {
+            std::uint64_t x, y;
+            std::memcpy(&x, p + k, 8);
+            std::memcpy(&y, q + k, 8);
+            if (x != y) {
+                k += static_cast<std::size_t>(std::countr_zero(x ^ y) / 8);
+                differ = true;
+                break;
+            }
+            k += 8;
+        }
+    }
+    if (!differ) {
+        while (k < n && p[k] == q[k]) ++k;
+        differ = k < n;
+    }
+    work_.bytesCompared += k + (differ ? 1 : 0);
+    A.pos += k;
+    B.pos += k;
+    return differ;
+}
+
+void ShiftAligner::substitute(std::vector<ShiftEvent>& out) {
+    Side& A = side_[0];
+    Side& B = side_[1];
+    const std::uint8_t b1 = A.at(A.pos), b2 = B.at(B.pos);
+    ++work_.bytesCompared;
+    if (b1 != b2) out.push_back({ShiftEvent::Kind::Substitution, b1, b2, A.pos, B.pos, 1});
+    ++A.pos;
+    ++B.pos;
+}
+
+bool ShiftAligner::tryShift(bool insertion, std::uint64_t d, std::vector<ShiftEvent>& out) {
+    Side& A = side_[0];
+    Side& B = side_[1];
+    if (insertion ? !matchAt(A.pos, B.pos + d) : !matchAt(A.pos + d, B.pos)) return false;
+    out.push_back({insertion ? ShiftEvent::Kind::Insertion : ShiftEvent::Kind::Deletion, 0, 0,
+                   A.pos, B.pos, d});
+    (insertion ? B : A).pos += d;
+    state_ = State::InStep;
+    return true;
+}
+
+bool ShiftAligner::endShift(std::vector<ShiftEvent>& out) {
+    // One input has less than a window left: the only shift that can agree
+    // to the end is the one that makes both ends meet.
+    const Side& A = side_[0];
+    const Side& B = side_[1];
+    if (!A.ended || !B.ended) return false;
+    const std::uint64_t ra = A.end() - A.pos, rb = B.end() - B.pos;
+    if (rb > ra && rb - ra <= bound_) return tryShift(true, rb - ra, out);
+    if (ra > rb && ra - rb <= bound_) return tryShift(false, ra - rb, out);
+    return false;
+}
+
+bool ShiftAligner::findShift(std::vector<ShiftEvent>& out) {
+    Side& A = side_[0];
+    Side& B = side_[1];
+    const std::uint64_t i = A.pos, j = B.pos;
+    if (remaining(A, i) < kWindow || remaining(B, j) < kWindow) return endShift(out);
+    const bool warm = A.front > i + 1 && B.front > j + 1;
+    extend(A, i + 1);
+    extend(B, j + 1);
+    const std::uint64_t h1 = A.ring[i & ringMask_], h2 = B.ring[j & ringMask_];
+    if (!warm) {
+        // Grow both sides' hashed windows one offset at a time and stop at
+        // the first shift that fits: a shift of d costs O(d). Once all of
+        // the bound has been hashed the tables are warm for what follows.
+        for (std::uint64_t d = 1; d <= bound_; ++d) {
+            extend(A, i + d + 1);
+            extend(B, j + d + 1);
+            const bool more2 = B.front > j + d, more1 = A.front > i + d;
+            if (more2 && B.ring[(j + d) & ringMask_] == h1 && tryShift(true, d, out)) return true;
+            if (more1 && A.ring[(i + d) & ringMask_] == h2 && tryShift(false, d, out)) return true;
+            if (!more1 && !more2) break;
+        }
+        return false;
+    }
+    extend(A, i + bound_ + 1);
+    extend(B, j + bound_ + 1);
+    const std::uint64_t p2 = lookup(B, h1), p1 = lookup(A, h2);
+    const std::uint64_t dIns = p2 ? p2 - j : 0, dDel = p1 ? p1 - i : 0;
+    if (dIns && (!dDel || dIns <= dDel)) {
+        if (tryShift(true, dIns, out)) return true;
+        return dDel && tryShift(false, dDel, out);
+    }
+    if (dDel) {
+        if (tryShift(false, dDel, out)) return true;
+        return dIns && tryShift(true, dIns, out);
+    }
+    return false;
+}
+
+void ShiftAligner::onMismatch(std::vector<ShiftEvent>& out) {
+    Side& A = side_[0];
+    Side& B = side_[1];
+    const std::uint64_t i = A.pos, j = B.pos;
+    for (std::uint64_t t = 1; t <= kShortRun; ++t) {
+        if (i + t > A.end() || j + t > B.end()) break;
+        if (matchAt(i + t, j + t)) {
+            for (std::uint64_t k = 0; k < t; ++k) substitute(out);
+            return;
+        }
+    }
+    if (findShift(out)) return;
+    substitute(out);
+    state_ = State::Diverged;
+}
+
+void ShiftAligner::divergedStep(std::vector<ShiftEvent>& out) {
+    Side& A = side_[0];
+    Side& B = side_[1];
+    const std::uint64_t i = A.pos, j = B.pos;
+    if (remaining(A, i) < kWindow || remaining(B, j) < kWindow) {
+        if (matchAt(i, j)) {
+            state_ = State::InStep;
+            return;
+        }
+        if (!endShift(out)) substitute(out);
+        return;
+    }
+    extend(A, i + bound_ + 1);
+    extend(B, j + bound_ + 1);
+    if (A.ring[i & ringMask_] == B.ring[j & ringMask_] && matchAt(i, j)) {
+        state_ = State::InStep;
+        return;
+    }
+    if (!findShift(out)) substitute(out);
+}
+
+bool ShiftAligner::tail(std::vector<ShiftEvent>& out) {
+    Side& A = side_[0];
+    Side& B = side_[1];
+    const bool aOut = A.ended && A.pos == A.end();
+    Side& longer = aOut ? B : A;
+    if (!inTail_) {
+        inTail_ = true;
+        tailFrom_ = longer.pos;
+    }
+    longer.pos = longer.end();  // its bytes are only counted from here on
+    if (!longer.ended) return false;
+    const std::uint64_t length = longer.end() - tailFrom_;
+    if (length > 0) {
+        if (aOut) {
+            out.push_back({ShiftEvent::Kind::Insertion, 0, 0, A.pos, tailFrom_, length});
+        } else {
+            out.push_back({ShiftEvent::Kind::Deletion, 0, 0, tailFrom_, B.pos, length});
+        }
+    }
+    return true;
+}
+
+void ShiftAligner::run(std::vector<ShiftEvent>& out) {
+    Side& A = side_[0];
+    Side& B = side_[1];
+    for (;;) {
+        const bool aOut = A.ended && A.pos == A.end();
+        const bool bOut = B.ended && B.pos == B.end();
+        switch (state_) {
+            case State::InStep:
+                if (fastForward()) {
+                    if (!ready(A) || !ready(B)) return;
+                    onMismatch(out);
+                    break;
+                }
+                if (A.ended && A.pos == A.end()) {
+                    state_ = State::Tail;
+                    break;
+                }
+                if (B.ended && B.pos == B.end()) {
+                    state_ = State::Tail;
+                    break;
+                }
+                return;
+            case State::Diverged:
+                if (aOut || bOut) {
+                    state_ = State::Tail;
+                    break;
+                }
+                if (!ready(A) || !ready(B)) return;
+                divergedStep(out);
+                break;
+            case State::Tail:
+                if (!tail(out)) return;
+                state_ = State::Done;
+                return;
+            case State::Done:
+                return;
+        }
+    }
+}
+
+}  // namespace kvirlon
