@@ -57,16 +57,31 @@ std::size_t ShiftAligner::room(const Side& s) const {
     return capacity_ - static_cast<std::size_t>(s.end() - s.pos);
 }
 
+void ShiftAligner::compact(Side& s) {
+    // Nothing before the current offset is looked at again.
+    const auto keep = static_cast<std::size_t>(s.end() - s.pos);
+    std::memmove(s.buf.data(), s.ptr(s.pos), keep);
+    s.base = s.pos;
+    s.len = keep;
+}
+
+std::span<std::uint8_t> ShiftAligner::space(Side& s) {
+    if (s.ended) return {};
+    // Moving the kept bytes once a quarter of the buffer is behind the
+    // current offset moves at most four bytes for each byte taken.
+    if (s.pos - s.base >= capacity_ / 4 || s.len == capacity_) compact(s);
+    return {s.buf.data() + s.len, capacity_ - s.len};
+}
+
+void ShiftAligner::filled(Side& s, std::size_t count) {
+    if (count > (s.ended ? 0 : capacity_ - s.len)) throw std::logic_error("filled beyond space");
+    s.len += count;
+}
+
 void ShiftAligner::feed(Side& s, const std::uint8_t* data, std::size_t count) {
     if (count > room(s)) throw std::logic_error("feed beyond room");
     if (count == 0) return;
-    if (s.len + count > capacity_) {
-        // Nothing before the current offset is looked at again.
-        const auto keep = static_cast<std::size_t>(s.end() - s.pos);
-        std::memmove(s.buf.data(), s.ptr(s.pos), keep);
-        s.base = s.pos;
-        s.len = keep;
-    }
+    if (count > capacity_ - s.len) compact(s);
     std::memcpy(s.buf.data() + s.len, data, count);
     s.len += count;
 }

@@ -36,6 +36,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <span>
 #include <vector>
 
 #include "shiftevent.h"
@@ -68,6 +69,16 @@ public:
     // room1()/room2() (std::logic_error otherwise, nothing taken).
     void feed1(const std::uint8_t* data, std::size_t count) { feed(side_[0], data, count); }
     void feed2(const std::uint8_t* data, std::size_t count) { feed(side_[1], data, count); }
+    // The same without a copy: the bytes of space1()/space2() (at most
+    // room1()/room2(); never empty while run() waits for that input; empty
+    // after end1()/end2()) may be written, then
+    // filled1()/filled2() says how many were (more than the span held:
+    // std::logic_error). The span stays valid until any other member is
+    // called.
+    std::span<std::uint8_t> space1() { return space(side_[0]); }
+    std::span<std::uint8_t> space2() { return space(side_[1]); }
+    void filled1(std::size_t count) { filled(side_[0], count); }
+    void filled2(std::size_t count) { filled(side_[1], count); }
     // File 1 / file 2 has no further bytes.
     void end1() { side_[0].ended = true; }
     void end2() { side_[1].ended = true; }
@@ -114,6 +125,9 @@ private:
 
     std::size_t room(const Side& s) const;
     void feed(Side& s, const std::uint8_t* data, std::size_t count);
+    void compact(Side& s);
+    std::span<std::uint8_t> space(Side& s);
+    void filled(Side& s, std::size_t count);
     bool ready(const Side& s) const;
     std::uint64_t remaining(const Side& s, std::uint64_t off) const;
 

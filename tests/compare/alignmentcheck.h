@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <ostream>
+#include <span>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -42,19 +43,32 @@ struct AlignResult {
 };
 
 // Feeds a and b in chunks of chunk1 / chunk2 bytes (as much as the aligner
-// takes when smaller), calling run() after each round, until done().
+// takes when smaller), calling run() after each round, until done(). With
+// inPlace the bytes are written into space1()/space2() instead of fed.
 inline AlignResult alignInChunks(const Bytes& a, const Bytes& b, std::size_t bound,
-                                 std::size_t chunk1, std::size_t chunk2) {
+                                 std::size_t chunk1, std::size_t chunk2, bool inPlace = false) {
     ShiftAligner aligner(bound);
     AlignResult result;
     std::size_t o1 = 0, o2 = 0;
     bool ended1 = false, ended2 = false;
     std::vector<ShiftEvent> batch;
     while (!aligner.done()) {
-        const std::size_t n1 = std::min({aligner.room1(), chunk1, a.size() - o1});
-        const std::size_t n2 = std::min({aligner.room2(), chunk2, b.size() - o2});
-        aligner.feed1(a.data() + o1, n1);
-        aligner.feed2(b.data() + o2, n2);
+        std::size_t n1, n2;
+        if (inPlace) {
+            const std::span<std::uint8_t> s1 = aligner.space1();
+            n1 = std::min({s1.size(), chunk1, a.size() - o1});
+            std::copy_n(a.data() + o1, n1, s1.data());
+            aligner.filled1(n1);
+            const std::span<std::uint8_t> s2 = aligner.space2();
+            n2 = std::min({s2.size(), chunk2, b.size() - o2});
+            std::copy_n(b.data() + o2, n2, s2.data());
+            aligner.filled2(n2);
+        } else {
+            n1 = std::min({aligner.room1(), chunk1, a.size() - o1});
+            n2 = std::min({aligner.room2(), chunk2, b.size() - o2});
+            aligner.feed1(a.data() + o1, n1);
+            aligner.feed2(b.data() + o2, n2);
+        }
         o1 += n1;
         o2 += n2;
         bool progress = n1 > 0 || n2 > 0;

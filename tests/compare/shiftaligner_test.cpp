@@ -53,9 +53,19 @@ Bytes periodic(std::size_t n, const std::string& period) {
 }
 
 // Chunk sizes for file 1 and file 2: byte by byte, odd sizes, one input in
-// large blocks and the other byte by byte, everything at once.
-const std::pair<std::size_t, std::size_t> kChunkings[] = {
-    {1, 1}, {7, 13}, {4093, 1}, {1, 65537}, {std::size_t(-1), std::size_t(-1)}};
+// large blocks and the other byte by byte, everything at once; fed, or
+// written in place.
+struct Chunking {
+    std::size_t chunk1, chunk2;
+    bool inPlace;
+};
+const Chunking kChunkings[] = {{1, 1, false},
+                               {7, 13, false},
+                               {4093, 1, false},
+                               {1, 65537, false},
+                               {std::size_t(-1), std::size_t(-1), false},
+                               {3, 5, true},
+                               {std::size_t(-1), 100003, true}};
 
 constexpr int kAny = -1;
 
@@ -278,9 +288,10 @@ class ShiftAlignerCaseTest : public testing::TestWithParam<AlignCase> {};
 TEST_P(ShiftAlignerCaseTest, GivesAValidAlignmentOfTheExpectedShapeInAnyChunking) {
     const AlignCase& c = GetParam();
     const auto [a, b] = c.make();
-    for (const auto& [chunk1, chunk2] : kChunkings) {
-        SCOPED_TRACE("chunks " + std::to_string(chunk1) + "/" + std::to_string(chunk2));
-        const AlignResult r = alignInChunks(a, b, c.bound, chunk1, chunk2);
+    for (const auto& [chunk1, chunk2, inPlace] : kChunkings) {
+        SCOPED_TRACE("chunks " + std::to_string(chunk1) + "/" + std::to_string(chunk2) +
+                     (inPlace ? " in place" : ""));
+        const AlignResult r = alignInChunks(a, b, c.bound, chunk1, chunk2, inPlace);
         ASSERT_FALSE(r.stalled);
         EXPECT_EQ(checkAlignment(a, b, r.events), "");
         const auto ranges =
