@@ -25,6 +25,13 @@ constexpr std::uint64_t kTop = powBase(ShiftAligner::kWindow - 1);
 // Slots per bucket of a table.
 constexpr std::size_t kWays = 4;
 
+// Only windows whose hash has its top five bits clear (one in 32, chosen by
+// content, so the same bytes are chosen in both inputs) go into the tables,
+// which then stay small enough to be looked up without a cache miss.
+inline bool sampled(std::uint64_t mixed) {
+    return (mixed >> 59) == 0;
+}
+
 constexpr std::uint64_t kUnbounded = ~std::uint64_t{0} / 2;
 
 inline std::uint64_t mix(std::uint64_t h) {
@@ -38,13 +45,15 @@ inline std::uint64_t mix(std::uint64_t h) {
 
 ShiftAligner::ShiftAligner(std::size_t bound) : bound_(bound) {
     if (bound < 1 || bound > (std::size_t{1} << 30)) throw std::invalid_argument("bound");
-    // From the current pair on: the short-run test reaches kShortRun +
-    // kWindow bytes, a shift's window bound + kWindow bytes.
-    lookahead_ = bound + kWindow + kShortRun + 1;
+    // From the current pair on: the short-run test reaches
+    // kShortRun + kWindow bytes, a shift's window bound + kWindow bytes,
+    // and anchors are looked at kAnchorZone bytes further on.
+    lookahead_ = bound + kAnchorZone + kWindow + kShortRun + 1;
     capacity_ = 2 * lookahead_ + 64 * 1024;
-    const std::size_t slots = std::bit_ceil(std::max<std::size_t>(2 * bound, kWays));
+    const std::size_t slots =
+        std::bit_ceil(std::max<std::size_t>((bound + kAnchorZone) / 16, 4 * kWays));
     tableMask_ = slots / kWays - 1;
-    ringMask_ = std::bit_ceil(bound + 2) - 1;
+    ringMask_ = std::bit_ceil(bound + kAnchorZone + 2) - 1;
     for (Side& s : side_) {
         s.buf.resize(capacity_);
         s.ring.resize(ringMask_ + 1);
@@ -98,8 +107,14 @@ bool ShiftAligner::matchAt(std::uint64_t a, std::uint64_t b) {
     const Side& A = side_[0];
     const Side& B = side_[1];
     const std::uint64_t ra = remaining(A, a), rb = remaining(B, b);
-    const std::uint64_t n = std::min<std::uint64_t>({ra, rb, kWindow});
-    if (n < kWindow && ra != rb) return false;
+    std::uint64_t n = std::min<std::uint64_t>({ra, rb, kWindow});
+    if (n < kWindow) {
+        // An input ends within the window. Its first kEndWindow bytes (all,
+        // when fewer are left and both end together) decide, so that changed
+        // last bytes (a checksum) do not hide a shift just before them.
+        if (ra != rb && n < kEndWindow) return false;
+        n = std::min<std::uint64_t>(n, kEndWindow);
+    }
     const std::uint8_t* p = A.ptr(a);
     const std::uint8_t* q = B.ptr(b);
     for (std::uint64_t k = 0; k < n; ++k) {
@@ -130,7 +145,7 @@ void ShiftAligner::extend(Side& s, std::uint64_t upTo) {
         }
         ++work_.windowsHashed;
         s.ring[f & ringMask_] = h;
-        insert(s, h, f);
+        if (sampled(mix(h))) insert(s, h, f);
         s.front = f + 1;
     }
 }
@@ -154,7 +169,8 @@ void ShiftAligner::insert(Side& s, std::uint64_t hash, std::uint64_t off) {
     if (freeSlot) *freeSlot = Side::Slot{off, tag, 1};
 }
 
-std::uint64_t ShiftAligner::lookup(Side& s, std::uint64_t hash) {
+std::uint64_t ShiftAligner::lookup(Side& s, std::uint64_t hash, std::uint64_t from,
+                                   std::uint64_t to) {
     const std::uint64_t m = mix(hash);
     const auto tag = static_cast<std::uint32_t>(m);
     const Side::Slot* bucket = &s.table[((m >> 32) & tableMask_) * kWays];
@@ -162,8 +178,8 @@ std::uint64_t ShiftAligner::lookup(Side& s, std::uint64_t hash) {
     for (std::size_t w = 0; w < kWays; ++w) {
         ++work_.tableProbes;
         const Side::Slot& slot = bucket[w];
-        if (slot.used && slot.tag == tag && slot.pos > s.pos && slot.pos <= s.pos + bound_ &&
-            slot.pos < s.front && (best == 0 || slot.pos < best)) {
+        if (slot.used && slot.tag == tag && slot.pos >= from && slot.pos <= to &&
+            slot.pos < s.front && slot.pos >= s.lo && (best == 0 || slot.pos < best)) {
             best = slot.pos;
         }
     }
@@ -225,14 +241,21 @@ bool ShiftAligner::tryShift(bool insertion, std::uint64_t d, std::vector<ShiftEv
 }
 
 bool ShiftAligner::endShift(std::vector<ShiftEvent>& out) {
-    // One input has less than a window left: the only shift that can agree
-    // to the end is the one that makes both ends meet.
+    // An input has less than a window left, so no window can be hashed. The
+    // shifts of up to kWindow bytes are tried byte by byte (a bounded amount
+    // of work at each of fewer than kWindow offsets), then the one larger
+    // shift that makes both inputs end together.
     const Side& A = side_[0];
     const Side& B = side_[1];
+    const std::uint64_t ra = remaining(A, A.pos), rb = remaining(B, B.pos);
+    const std::uint64_t near = std::min<std::uint64_t>(bound_, kWindow);
+    for (std::uint64_t d = 1; d <= near; ++d) {
+        if (d < rb && tryShift(true, d, out)) return true;
+        if (d < ra && tryShift(false, d, out)) return true;
+    }
     if (!A.ended || !B.ended) return false;
-    const std::uint64_t ra = A.end() - A.pos, rb = B.end() - B.pos;
-    if (rb > ra && rb - ra <= bound_) return tryShift(true, rb - ra, out);
-    if (ra > rb && ra - rb <= bound_) return tryShift(false, ra - rb, out);
+    if (rb > ra + near && rb - ra <= bound_) return tryShift(true, rb - ra, out);
+    if (ra > rb + near && ra - rb <= bound_) return tryShift(false, ra - rb, out);
     return false;
 }
 
@@ -241,36 +264,25 @@ bool ShiftAligner::findShift(std::vector<ShiftEvent>& out) {
     Side& B = side_[1];
     const std::uint64_t i = A.pos, j = B.pos;
     if (remaining(A, i) < kWindow || remaining(B, j) < kWindow) return endShift(out);
-    const bool warm = A.front > i + 1 && B.front > j + 1;
+    // A search that found nothing looked at all of the bound; the next one
+    // waits until that much has been compared again, so that searches cost
+    // at most one hash comparison for each input byte.
+    if (i < noGrowBefore_) return false;
+    // Grow both sides' hashed windows one offset at a time and stop at the
+    // first shift that fits: a shift of d costs O(d), paid for by the d
+    // bytes it skips.
     extend(A, i + 1);
     extend(B, j + 1);
     const std::uint64_t h1 = A.ring[i & ringMask_], h2 = B.ring[j & ringMask_];
-    if (!warm) {
-        // Grow both sides' hashed windows one offset at a time and stop at
-        // the first shift that fits: a shift of d costs O(d). Once all of
-        // the bound has been hashed the tables are warm for what follows.
-        for (std::uint64_t d = 1; d <= bound_; ++d) {
-            extend(A, i + d + 1);
-            extend(B, j + d + 1);
-            const bool more2 = B.front > j + d, more1 = A.front > i + d;
-            if (more2 && B.ring[(j + d) & ringMask_] == h1 && tryShift(true, d, out)) return true;
-            if (more1 && A.ring[(i + d) & ringMask_] == h2 && tryShift(false, d, out)) return true;
-            if (!more1 && !more2) break;
-        }
-        return false;
+    for (std::uint64_t d = 1; d <= bound_; ++d) {
+        extend(A, i + d + 1);
+        extend(B, j + d + 1);
+        const bool more2 = B.front > j + d, more1 = A.front > i + d;
+        if (more2 && B.ring[(j + d) & ringMask_] == h1 && tryShift(true, d, out)) return true;
+        if (more1 && A.ring[(i + d) & ringMask_] == h2 && tryShift(false, d, out)) return true;
+        if (!more1 && !more2) break;
     }
-    extend(A, i + bound_ + 1);
-    extend(B, j + bound_ + 1);
-    const std::uint64_t p2 = lookup(B, h1), p1 = lookup(A, h2);
-    const std::uint64_t dIns = p2 ? p2 - j : 0, dDel = p1 ? p1 - i : 0;
-    if (dIns && (!dDel || dIns <= dDel)) {
-        if (tryShift(true, dIns, out)) return true;
-        return dDel && tryShift(false, dDel, out);
-    }
-    if (dDel) {
-        if (tryShift(false, dDel, out)) return true;
-        return dIns && tryShift(true, dIns, out);
-    }
+    noGrowBefore_ = i + bound_;
     return false;
 }
 
@@ -286,8 +298,59 @@ void ShiftAligner::onMismatch(std::vector<ShiftEvent>& out) {
         }
     }
     if (findShift(out)) return;
-    substitute(out);
     state_ = State::Diverged;
+    zone_[0] = i;
+    zone_[1] = j;
+    pending_.has = false;
+}
+
+void ShiftAligner::anchor1(std::uint64_t a) {
+    // File 1's window at a, found in file 2 further on than in step: an
+    // insertion, starting where the agreement before the window starts.
+    const Side& A = side_[0];
+    Side& B = side_[1];
+    const std::uint64_t i = A.pos, j = B.pos;
+    const std::uint64_t h = A.ring[a & ringMask_];
+    if (!sampled(mix(h))) return;
+    const std::uint64_t inStep = j + (a - i);
+    const std::uint64_t p2 = lookup(B, h, inStep + 1, inStep + bound_);
+    if (p2 == 0 || !matchAt(a, p2)) return;
+    const std::uint64_t delta = p2 - a;
+    std::uint64_t s = a;
+    while (s > i && A.at(s - 1) == B.at(s - 1 + delta)) {
+        ++work_.bytesCompared;
+        --s;
+    }
+    pending_ = {true, true, s, p2 - inStep};
+}
+
+void ShiftAligner::anchor2(std::uint64_t b) {
+    // The same from file 2's window at b: a deletion.
+    Side& A = side_[0];
+    const Side& B = side_[1];
+    const std::uint64_t i = A.pos, j = B.pos;
+    const std::uint64_t h = B.ring[b & ringMask_];
+    if (!sampled(mix(h))) return;
+    const std::uint64_t inStep = i + (b - j);
+    const std::uint64_t p1 = lookup(A, h, inStep + 1, inStep + bound_);
+    if (p1 == 0 || !matchAt(p1, b)) return;
+    const std::uint64_t delta = p1 - b;
+    std::uint64_t t = b;
+    while (t > j && B.at(t - 1) == A.at(t - 1 + delta)) {
+        ++work_.bytesCompared;
+        --t;
+    }
+    pending_ = {true, false, i + (t - j), p1 - inStep};
+}
+
+void ShiftAligner::firePending(std::vector<ShiftEvent>& out) {
+    Side& A = side_[0];
+    Side& B = side_[1];
+    out.push_back({pending_.insertion ? ShiftEvent::Kind::Insertion : ShiftEvent::Kind::Deletion, 0,
+                   0, A.pos, B.pos, pending_.length});
+    (pending_.insertion ? B : A).pos += pending_.length;
+    pending_.has = false;
+    state_ = State::InStep;
 }
 
 void ShiftAligner::divergedStep(std::vector<ShiftEvent>& out) {
@@ -296,19 +359,86 @@ void ShiftAligner::divergedStep(std::vector<ShiftEvent>& out) {
     const std::uint64_t i = A.pos, j = B.pos;
     if (remaining(A, i) < kWindow || remaining(B, j) < kWindow) {
         if (matchAt(i, j)) {
+            pending_.has = false;
             state_ = State::InStep;
             return;
         }
-        if (!endShift(out)) substitute(out);
+        if (pending_.has && pending_.at1 == i) return firePending(out);
+        if (!pending_.has && endShift(out)) return;
+        substitute(out);
         return;
     }
-    extend(A, i + bound_ + 1);
-    extend(B, j + bound_ + 1);
+    extend(A, i + kAnchorZone + bound_ + 1);
+    extend(B, j + kAnchorZone + bound_ + 1);
+    // Back in step comes first: a same-length change stays substitutions.
     if (A.ring[i & ringMask_] == B.ring[j & ringMask_] && matchAt(i, j)) {
+        pending_.has = false;
         state_ = State::InStep;
         return;
     }
-    if (!findShift(out)) substitute(out);
+    if (!pending_.has) {
+        // Windows entering the zone of kAnchorZone bytes ahead, nearest
+        // first, alternately of file 1 and file 2, until one is found.
+        const std::uint64_t z1 = std::min(i + kAnchorZone, A.front);
+        const std::uint64_t z2 = std::min(j + kAnchorZone, B.front);
+        zone_[0] = std::max(zone_[0], i);
+        zone_[1] = std::max(zone_[1], j);
+        while (!pending_.has && (zone_[0] < z1 || zone_[1] < z2)) {
+            if (zone_[0] < z1) anchor1(zone_[0]++);
+            if (!pending_.has && zone_[1] < z2) anchor2(zone_[1]++);
+        }
+    }
+    if (pending_.has && pending_.at1 == i) return firePending(out);
+    substitute(out);
+    if (!pending_.has) divergedRun(out);
+}
+
+void ShiftAligner::divergedRun(std::vector<ShiftEvent>& out) {
+    // The steps of divergedStep() while nothing is found, in one loop: while
+    // both inputs hold more than the lookahead no step needs the checks of
+    // the ends, and each step hashes one new window of each input and looks
+    // at most at one new anchor of each.
+    Side& A = side_[0];
+    Side& B = side_[1];
+    if (A.ended || B.ended) return;
+    const std::uint64_t availA = A.end() - A.pos, availB = B.end() - B.pos;
+    if (availA <= lookahead_ || availB <= lookahead_) return;
+    const std::uint64_t steps = std::min(availA, availB) - lookahead_;
+    const std::uint64_t ahead = kAnchorZone + bound_;
+    // Room for one substitution a step, written in place and cut back at
+    // the end.
+    const std::size_t first = out.size();
+    out.resize(first + steps);
+    ShiftEvent* next = out.data() + first;
+    const auto hashOne = [this](Side& s) {
+        const std::uint64_t f = s.front;
+        const std::uint64_t h =
+            (s.ring[(f - 1) & ringMask_] - kTop * s.at(f - 1)) * kBase + s.at(f + kWindow - 1);
+        s.ring[f & ringMask_] = h;
+        if (sampled(mix(h))) insert(s, h, f);
+        s.front = f + 1;
+    };
+    for (std::uint64_t k = 0; k < steps; ++k) {
+        const std::uint64_t i = A.pos, j = B.pos;
+        if (A.front != i + ahead || B.front != j + ahead) break;  // not in the steady state
+        hashOne(A);
+        hashOne(B);
+        work_.windowsHashed += 2;
+        if (A.ring[i & ringMask_] == B.ring[j & ringMask_] && matchAt(i, j)) {
+            state_ = State::InStep;
+            break;
+        }
+        if (zone_[0] == i + kAnchorZone - 1) anchor1(zone_[0]++);
+        if (!pending_.has && zone_[1] == j + kAnchorZone - 1) anchor2(zone_[1]++);
+        if (pending_.has) break;
+        const std::uint8_t b1 = A.at(i), b2 = B.at(j);
+        ++work_.bytesCompared;
+        if (b1 != b2) *next++ = {ShiftEvent::Kind::Substitution, b1, b2, i, j, 1};
+        A.pos = i + 1;
+        B.pos = j + 1;
+    }
+    out.resize(static_cast<std::size_t>(next - out.data()));
+    if (pending_.has && pending_.at1 == A.pos) firePending(out);
 }
 
 bool ShiftAligner::tail(std::vector<ShiftEvent>& out) {

@@ -20,8 +20,10 @@
 //    more than kShortRun bytes and one of them holds the other's next
 //    kWindow bytes at most `bound` bytes further on;
 //  - a shift is taken at the first pair at which the shifted inputs agree for
-//    kWindow bytes (or to both ends, near the end), the smallest shift
-//    first, an insertion before a deletion of the same size;
+//    kWindow bytes, the smallest shift first, an insertion before a deletion
+//    of the same size; where fewer than kWindow bytes are left in an input,
+//    the shifts of up to kWindow bytes and the one that makes both inputs
+//    end together are tried;
 //  - a shift larger than `bound` is not looked for: its bytes are compared
 //    in step (substitutions) and the longer input's tail is one range.
 //
@@ -45,11 +47,17 @@ namespace kvirlon {
 
 class ShiftAligner {
 public:
-    // Bytes compared to accept a realignment or a return to step.
+    // Bytes compared to accept a realignment or a return to step; where an
+    // input ends within kWindow bytes, kEndWindow bytes (or the rest of both
+    // inputs, when they end together and fewer are left).
     static constexpr std::size_t kWindow = 32;
+    static constexpr std::size_t kEndWindow = 8;
     // Longest run of unequal bytes tried as substitutions before a shift is
     // looked for.
     static constexpr std::size_t kShortRun = 8;
+    // Where the inputs disagree, windows this far ahead are looked up as
+    // possible starts of a realignment.
+    static constexpr std::size_t kAnchorZone = 256;
     static constexpr std::size_t kDefaultBound = 64 * 1024;
 
     // bound: the largest shift looked for, 1 to 2^30. Throws
@@ -135,15 +143,19 @@ private:
     void extend(Side& s, std::uint64_t upTo);
     std::uint64_t hashAt(const Side& s, std::uint64_t off) const;
     void insert(Side& s, std::uint64_t hash, std::uint64_t off);
-    std::uint64_t lookup(Side& s, std::uint64_t hash);
+    std::uint64_t lookup(Side& s, std::uint64_t hash, std::uint64_t from, std::uint64_t to);
 
     bool fastForward();
     void onMismatch(std::vector<ShiftEvent>& out);
     void divergedStep(std::vector<ShiftEvent>& out);
+    void divergedRun(std::vector<ShiftEvent>& out);
     bool findShift(std::vector<ShiftEvent>& out);
     bool endShift(std::vector<ShiftEvent>& out);
     bool tryShift(bool insertion, std::uint64_t d, std::vector<ShiftEvent>& out);
     void substitute(std::vector<ShiftEvent>& out);
+    void anchor1(std::uint64_t a);
+    void anchor2(std::uint64_t b);
+    void firePending(std::vector<ShiftEvent>& out);
     bool tail(std::vector<ShiftEvent>& out);
 
     std::size_t bound_;
@@ -154,6 +166,14 @@ private:
     std::uint64_t ringMask_ = 0;
     Side side_[2];
     State state_ = State::InStep;
+    std::uint64_t zone_[2] = {0, 0};  // next window of each input to look up
+    struct Pending {
+        bool has = false;
+        bool insertion = false;
+        std::uint64_t at1 = 0;  // file 1's offset where the shift starts
+        std::uint64_t length = 0;
+    } pending_;
+    std::uint64_t noGrowBefore_ = 0;
     std::uint64_t tailFrom_ = 0;  // where the longer input's tail starts
     bool inTail_ = false;
     Work work_;

@@ -192,6 +192,11 @@ const AlignCase kCases[] = {
      1,
      0,
      {del(99900, 99900, 90)}},
+    {"InsertionJustBeforeAChangedEnd",
+     [] {
+         return std::pair{kR, inserted(substituted(kR, 99996, 4), 99980, part(40))};
+     },
+     1024, 1, 4},
     {"LongerFile2IsOneTail",
      [] {
          return std::pair{kR, inserted(kR, 100000, part(5000))};
