@@ -20,19 +20,30 @@
 //    more than kShortRun bytes and one of them holds the other's next
 //    kWindow bytes at most `bound` bytes further on;
 //  - a shift is taken at the first pair at which the shifted inputs agree for
-//    kWindow bytes, the smallest shift first, an insertion before a deletion
-//    of the same size; where fewer than kWindow bytes are left in an input,
+//    kWindow bytes; at the first difference after agreement the smallest
+//    shift, an insertion before a deletion of the same size; further on the
+//    shift of the nearest window found ahead; where fewer than kWindow bytes
+//    are left in an input,
 //    the shifts of up to kWindow bytes and the one that makes both inputs
 //    end together are tried;
 //  - a shift larger than `bound` is not looked for: its bytes are compared
 //    in step (substitutions) and the longer input's tail is one range.
 //
 // Memory, fixed at construction, for each input: a buffer of
-// bufferCapacity() bytes (about twice the bound), a hash table of 16 bytes a
-// slot for twice the bound and a ring of 8 bytes for each offset of the
-// bound (both rounded up to a power of two): 6.5 MiB in all for the default
-// bound. Time: a bounded amount of work for each input byte whatever the
-// input (work() counts it); bytes that agree in step are compared in blocks.
+// bufferCapacity() bytes (about twice the bound), a ring of 8 bytes for each
+// offset of the bound and a hash table of 1 byte for each (both rounded up to
+// a power of two): about 2.7 MiB in all for the default bound. Time: a
+// bounded amount of work for each input byte whatever the input (work()
+// counts it); bytes that agree in step are compared in blocks.
+//
+// How: where the inputs first disagree (unless such a search found nothing
+// less than `bound` bytes before), the windows of both inputs are hashed one offset
+// further at a time and compared with the window at the other input's
+// current offset, up to the first that fits. Past that, the inputs are
+// walked in step while windows kAnchorZone bytes ahead, chosen by their
+// content, are looked up in the other input's table of windows up to the
+// bound further on; a verified one is followed back byte by byte to where
+// the agreement starts, and the shift is taken there.
 //
 // Not thread-safe; one object serves one comparison.
 
