@@ -25,7 +25,9 @@
 #include <string>
 #include <vector>
 
+#include "reportlayout.h"
 #include "shiftaligner.h"
+#include "shiftreportlayout.h"
 
 using kvirlon::ShiftAligner;
 using kvirlon::ShiftEvent;
@@ -70,13 +72,36 @@ std::vector<std::uint8_t> randomBytes(std::uint64_t n, std::uint64_t seed) {
 
 // The consumer of both passes: folds every event into a checksum, so that
 // neither pass can drop its events unseen.
+// With lines, each event also becomes its report line (the default report's
+// line for the in-step pass, the shift-aware one's for the aligner), written
+// to /dev/null in blocks, as a report would cost.
 struct Sink {
     std::uint64_t events = 0, sum = 0;
+    bool lines = false, shiftLines = false;
+    int devNull = -1;
+    std::vector<char> buf;
+    std::size_t used = 0;
     void take(const ShiftEvent& e) {
         ++events;
         sum += e.offset1 * 3 + e.offset2 + e.length + e.byte1 + e.byte2;
+        if (!lines) return;
+        if (buf.empty()) buf.resize(1 << 20);
+        if (used + kvirlon::ShiftReportLayout::kMaxLine + 2 > buf.size()) flush();
+        char* p = buf.data() + used;
+        used += shiftLines
+                    ? kvirlon::ShiftReportLayout::writeLine(p, e, kvirlon::Representations{}, true)
+                    : kvirlon::ReportLayout::writeDiffLine866(p, e.offset1, e.byte1, e.byte2,
+                                                              kvirlon::Representations{});
+        buf[used++] = '\r';
+        buf[used++] = '\n';
+    }
+    void flush() {
+        if (used > 0 && write(devNull, buf.data(), used) < 0) std::exit(2);
+        used = 0;
     }
 };
+
+bool gLines = false;
 
 int openIn(const std::string& path) {
     const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
@@ -100,6 +125,8 @@ Sink inStep(const std::string& p1, const std::string& p2) {
     std::vector<std::uint8_t> b1(kBuf), b2(kBuf);
     const int f1 = openIn(p1), f2 = openIn(p2);
     Sink sink;
+    sink.lines = gLines;
+    sink.devNull = open("/dev/null", O_WRONLY | O_CLOEXEC);
     std::uint64_t off = 0;
     for (;;) {
         std::size_t n1 = 0, n2 = 0, got;
@@ -119,6 +146,8 @@ Sink inStep(const std::string& p1, const std::string& p2) {
         off += n;
         if (n < kBuf) break;
     }
+    sink.flush();
+    close(sink.devNull);
     close(f1);
     close(f2);
     return sink;
@@ -128,6 +157,9 @@ Sink aligned(const std::string& p1, const std::string& p2) {
     ShiftAligner aligner;
     const int f1 = openIn(p1), f2 = openIn(p2);
     Sink sink;
+    sink.lines = gLines;
+    sink.shiftLines = true;
+    sink.devNull = open("/dev/null", O_WRONLY | O_CLOEXEC);
     std::vector<ShiftEvent> events;
     while (!aligner.done()) {
         if (aligner.room1() > 0 && !aligner.space1().empty()) {
@@ -146,6 +178,8 @@ Sink aligned(const std::string& p1, const std::string& p2) {
         for (const ShiftEvent& e : events) sink.take(e);
         events.clear();
     }
+    sink.flush();
+    close(sink.devNull);
     close(f1);
     close(f2);
     return sink;
@@ -160,7 +194,7 @@ struct Measure {
 
 // One pass in a fresh process (this program again, with --child), so that
 // its peak RSS and its CPU time are its own.
-Measure runChild(bool shiftAware, const std::string& p1, const std::string& p2) {
+Measure runChild(bool shiftAware, bool lines, const std::string& p1, const std::string& p2) {
     int fds[2];
     if (pipe(fds) != 0) die("pipe", "");
     const pid_t pid = fork();
@@ -171,6 +205,7 @@ Measure runChild(bool shiftAware, const std::string& p1, const std::string& p2) 
         const char* args[] = {"kvirlon_shift_bench",
                               "--child",
                               shiftAware ? "shifts" : "in-step",
+                              lines ? "lines" : "events",
                               p1.c_str(),
                               p2.c_str(),
                               nullptr};
@@ -199,7 +234,9 @@ Measure runChild(bool shiftAware, const std::string& p1, const std::string& p2) 
     return {secs, cpu, static_cast<double>(ru.ru_maxrss) / 1024.0, events};
 }
 
-int child(const std::string& mode, const std::string& p1, const std::string& p2) {
+int child(const std::string& mode, const std::string& out, const std::string& p1,
+          const std::string& p2) {
+    gLines = out == "lines";
     const auto t0 = std::chrono::steady_clock::now();
     const Sink s = mode == "shifts" ? aligned(p1, p2) : inStep(p1, p2);
     const double secs =
@@ -218,12 +255,13 @@ struct Summary {
     std::uint64_t events;
 };
 
-Summary measure(bool shiftAware, const std::string& p1, const std::string& p2, int runs) {
+Summary measure(bool shiftAware, bool lines, const std::string& p1, const std::string& p2,
+                int runs) {
     std::vector<double> wall, cpu;
     double peak = 0;
     std::uint64_t events = 0;
     for (int r = 0; r < runs; ++r) {
-        const Measure m = runChild(shiftAware, p1, p2);
+        const Measure m = runChild(shiftAware, lines, p1, p2);
         wall.push_back(m.seconds);
         cpu.push_back(m.cpu);
         peak = std::max(peak, m.peakMiB);
@@ -235,7 +273,9 @@ Summary measure(bool shiftAware, const std::string& p1, const std::string& p2, i
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc == 5 && std::string(argv[1]) == "--child") return child(argv[2], argv[3], argv[4]);
+    if (argc == 6 && std::string(argv[1]) == "--child") {
+        return child(argv[2], argv[3], argv[4], argv[5]);
+    }
     if (argc < 2) {
         std::fprintf(stderr, "usage: %s FOLDER [RUNS]\n", argv[0]);
         return 2;
@@ -291,6 +331,7 @@ int main(int argc, char** argv) {
         std::string a, b;        // the pair compared with shifts
         std::string refA, refB;  // the pair of the in-step reference
         double goal;
+        bool lines = false;  // both passes build report lines
     };
     const Row rows[] = {
         {"identical 2 x 512 MiB", same1, same2, same1, same2, 1.05},
@@ -299,14 +340,18 @@ int main(int argc, char** argv) {
          same2, 3.0},
         {"unrelated random 2 x 16 MiB", r16a, r16b, r16a, r16b, 3.0},
         {"unrelated random 2 x 64 MiB", r64a, r64b, r64a, r64b, 3.0},
+        {"unrelated random 2 x 16 MiB, report lines built (866)", r16a, r16b, r16a, r16b, 3.0,
+         true},
+        {"1000 insertions/deletions, report lines built (ref: identical)", same1, shifts, same1,
+         same2, 3.0, true},
     };
     std::printf(
         "medians of %d runs (wall time of the pass; CPU = user + system time of its process); "
         "peak RSS is the largest of the runs\n",
         runs);
     for (const Row& r : rows) {
-        const Summary ref = measure(false, r.refA, r.refB, runs);
-        const Summary got = measure(true, r.a, r.b, runs);
+        const Summary ref = measure(false, r.lines, r.refA, r.refB, runs);
+        const Summary got = measure(true, r.lines, r.a, r.b, runs);
         const double wallRatio = got.wall / ref.wall, cpuRatio = got.cpu / ref.cpu;
         const char* verdict = wallRatio <= r.goal && cpuRatio <= r.goal ? "met"
                               : cpuRatio <= r.goal ? "met on CPU, missed on wall"

@@ -30,9 +30,9 @@
 //    in step (substitutions) and the longer input's tail is one range.
 //
 // Memory, fixed at construction, for each input: a buffer of
-// bufferCapacity() bytes (about twice the bound), a ring of 8 bytes for each
+// bufferCapacity() bytes (twice the bound and 256 KiB), a ring of 8 bytes for each
 // offset of the bound and a hash table of 1 byte for each (both rounded up to
-// a power of two): about 2.7 MiB in all for the default bound. Time: a
+// a power of two): about 3 MiB in all for the default bound. Time: a
 // bounded amount of work for each input byte whatever the input (work()
 // counts it); bytes that agree in step are compared in blocks.
 //
