@@ -55,8 +55,10 @@ ShiftAligner::ShiftAligner(std::size_t bound) : bound_(bound) {
     tableMask_ = slots / kWays - 1;
     ringMask_ = std::bit_ceil(bound + kAnchorZone + 2) - 1;
     for (Side& s : side_) {
-        s.buf.resize(capacity_);
-        s.ring.resize(ringMask_ + 1);
+        // Left uninitialised: no byte or hash is read before it is written,
+        // and pages never written are never taken from the system.
+        s.buf.reset(new std::uint8_t[capacity_]);
+        s.ring.reset(new std::uint64_t[ringMask_ + 1]);
         s.table.assign(slots, Side::Slot{0, 0, 0});
     }
 }
@@ -69,7 +71,7 @@ std::size_t ShiftAligner::room(const Side& s) const {
 void ShiftAligner::compact(Side& s) {
     // Nothing before the current offset is looked at again.
     const auto keep = static_cast<std::size_t>(s.end() - s.pos);
-    std::memmove(s.buf.data(), s.ptr(s.pos), keep);
+    std::memmove(s.buf.get(), s.ptr(s.pos), keep);
     s.base = s.pos;
     s.len = keep;
 }
@@ -79,7 +81,7 @@ std::span<std::uint8_t> ShiftAligner::space(Side& s) {
     // Moving the kept bytes once a quarter of the buffer is behind the
     // current offset moves at most four bytes for each byte taken.
     if (s.pos - s.base >= capacity_ / 4 || s.len == capacity_) compact(s);
-    return {s.buf.data() + s.len, capacity_ - s.len};
+    return {s.buf.get() + s.len, capacity_ - s.len};
 }
 
 void ShiftAligner::filled(Side& s, std::size_t count) {
@@ -91,7 +93,7 @@ void ShiftAligner::feed(Side& s, const std::uint8_t* data, std::size_t count) {
     if (count > room(s)) throw std::logic_error("feed beyond room");
     if (count == 0) return;
     if (count > capacity_ - s.len) compact(s);
-    std::memcpy(s.buf.data() + s.len, data, count);
+    std::memcpy(s.buf.get() + s.len, data, count);
     s.len += count;
 }
 

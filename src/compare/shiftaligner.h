@@ -49,6 +49,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <span>
 #include <vector>
 
@@ -121,14 +122,14 @@ public:
 
 private:
     struct Side {
-        std::vector<std::uint8_t> buf;
+        std::unique_ptr<std::uint8_t[]> buf;
         std::uint64_t base = 0;  // offset of buf[0] in its file
         std::size_t len = 0;     // bytes held in buf
         std::uint64_t pos = 0;   // next offset to align
         bool ended = false;
         // Windows [lo, front) have their hash in ring and in table.
         std::uint64_t lo = 0, front = 0;
-        std::vector<std::uint64_t> ring;
+        std::unique_ptr<std::uint64_t[]> ring;
         struct Slot {
             std::uint64_t pos;
             std::uint32_t tag;
@@ -138,7 +139,7 @@ private:
 
         std::uint64_t end() const { return base + len; }
         std::uint8_t at(std::uint64_t off) const { return buf[off - base]; }
-        const std::uint8_t* ptr(std::uint64_t off) const { return buf.data() + (off - base); }
+        const std::uint8_t* ptr(std::uint64_t off) const { return buf.get() + (off - base); }
     };
     enum class State { InStep, Diverged, Tail, Done };
 
