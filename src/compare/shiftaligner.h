@@ -174,7 +174,6 @@ private:
     std::size_t lookahead_;
     std::size_t capacity_;
     std::uint64_t tableMask_ = 0;
-    unsigned tableShift_ = 0;
     std::uint64_t ringMask_ = 0;
     Side side_[2];
     State state_ = State::InStep;
