@@ -1,0 +1,508 @@
+#include "shiftaligner.h"
+
+#include <algorithm>
+#include <bit>
+#include <cstring>
+#include <stdexcept>
+
+namespace kvirlon {
+
+namespace {
+
+// Polynomial hash of a window, modulo 2^64. It only proposes candidates;
+// every candidate is compared byte by byte before it is used, so a weak or
+// colliding hash costs time (bounded: one comparison of kWindow bytes per
+// probe), never a wrong alignment.
+constexpr std::uint64_t kBase = 0x9E3779B97F4A7C15ull;
+
+constexpr std::uint64_t powBase(std::size_t e) {
+    std::uint64_t r = 1;
+    while (e-- > 0) r *= kBase;
+    return r;
+}
+constexpr std::uint64_t kTop = powBase(ShiftAligner::kWindow - 1);
+
+// Slots per bucket of a table.
+constexpr std::size_t kWays = 4;
+
+// Only windows whose hash has its top five bits clear (one in 32, chosen by
+// content, so the same bytes are chosen in both inputs) go into the tables,
+// which then stay small enough to be looked up without a cache miss.
+inline bool sampled(std::uint64_t mixed) {
+    return (mixed >> 59) == 0;
+}
+
+constexpr std::uint64_t kUnbounded = ~std::uint64_t{0} / 2;
+
+inline std::uint64_t mix(std::uint64_t h) {
+    h ^= h >> 31;
+    h *= 0xBF58476D1CE4E5B9ull;
+    h ^= h >> 29;
+    return h;
+}
+
+}  // namespace
+
+ShiftAligner::ShiftAligner(std::size_t bound) : bound_(bound) {
+    if (bound < 1 || bound > (std::size_t{1} << 30)) throw std::invalid_argument("bound");
+    // From the current pair on: the short-run test reaches
+    // kShortRun + kWindow bytes, a shift's window bound + kWindow bytes,
+    // and anchors are looked at kAnchorZone bytes further on.
+    lookahead_ = bound + kAnchorZone + kWindow + kShortRun + 1;
+    capacity_ = 2 * lookahead_ + 256 * 1024;
+    const std::size_t slots =
+        std::bit_ceil(std::max<std::size_t>((bound + kAnchorZone) / 16, 4 * kWays));
+    tableMask_ = slots / kWays - 1;
+    ringMask_ = std::bit_ceil(bound + kAnchorZone + 2) - 1;
+    for (Side& s : side_) {
+        // Left uninitialised: no byte or hash is read before it is written,
+        // and pages never written are never taken from the system.
+        s.buf.reset(new std::uint8_t[capacity_]);
+        s.ring.reset(new std::uint64_t[ringMask_ + 1]);
+        s.table.assign(slots, Side::Slot{0, 0, 0});
+    }
+}
+
+std::size_t ShiftAligner::room(const Side& s) const {
+    if (s.ended) return 0;
+    return capacity_ - static_cast<std::size_t>(s.end() - s.pos);
+}
+
+void ShiftAligner::compact(Side& s) {
+    // Nothing before the current offset is looked at again.
+    const auto keep = static_cast<std::size_t>(s.end() - s.pos);
+    std::memmove(s.buf.get(), s.ptr(s.pos), keep);
+    s.base = s.pos;
+    s.len = keep;
+}
+
+std::span<std::uint8_t> ShiftAligner::space(Side& s) {
+    if (s.ended) return {};
+    // Moving the kept bytes once a quarter of the buffer is behind the
+    // current offset moves at most four bytes for each byte taken.
+    if (s.pos - s.base >= capacity_ / 4 || s.len == capacity_) compact(s);
+    return {s.buf.get() + s.len, capacity_ - s.len};
+}
+
+void ShiftAligner::filled(Side& s, std::size_t count) {
+    if (count > (s.ended ? 0 : capacity_ - s.len)) throw std::logic_error("filled beyond space");
+    s.len += count;
+}
+
+void ShiftAligner::feed(Side& s, const std::uint8_t* data, std::size_t count) {
+    if (count > room(s)) throw std::logic_error("feed beyond room");
+    if (count == 0) return;
+    if (count > capacity_ - s.len) compact(s);
+    std::memcpy(s.buf.get() + s.len, data, count);
+    s.len += count;
+}
+
+bool ShiftAligner::ready(const Side& s) const {
+    return s.ended || s.end() - s.pos >= lookahead_;
+}
+
+std::uint64_t ShiftAligner::remaining(const Side& s, std::uint64_t off) const {
+    return s.ended ? s.end() - off : kUnbounded;
+}
+
+bool ShiftAligner::matchAt(std::uint64_t a, std::uint64_t b) {
+    const Side& A = side_[0];
+    const Side& B = side_[1];
+    const std::uint64_t ra = remaining(A, a), rb = remaining(B, b);
+    std::uint64_t n = std::min<std::uint64_t>({ra, rb, kWindow});
+    if (n < kWindow) {
+        // An input ends within the window. Its first kEndWindow bytes (all,
+        // when fewer are left and both end together) decide, so that changed
+        // last bytes (a checksum) do not hide a shift just before them.
+        if (ra != rb && n < kEndWindow) return false;
+        n = std::min<std::uint64_t>(n, kEndWindow);
+    }
+    const std::uint8_t* p = A.ptr(a);
+    const std::uint8_t* q = B.ptr(b);
+    for (std::uint64_t k = 0; k < n; ++k) {
+        ++work_.bytesCompared;
+        if (p[k] != q[k]) return false;
+    }
+    return true;
+}
+
+std::uint64_t ShiftAligner::hashAt(const Side& s, std::uint64_t off) const {
+    std::uint64_t h = 0;
+    const std::uint8_t* p = s.ptr(off);
+    for (std::size_t k = 0; k < kWindow; ++k) h = h * kBase + p[k];
+    return h;
+}
+
+void ShiftAligner::extend(Side& s, std::uint64_t upTo) {
+    if (s.front <= s.pos) s.lo = s.front = s.pos;  // nothing hashed is ahead: start afresh
+    const std::uint64_t lastFull = s.end() >= kWindow ? s.end() - kWindow + 1 : 0;
+    upTo = std::min(upTo, lastFull);
+    while (s.front < upTo) {
+        const std::uint64_t f = s.front;
+        std::uint64_t h;
+        if (f == s.lo) {
+            h = hashAt(s, f);
+        } else {
+            h = (s.ring[(f - 1) & ringMask_] - kTop * s.at(f - 1)) * kBase + s.at(f + kWindow - 1);
+        }
+        ++work_.windowsHashed;
+        s.ring[f & ringMask_] = h;
+        if (sampled(mix(h))) insert(s, h, f);
+        s.front = f + 1;
+    }
+}
+
+void ShiftAligner::insert(Side& s, std::uint64_t hash, std::uint64_t off) {
+    const std::uint64_t m = mix(hash);
+    const auto tag = static_cast<std::uint32_t>(m);
+    Side::Slot* bucket = &s.table[((m >> 32) & tableMask_) * kWays];
+    Side::Slot* freeSlot = nullptr;
+    for (std::size_t w = 0; w < kWays; ++w) {
+        ++work_.tableProbes;
+        Side::Slot& slot = bucket[w];
+        const bool live = slot.used && slot.pos > s.pos;
+        if (!live) {
+            if (!freeSlot) freeSlot = &slot;
+        } else if (slot.tag == tag) {
+            return;  // the same window nearer to the current offset is kept
+        }
+    }
+    // A full bucket keeps its nearer windows.
+    if (freeSlot) *freeSlot = Side::Slot{off, tag, 1};
+}
+
+std::uint64_t ShiftAligner::lookup(Side& s, std::uint64_t hash, std::uint64_t from,
+                                   std::uint64_t to) {
+    const std::uint64_t m = mix(hash);
+    const auto tag = static_cast<std::uint32_t>(m);
+    const Side::Slot* bucket = &s.table[((m >> 32) & tableMask_) * kWays];
+    std::uint64_t best = 0;
+    for (std::size_t w = 0; w < kWays; ++w) {
+        ++work_.tableProbes;
+        const Side::Slot& slot = bucket[w];
+        if (slot.used && slot.tag == tag && slot.pos >= from && slot.pos <= to &&
+            slot.pos < s.front && slot.pos >= s.lo && (best == 0 || slot.pos < best)) {
+            best = slot.pos;
+        }
+    }
+    return best;
+}
+
+bool ShiftAligner::fastForward() {
+    Side& A = side_[0];
+    Side& B = side_[1];
+    const auto n = static_cast<std::size_t>(std::min(A.end() - A.pos, B.end() - B.pos));
+    const std::uint8_t* p = A.ptr(A.pos);
+    const std::uint8_t* q = B.ptr(B.pos);
+    std::size_t k = 0;
+    constexpr std::size_t kBlock = 1024;
+    while (k + kBlock <= n && std::memcmp(p + k, q + k, kBlock) == 0) k += kBlock;
+    bool differ = false;
+    if constexpr (std::endian::native == std::endian::little) {
+        while (k + 8 <= n) {
+            std::uint64_t x, y;
+            std::memcpy(&x, p + k, 8);
+            std::memcpy(&y, q + k, 8);
+            if (x != y) {
+                k += static_cast<std::size_t>(std::countr_zero(x ^ y) / 8);
+                differ = true;
+                break;
+            }
+            k += 8;
+        }
+    }
+    if (!differ) {
+        while (k < n && p[k] == q[k]) ++k;
+        differ = k < n;
+    }
+    work_.bytesCompared += k + (differ ? 1 : 0);
+    A.pos += k;
+    B.pos += k;
+    return differ;
+}
+
+void ShiftAligner::substitute(std::vector<ShiftEvent>& out) {
+    Side& A = side_[0];
+    Side& B = side_[1];
+    const std::uint8_t b1 = A.at(A.pos), b2 = B.at(B.pos);
+    ++work_.bytesCompared;
+    if (b1 != b2) out.push_back({ShiftEvent::Kind::Substitution, b1, b2, A.pos, B.pos, 1});
+    ++A.pos;
+    ++B.pos;
+}
+
+bool ShiftAligner::tryShift(bool insertion, std::uint64_t d, std::vector<ShiftEvent>& out) {
+    Side& A = side_[0];
+    Side& B = side_[1];
+    if (insertion ? !matchAt(A.pos, B.pos + d) : !matchAt(A.pos + d, B.pos)) return false;
+    out.push_back({insertion ? ShiftEvent::Kind::Insertion : ShiftEvent::Kind::Deletion, 0, 0,
+                   A.pos, B.pos, d});
+    (insertion ? B : A).pos += d;
+    state_ = State::InStep;
+    return true;
+}
+
+bool ShiftAligner::endShift(std::vector<ShiftEvent>& out) {
+    // An input has less than a window left, so no window can be hashed. The
+    // shifts of up to kWindow bytes are tried byte by byte (a bounded amount
+    // of work at each of fewer than kWindow offsets), then the one larger
+    // shift that makes both inputs end together.
+    const Side& A = side_[0];
+    const Side& B = side_[1];
+    const std::uint64_t ra = remaining(A, A.pos), rb = remaining(B, B.pos);
+    const std::uint64_t near = std::min<std::uint64_t>(bound_, kWindow);
+    for (std::uint64_t d = 1; d <= near; ++d) {
+        if (d < rb && tryShift(true, d, out)) return true;
+        if (d < ra && tryShift(false, d, out)) return true;
+    }
+    if (!A.ended || !B.ended) return false;
+    if (rb > ra + near && rb - ra <= bound_) return tryShift(true, rb - ra, out);
+    if (ra > rb + near && ra - rb <= bound_) return tryShift(false, ra - rb, out);
+    return false;
+}
+
+bool ShiftAligner::findShift(std::vector<ShiftEvent>& out) {
+    Side& A = side_[0];
+    Side& B = side_[1];
+    const std::uint64_t i = A.pos, j = B.pos;
+    if (remaining(A, i) < kWindow || remaining(B, j) < kWindow) return endShift(out);
+    // A search that found nothing looked at all of the bound; the next one
+    // waits until that much has been compared again, so that searches cost
+    // at most one hash comparison for each input byte.
+    if (i < noGrowBefore_) return false;
+    // Grow both sides' hashed windows one offset at a time and stop at the
+    // first shift that fits: a shift of d costs O(d), paid for by the d
+    // bytes it skips.
+    extend(A, i + 1);
+    extend(B, j + 1);
+    const std::uint64_t h1 = A.ring[i & ringMask_], h2 = B.ring[j & ringMask_];
+    for (std::uint64_t d = 1; d <= bound_; ++d) {
+        extend(A, i + d + 1);
+        extend(B, j + d + 1);
+        const bool more2 = B.front > j + d, more1 = A.front > i + d;
+        if (more2 && B.ring[(j + d) & ringMask_] == h1 && tryShift(true, d, out)) return true;
+        if (more1 && A.ring[(i + d) & ringMask_] == h2 && tryShift(false, d, out)) return true;
+        if (!more1 && !more2) break;
+    }
+    noGrowBefore_ = i + bound_;
+    return false;
+}
+
+void ShiftAligner::onMismatch(std::vector<ShiftEvent>& out) {
+    Side& A = side_[0];
+    Side& B = side_[1];
+    const std::uint64_t i = A.pos, j = B.pos;
+    for (std::uint64_t t = 1; t <= kShortRun; ++t) {
+        if (i + t > A.end() || j + t > B.end()) break;
+        if (matchAt(i + t, j + t)) {
+            for (std::uint64_t k = 0; k < t; ++k) substitute(out);
+            return;
+        }
+    }
+    if (findShift(out)) return;
+    state_ = State::Diverged;
+    zone_[0] = i;
+    zone_[1] = j;
+    pending_.has = false;
+}
+
+void ShiftAligner::anchor1(std::uint64_t a) {
+    // File 1's window at a, found in file 2 further on than in step: an
+    // insertion, starting where the agreement before the window starts.
+    const Side& A = side_[0];
+    Side& B = side_[1];
+    const std::uint64_t i = A.pos, j = B.pos;
+    const std::uint64_t h = A.ring[a & ringMask_];
+    if (!sampled(mix(h))) return;
+    const std::uint64_t inStep = j + (a - i);
+    const std::uint64_t p2 = lookup(B, h, inStep + 1, inStep + bound_);
+    if (p2 == 0 || !matchAt(a, p2)) return;
+    const std::uint64_t delta = p2 - a;
+    std::uint64_t s = a;
+    while (s > i && A.at(s - 1) == B.at(s - 1 + delta)) {
+        ++work_.bytesCompared;
+        --s;
+    }
+    pending_ = {true, true, s, p2 - inStep};
+}
+
+void ShiftAligner::anchor2(std::uint64_t b) {
+    // The same from file 2's window at b: a deletion.
+    Side& A = side_[0];
+    const Side& B = side_[1];
+    const std::uint64_t i = A.pos, j = B.pos;
+    const std::uint64_t h = B.ring[b & ringMask_];
+    if (!sampled(mix(h))) return;
+    const std::uint64_t inStep = i + (b - j);
+    const std::uint64_t p1 = lookup(A, h, inStep + 1, inStep + bound_);
+    if (p1 == 0 || !matchAt(p1, b)) return;
+    const std::uint64_t delta = p1 - b;
+    std::uint64_t t = b;
+    while (t > j && B.at(t - 1) == A.at(t - 1 + delta)) {
+        ++work_.bytesCompared;
+        --t;
+    }
+    pending_ = {true, false, i + (t - j), p1 - inStep};
+}
+
+void ShiftAligner::firePending(std::vector<ShiftEvent>& out) {
+    Side& A = side_[0];
+    Side& B = side_[1];
+    out.push_back({pending_.insertion ? ShiftEvent::Kind::Insertion : ShiftEvent::Kind::Deletion, 0,
+                   0, A.pos, B.pos, pending_.length});
+    (pending_.insertion ? B : A).pos += pending_.length;
+    pending_.has = false;
+    state_ = State::InStep;
+}
+
+void ShiftAligner::divergedStep(std::vector<ShiftEvent>& out) {
+    Side& A = side_[0];
+    Side& B = side_[1];
+    const std::uint64_t i = A.pos, j = B.pos;
+    if (remaining(A, i) < kWindow || remaining(B, j) < kWindow) {
+        if (matchAt(i, j)) {
+            pending_.has = false;
+            state_ = State::InStep;
+            return;
+        }
+        if (pending_.has && pending_.at1 == i) return firePending(out);
+        if (!pending_.has && endShift(out)) return;
+        substitute(out);
+        return;
+    }
+    extend(A, i + kAnchorZone + bound_ + 1);
+    extend(B, j + kAnchorZone + bound_ + 1);
+    // Back in step comes first: a same-length change stays substitutions.
+    if (A.ring[i & ringMask_] == B.ring[j & ringMask_] && matchAt(i, j)) {
+        pending_.has = false;
+        state_ = State::InStep;
+        return;
+    }
+    if (!pending_.has) {
+        // Windows entering the zone of kAnchorZone bytes ahead, nearest
+        // first, alternately of file 1 and file 2, until one is found.
+        const std::uint64_t z1 = std::min(i + kAnchorZone, A.front);
+        const std::uint64_t z2 = std::min(j + kAnchorZone, B.front);
+        zone_[0] = std::max(zone_[0], i);
+        zone_[1] = std::max(zone_[1], j);
+        while (!pending_.has && (zone_[0] < z1 || zone_[1] < z2)) {
+            if (zone_[0] < z1) anchor1(zone_[0]++);
+            if (!pending_.has && zone_[1] < z2) anchor2(zone_[1]++);
+        }
+    }
+    if (pending_.has && pending_.at1 == i) return firePending(out);
+    substitute(out);
+    if (!pending_.has) divergedRun(out);
+}
+
+void ShiftAligner::divergedRun(std::vector<ShiftEvent>& out) {
+    // The steps of divergedStep() while nothing is found, in one loop: while
+    // both inputs hold more than the lookahead no step needs the checks of
+    // the ends, and each step hashes one new window of each input and looks
+    // at most at one new anchor of each.
+    Side& A = side_[0];
+    Side& B = side_[1];
+    if (A.ended || B.ended) return;
+    const std::uint64_t availA = A.end() - A.pos, availB = B.end() - B.pos;
+    if (availA <= lookahead_ || availB <= lookahead_) return;
+    const std::uint64_t steps = std::min(availA, availB) - lookahead_;
+    const std::uint64_t ahead = kAnchorZone + bound_;
+    // Room for one substitution a step, written in place and cut back at
+    // the end.
+    const std::size_t first = out.size();
+    out.resize(first + steps);
+    ShiftEvent* next = out.data() + first;
+    const auto hashOne = [this](Side& s) {
+        const std::uint64_t f = s.front;
+        const std::uint64_t h =
+            (s.ring[(f - 1) & ringMask_] - kTop * s.at(f - 1)) * kBase + s.at(f + kWindow - 1);
+        s.ring[f & ringMask_] = h;
+        if (sampled(mix(h))) insert(s, h, f);
+        s.front = f + 1;
+    };
+    for (std::uint64_t k = 0; k < steps; ++k) {
+        const std::uint64_t i = A.pos, j = B.pos;
+        if (A.front != i + ahead || B.front != j + ahead) break;  // not in the steady state
+        hashOne(A);
+        hashOne(B);
+        work_.windowsHashed += 2;
+        if (A.ring[i & ringMask_] == B.ring[j & ringMask_] && matchAt(i, j)) {
+            state_ = State::InStep;
+            break;
+        }
+        if (zone_[0] == i + kAnchorZone - 1) anchor1(zone_[0]++);
+        if (!pending_.has && zone_[1] == j + kAnchorZone - 1) anchor2(zone_[1]++);
+        if (pending_.has) break;
+        const std::uint8_t b1 = A.at(i), b2 = B.at(j);
+        ++work_.bytesCompared;
+        if (b1 != b2) *next++ = {ShiftEvent::Kind::Substitution, b1, b2, i, j, 1};
+        A.pos = i + 1;
+        B.pos = j + 1;
+    }
+    out.resize(static_cast<std::size_t>(next - out.data()));
+    if (pending_.has && pending_.at1 == A.pos) firePending(out);
+}
+
+bool ShiftAligner::tail(std::vector<ShiftEvent>& out) {
+    Side& A = side_[0];
+    Side& B = side_[1];
+    const bool aOut = A.ended && A.pos == A.end();
+    Side& longer = aOut ? B : A;
+    if (!inTail_) {
+        inTail_ = true;
+        tailFrom_ = longer.pos;
+    }
+    longer.pos = longer.end();  // its bytes are only counted from here on
+    if (!longer.ended) return false;
+    const std::uint64_t length = longer.end() - tailFrom_;
+    if (length > 0) {
+        if (aOut) {
+            out.push_back({ShiftEvent::Kind::Insertion, 0, 0, A.pos, tailFrom_, length});
+        } else {
+            out.push_back({ShiftEvent::Kind::Deletion, 0, 0, tailFrom_, B.pos, length});
+        }
+    }
+    return true;
+}
+
+void ShiftAligner::run(std::vector<ShiftEvent>& out) {
+    Side& A = side_[0];
+    Side& B = side_[1];
+    for (;;) {
+        const bool aOut = A.ended && A.pos == A.end();
+        const bool bOut = B.ended && B.pos == B.end();
+        switch (state_) {
+            case State::InStep:
+                if (fastForward()) {
+                    if (!ready(A) || !ready(B)) return;
+                    onMismatch(out);
+                    break;
+                }
+                if (A.ended && A.pos == A.end()) {
+                    state_ = State::Tail;
+                    break;
+                }
+                if (B.ended && B.pos == B.end()) {
+                    state_ = State::Tail;
+                    break;
+                }
+                return;
+            case State::Diverged:
+                if (aOut || bOut) {
+                    state_ = State::Tail;
+                    break;
+                }
+                if (!ready(A) || !ready(B)) return;
+                divergedStep(out);
+                break;
+            case State::Tail:
+                if (!tail(out)) return;
+                state_ = State::Done;
+                return;
+            case State::Done:
+                return;
+        }
+    }
+}
+
+}  // namespace kvirlon

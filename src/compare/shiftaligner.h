@@ -1,0 +1,193 @@
+#pragma once
+// Shift-aware comparison of two inputs fed as they are read.
+//
+// The two inputs are walked in step, as the byte-for-byte comparison does.
+// Where they stop agreeing, the aligner decides between substituted bytes
+// and a shift: bytes inserted into file 2 or deleted from file 1, of at most
+// `bound` bytes. It reports:
+//  - a Substitution for every aligned pair of unequal bytes;
+//  - an Insertion or Deletion for every range present in one file only;
+//  - the longer input's tail, past the end of the shorter one's last aligned
+//    byte, as one Insertion (file 2 longer) or one Deletion (file 1 longer).
+// Events come in the order of both files' offsets (each event's offsets are
+// at or past the previous event's end in both files). Pairs at aligned
+// offsets that are not reported are equal.
+//
+// Which explanation wins, where several fit:
+//  - a run of unequal bytes after which the inputs agree again in step
+//    (kWindow bytes) is substitutions; a same-length change never becomes
+//    an insertion plus a deletion unless the inputs disagree in step for
+//    more than kShortRun bytes and one of them holds the other's next
+//    kWindow bytes at most `bound` bytes further on;
+//  - a shift is taken at the first pair at which the shifted inputs agree for
+//    kWindow bytes; at the first difference after agreement the smallest
+//    shift, an insertion before a deletion of the same size; further on the
+//    shift of the nearest window found ahead; where fewer than kWindow bytes
+//    are left in an input,
+//    the shifts of up to kWindow bytes and the one that makes both inputs
+//    end together are tried;
+//  - a shift larger than `bound` is not looked for: its bytes are compared
+//    in step (substitutions) and the longer input's tail is one range.
+//
+// Memory, fixed at construction, for each input: a buffer of
+// bufferCapacity() bytes (twice the bound and 256 KiB), a ring of 8 bytes for each
+// offset of the bound and a hash table of 1 byte for each (both rounded up to
+// a power of two): about 3 MiB in all for the default bound. Time: a
+// bounded amount of work for each input byte whatever the input (work()
+// counts it); bytes that agree in step are compared in blocks.
+//
+// How: where the inputs first disagree (unless such a search found nothing
+// less than `bound` bytes before), the windows of both inputs are hashed one offset
+// further at a time and compared with the window at the other input's
+// current offset, up to the first that fits. Past that, the inputs are
+// walked in step while windows kAnchorZone bytes ahead, chosen by their
+// content, are looked up in the other input's table of windows up to the
+// bound further on; a verified one is followed back byte by byte to where
+// the agreement starts, and the shift is taken there.
+//
+// Not thread-safe; one object serves one comparison.
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <span>
+#include <vector>
+
+#include "shiftevent.h"
+
+namespace kvirlon {
+
+class ShiftAligner {
+public:
+    // Bytes compared to accept a realignment or a return to step; where an
+    // input ends within kWindow bytes, kEndWindow bytes (or the rest of both
+    // inputs, when they end together and fewer are left).
+    static constexpr std::size_t kWindow = 32;
+    static constexpr std::size_t kEndWindow = 8;
+    // Longest run of unequal bytes tried as substitutions before a shift is
+    // looked for.
+    static constexpr std::size_t kShortRun = 8;
+    // Where the inputs disagree, windows this far ahead are looked up as
+    // possible starts of a realignment.
+    static constexpr std::size_t kAnchorZone = 256;
+    static constexpr std::size_t kDefaultBound = 64 * 1024;
+
+    // bound: the largest shift looked for, 1 to 2^30. Throws
+    // std::invalid_argument outside that range; std::bad_alloc if the
+    // buffers cannot be had.
+    explicit ShiftAligner(std::size_t bound = kDefaultBound);
+    ShiftAligner(const ShiftAligner&) = delete;
+    ShiftAligner& operator=(const ShiftAligner&) = delete;
+
+    std::size_t bound() const { return bound_; }
+    std::size_t bufferCapacity() const { return capacity_; }
+
+    // How many bytes feed1()/feed2() take now (0 after end1()/end2()).
+    std::size_t room1() const { return room(side_[0]); }
+    std::size_t room2() const { return room(side_[1]); }
+    // The next count bytes of file 1 / file 2, copied; count must not exceed
+    // room1()/room2() (std::logic_error otherwise, nothing taken).
+    void feed1(const std::uint8_t* data, std::size_t count) { feed(side_[0], data, count); }
+    void feed2(const std::uint8_t* data, std::size_t count) { feed(side_[1], data, count); }
+    // The same without a copy: the bytes of space1()/space2() (at most
+    // room1()/room2(); never empty while run() waits for that input; empty
+    // after end1()/end2()) may be written, then
+    // filled1()/filled2() says how many were (more than the span held:
+    // std::logic_error). The span stays valid until any other member is
+    // called.
+    std::span<std::uint8_t> space1() { return space(side_[0]); }
+    std::span<std::uint8_t> space2() { return space(side_[1]); }
+    void filled1(std::size_t count) { filled(side_[0], count); }
+    void filled2(std::size_t count) { filled(side_[1], count); }
+    // File 1 / file 2 has no further bytes.
+    void end1() { side_[0].ended = true; }
+    void end2() { side_[1].ended = true; }
+
+    // Compares as far as the bytes fed so far allow and appends the events
+    // found to out (at most about one per byte fed since the last call).
+    // A caller that feeds whichever input has room and calls run() after
+    // each feed never waits for an input that has no room: once both have
+    // no room, run() always makes room.
+    void run(std::vector<ShiftEvent>& out);
+    // Both inputs ended and every event has been given out.
+    bool done() const { return state_ == State::Done; }
+
+    // Work done so far, for checking that it stays proportional to the input.
+    struct Work {
+        std::uint64_t bytesCompared = 0;  // pairs of bytes compared, in step or shifted
+        std::uint64_t windowsHashed = 0;  // windows whose hash was computed or rolled
+        std::uint64_t tableProbes = 0;    // hash table slots looked at
+    };
+    const Work& work() const { return work_; }
+
+private:
+    struct Side {
+        std::unique_ptr<std::uint8_t[]> buf;
+        std::uint64_t base = 0;  // offset of buf[0] in its file
+        std::size_t len = 0;     // bytes held in buf
+        std::uint64_t pos = 0;   // next offset to align
+        bool ended = false;
+        // Windows [lo, front) have their hash in ring and in table.
+        std::uint64_t lo = 0, front = 0;
+        std::unique_ptr<std::uint64_t[]> ring;
+        struct Slot {
+            std::uint64_t pos;
+            std::uint32_t tag;
+            std::uint32_t used;
+        };
+        std::vector<Slot> table;
+
+        std::uint64_t end() const { return base + len; }
+        std::uint8_t at(std::uint64_t off) const { return buf[off - base]; }
+        const std::uint8_t* ptr(std::uint64_t off) const { return buf.get() + (off - base); }
+    };
+    enum class State { InStep, Diverged, Tail, Done };
+
+    std::size_t room(const Side& s) const;
+    void feed(Side& s, const std::uint8_t* data, std::size_t count);
+    void compact(Side& s);
+    std::span<std::uint8_t> space(Side& s);
+    void filled(Side& s, std::size_t count);
+    bool ready(const Side& s) const;
+    std::uint64_t remaining(const Side& s, std::uint64_t off) const;
+
+    bool matchAt(std::uint64_t a, std::uint64_t b);
+    void extend(Side& s, std::uint64_t upTo);
+    std::uint64_t hashAt(const Side& s, std::uint64_t off) const;
+    void insert(Side& s, std::uint64_t hash, std::uint64_t off);
+    std::uint64_t lookup(Side& s, std::uint64_t hash, std::uint64_t from, std::uint64_t to);
+
+    bool fastForward();
+    void onMismatch(std::vector<ShiftEvent>& out);
+    void divergedStep(std::vector<ShiftEvent>& out);
+    void divergedRun(std::vector<ShiftEvent>& out);
+    bool findShift(std::vector<ShiftEvent>& out);
+    bool endShift(std::vector<ShiftEvent>& out);
+    bool tryShift(bool insertion, std::uint64_t d, std::vector<ShiftEvent>& out);
+    void substitute(std::vector<ShiftEvent>& out);
+    void anchor1(std::uint64_t a);
+    void anchor2(std::uint64_t b);
+    void firePending(std::vector<ShiftEvent>& out);
+    bool tail(std::vector<ShiftEvent>& out);
+
+    std::size_t bound_;
+    std::size_t lookahead_;
+    std::size_t capacity_;
+    std::uint64_t tableMask_ = 0;
+    std::uint64_t ringMask_ = 0;
+    Side side_[2];
+    State state_ = State::InStep;
+    std::uint64_t zone_[2] = {0, 0};  // next window of each input to look up
+    struct Pending {
+        bool has = false;
+        bool insertion = false;
+        std::uint64_t at1 = 0;  // file 1's offset where the shift starts
+        std::uint64_t length = 0;
+    } pending_;
+    std::uint64_t noGrowBefore_ = 0;
+    std::uint64_t tailFrom_ = 0;  // where the longer input's tail starts
+    bool inTail_ = false;
+    Work work_;
+};
+
+}  // namespace kvirlon
