@@ -101,6 +101,9 @@ public slots:
     void CheckBox1Click();
     void CheckBox5Click();
     void Timer1Timer();
+    // The pane refused to copy a selection of `length` characters: a box
+    // says so and how much it takes.
+    void Memo1CopyRefused(qulonglong length);
     // The desktop session is ending: saves as a close request does.
     void SessionEnding();
 

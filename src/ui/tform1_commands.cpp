@@ -3,6 +3,7 @@
 // tform1.cpp; the window's side of a comparison run is FormRunHost.
 #include <QCloseEvent>
 #include <QGuiApplication>
+#include <QLocale>
 #include <QScreen>
 
 #include <exception>
@@ -70,6 +71,7 @@ void TForm1::connectHandlers() {
     connect(CheckBox1, &QCheckBox::toggled, this, &TForm1::CheckBox1Click);
     connect(CheckBox5, &QCheckBox::toggled, this, &TForm1::CheckBox5Click);
     connect(Timer1, &QTimer::timeout, this, &TForm1::Timer1Timer);
+    connect(Memo1, &ResultPane::copyRefused, this, &TForm1::Memo1CopyRefused);
 }
 
 MessageBoxes& TForm1::boxes() {
@@ -296,6 +298,14 @@ void TForm1::CheckBox5Click() {
         GroupBox3->hide();
         SB_Clear->hide();
     }
+}
+
+void TForm1::Memo1CopyRefused(qulonglong length) {
+    const QLocale russian(QLocale::Russian, QLocale::Russia);
+    boxes().plainBox(
+        QStringLiteral("Выделено слишком много для буфера обмена: %1 знаков, а можно не больше "
+                       "%2. Выделите часть поменьше или откройте файл результата.")
+            .arg(russian.toString(length), russian.toString(ResultPane::kMaxCopyLength)));
 }
 
 void TForm1::SpeedButton1Click() {
