@@ -1,7 +1,8 @@
 #pragma once
 // A small button that shows only a two-image glyph (see Glyph): the left
-// image while enabled, the right one while disabled. It never takes the
-// keyboard focus, so it is not in the tab order; it reacts to the mouse only.
+// image while enabled, the right one while disabled. A click leaves the
+// keyboard focus where it was; Tab reaches the button while it is shown
+// (Space presses it then, and a focus frame is drawn around its glyph).
 
 #include <QToolButton>
 

@@ -51,6 +51,7 @@ TForm1::TForm1(QWidget* parent)
     useButtonFaceColour(*this);
     setWindowIcon(programIcon());
     setUpGlyphs();
+    setUpShortcuts();
     acceptFileDrops();
     nameForScreenReaders();
 
@@ -76,6 +77,18 @@ void TForm1::setUpGlyphs() {
     SB_99Play->setGlyph(Glyph(pixelart::playXpm));
     SB_99Pause->setGlyph(Glyph(pixelart::pauseXpm));
     SBPauseResume->setGlyph(SB_99Pause->glyph());
+}
+
+void TForm1::setUpShortcuts() {
+    // A button's shortcut acts only while the button is shown and enabled:
+    // Escape and Pause only during a run, Ctrl+L only with the pane shown.
+    SBPauseResume->setShortcut(Qt::Key_Pause);
+    SB_Exit->setShortcut(Qt::Key_Escape);
+    SB_Clear->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_L));
+    SpeedButton1->setShortcut(Qt::Key_F1);
+    // The two glyph holders are never shown: nothing to reach.
+    SB_99Play->setFocusPolicy(Qt::NoFocus);
+    SB_99Pause->setFocusPolicy(Qt::NoFocus);
 }
 
 void TForm1::setVisible(bool visible) {

@@ -125,6 +125,9 @@ protected:
 
 private:
     void setUpGlyphs();
+    // Pause toggles pause, Escape aborts a run, Ctrl+L clears the pane, F1
+    // shows the About box (tform1.cpp).
+    void setUpShortcuts();
     // Files dropped from the desktop fill the path fields (filedrop.h).
     void acceptFileDrops();
     // Names and descriptions for screen readers: a control's caption, the

@@ -230,9 +230,12 @@ void TForm1::BitBtn3Click() {
 
 void TForm1::BitBtn4Click() {
     StopRequested = false;
-    BitBtn4->setEnabled(false);
+    // The focus on «Сравнить» goes to the pause button as the run starts (and
+    // comes back at its end), not to whatever follows the disabled button.
     SBPauseResume->show();
     SB_Exit->show();
+    if (BitBtn4->hasFocus()) SBPauseResume->setFocus(Qt::OtherFocusReason);
+    BitBtn4->setEnabled(false);
     Paused = false;
     running_ = true;
     std::optional<QString> failure;
@@ -255,6 +258,8 @@ void TForm1::BitBtn4Click() {
 
 void TForm1::endOfRun() {
     BitBtn4->setEnabled(true);
+    // The focus on a button about to be hidden returns to «Сравнить».
+    if (SBPauseResume->hasFocus() || SB_Exit->hasFocus()) BitBtn4->setFocus(Qt::OtherFocusReason);
     SBPauseResume->hide();
     SB_Exit->hide();
     Paused = true;

@@ -10,7 +10,7 @@ namespace {
 struct NameCase {
     const char* control;
     const char* name;
-    const char* description;  // "": the control has no hint
+    const char* description;  // the hint, with the key of a button that has one
     friend void PrintTo(const NameCase& c, std::ostream* os) { *os << c.control; }
 };
 
@@ -38,8 +38,8 @@ INSTANTIATE_TEST_SUITE_P(
         NameCase{"BitBtn4", "Сравнить", "Вперед !  Туши фонарь - сливай воду !"},
         NameCase{"CheckBox1", "ASCII",
                  "Если ЭТО включено, то байт будет представлен в ASCII-символах"},
-        NameCase{"SB_Clear", "Очистить \"Результат\"", "Очистить \"Результат\""},
-        NameCase{"SBPauseResume", "Pause / Resume", "Pause / Resume"},
-        NameCase{"SB_Exit", "Прервать процесс", "Прервать процесс"},
-        NameCase{"SpeedButton1", "О программе", ""}),
+        NameCase{"SB_Clear", "Очистить \"Результат\"", "Очистить \"Результат\" (клавиша Ctrl+L)"},
+        NameCase{"SBPauseResume", "Pause / Resume", "Pause / Resume (клавиша Pause)"},
+        NameCase{"SB_Exit", "Прервать процесс", "Прервать процесс (клавиша Esc)"},
+        NameCase{"SpeedButton1", "О программе", "О программе (клавиша F1)"}),
     [](const auto& info) { return std::string(info.param.control); });
