@@ -261,6 +261,7 @@ void TForm1::endOfRun() {
     // The focus on a button about to be hidden returns to «Сравнить».
     if (SBPauseResume->hasFocus() || SB_Exit->hasFocus()) BitBtn4->setFocus(Qt::OtherFocusReason);
     SBPauseResume->hide();
+    SBPauseResume->setChecked(false);
     SB_Exit->hide();
     Paused = true;
     StopRequested = true;
@@ -269,6 +270,7 @@ void TForm1::endOfRun() {
 
 void TForm1::SBPauseResumeClick() {
     Paused = !Paused;
+    SBPauseResume->setChecked(Paused);
     if (Paused) {
         SBPauseResume->setGlyph(SB_99Play->glyph());
         Animate1->stop();
