@@ -1,10 +1,15 @@
 // Result pane benchmark: append rate and memory at 1 M and 10 M difference
 // lines, the cost of the pane while a run lets events through, and how long
-// scrolling end to end, selecting all and copying take on a full pane.
+// scrolling end to end, selecting all and copying take on a full pane. Then
+// the pane of the 64 MiB dense random pair (some 67 million lines): what
+// each request of a screen reader costs (time, characters returned, memory),
+// and copying the largest selection allowed and refusing a larger one.
 //
-// Usage: kvirlon_pane_bench [max-lines]   (default 10000000)
+// Usage: kvirlon_pane_bench [max-lines [dense-MiB]]   (defaults 10000000, 64;
+// dense-MiB 0 leaves the dense pane out)
 // Runs on the offscreen platform unless QT_QPA_PLATFORM says otherwise.
 
+#include <QAccessible>
 #include <QApplication>
 #include <QClipboard>
 #include <QScrollBar>
@@ -18,6 +23,7 @@
 
 #include "reportlayout.h"
 #include "resultpane.h"
+#include "resultpaneaccessible.h"
 
 namespace {
 
@@ -175,6 +181,116 @@ void measureSize(ResultPane& pane, std::uint64_t n) {
                 (rssBytes() - rssBefore) / 1e6);
 }
 
+// The pane of a dense random pair of `mib` MiB: a difference line for every
+// offset whose two bytes differ (about 255 in 256), as the window's run
+// gives it.
+void fillDense(ResultPane& pane, std::uint64_t mib) {
+    pane.clear();
+    fillHeader(pane);
+    std::uint64_t state = 0x9E3779B97F4A7C15ULL;
+    const auto next = [&state] {  // xorshift64*
+        state ^= state >> 12;
+        state ^= state << 25;
+        state ^= state >> 27;
+        return state * 0x2545F4914F6CDD1DULL;
+    };
+    const std::uint64_t size = mib << 20;
+    for (std::uint64_t i = 0; i < size; i += 4) {
+        const std::uint64_t r = next();
+        for (std::uint64_t k = 0; k < 4; ++k) {
+            const auto b1 = static_cast<std::uint8_t>(r >> (16 * k));
+            const auto b2 = static_cast<std::uint8_t>(r >> (16 * k + 8));
+            if (b1 != b2) pane.addDiff(i + k, b1, b2, kAll);
+        }
+    }
+    pane.refreshNow();
+}
+
+// One request, timed (the slowest of kRepeats, since every one must be
+// fast), with the characters it returned and the resident memory it grew by.
+void request(const char* what, const std::function<QString()>& ask) {
+    double worst = 0;
+    qsizetype chars = 0;
+    long long grown = 0;
+    for (int i = 0; i < kRepeats; ++i) {
+        const long long before = rssBytes();
+        QString answer;
+        worst = std::max(worst, timed([&] { answer = ask(); }));
+        grown = std::max(grown, rssBytes() - before);
+        chars = answer.size();
+    }
+    std::printf("  %-44s %8.3f ms  %7lld chars  RSS %+6.1f MB\n", what, worst * 1e3,
+                static_cast<long long>(chars), grown / 1e6);
+}
+
+void measureDense(ResultPane& pane, std::uint64_t mib) {
+    const long long rssBefore = rssBytes();
+    const double fill = timed([&] { fillDense(pane, mib); });
+    std::printf(
+        "%llu MiB dense random pair: %lld lines in the pane (filled in %.1f s, RSS %+.1f MB)\n",
+        static_cast<unsigned long long>(mib), static_cast<long long>(pane.lineCount()), fill,
+        (rssBytes() - rssBefore) / 1e6);
+
+    QAccessibleInterface* iface = QAccessible::queryAccessibleInterface(&pane);
+    QAccessibleTextInterface* text = iface->textInterface();
+    const int count = text->characterCount();
+    const int mid = count / 2;
+    std::printf(
+        "  screen reader's requests (worst of %d; answers hold at most %d chars; count %d)\n",
+        kRepeats, ResultPaneAccessible::kMaxTextLength, count);
+    using B = QAccessible::TextBoundaryType;
+    int start = 0;
+    int end = 0;
+    request("characterCount", [&] { return QString::number(text->characterCount()); });
+    request("text(0, -1): all of it", [&] { return text->text(0, -1); });
+    request("text(middle, -1)", [&] { return text->text(mid, -1); });
+    request("text(0, characterCount)", [&] { return text->text(0, count); });
+    request("textAtOffset(middle, line)",
+            [&] { return text->textAtOffset(mid, B::LineBoundary, &start, &end); });
+    request("textAtOffset(end, line)",
+            [&] { return text->textAtOffset(count, B::LineBoundary, &start, &end); });
+    request("textAtOffset(middle, word)",
+            [&] { return text->textAtOffset(mid, B::WordBoundary, &start, &end); });
+    request("textAtOffset(middle, no boundary)",
+            [&] { return text->textAtOffset(mid, B::NoBoundary, &start, &end); });
+    request("textBeforeOffset(middle, line)",
+            [&] { return text->textBeforeOffset(mid, B::LineBoundary, &start, &end); });
+    request("textAfterOffset(middle, line)",
+            [&] { return text->textAfterOffset(mid, B::LineBoundary, &start, &end); });
+    request("attributes(middle)", [&] { return text->attributes(mid, &start, &end); });
+    request("setSelection(0, 0, -1 end) + selection", [&] {
+        text->setSelection(0, 0, count);
+        text->selection(0, &start, &end);
+        return QString();
+    });
+    request("characterRect(middle) + offsetAtPoint", [&] {
+        const QRect r = text->characterRect(mid);
+        return QString::number(text->offsetAtPoint(r.center()));
+    });
+
+    std::puts("  copy (the event loop waits for the whole call)");
+    long long refused = 0;
+    const QMetaObject::Connection counting =
+        QObject::connect(&pane, &ResultPane::copyRefused, [&refused] { ++refused; });
+    const auto copyTimed = [&](const char* what) {
+        QApplication::clipboard()->clear();
+        const long long before = rssBytes();
+        const double t = timed([&] { pane.copy(); });
+        std::printf("  %-44s %8.3f ms  clipboard %7lld chars  RSS %+6.1f MB  refusals %lld\n", what,
+                    t * 1e3, static_cast<long long>(QApplication::clipboard()->text().size()),
+                    (rssBytes() - before) / 1e6, refused);
+    };
+    pane.selectAll();
+    copyTimed("Ctrl+A, Ctrl+C (refused)");
+    text->setSelection(0, mid, mid + static_cast<int>(ResultPane::kMaxCopyLength));
+    copyTimed("largest copy allowed, from the middle");
+    text->setSelection(0, mid, mid + static_cast<int>(ResultPane::kMaxCopyLength) + 1);
+    copyTimed("one character more (refused)");
+    QObject::disconnect(counting);
+    QApplication::clipboard()->clear();
+    pane.clear();
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -219,5 +335,12 @@ int main(int argc, char** argv) {
     std::printf("copy of %lld lines: %.3f s (clipboard holds %lld chars)\n",
                 static_cast<long long>(pane.lineCount()), copy,
                 static_cast<long long>(QApplication::clipboard()->text().size()));
+    pane.clear();
+
+    const std::uint64_t denseMib = argc > 2 ? std::strtoull(argv[2], nullptr, 10) : 64;
+    if (denseMib > 0) {
+        std::puts("== screen reader and copy on a dense pair ==");
+        measureDense(pane, denseMib);
+    }
     return 0;
 }

@@ -2,6 +2,7 @@
 
 #include <QComboBox>
 #include <QDropEvent>
+#include <QFileInfo>
 #include <QLineEdit>
 #include <QMimeData>
 #include <QUrl>
@@ -26,10 +27,22 @@ QStringList FileDrop::localFiles(const QMimeData* data) {
     QStringList files;
     if (!data || !data->hasUrls()) return files;
     for (const QUrl& url : data->urls()) {
-        if (!url.isLocalFile()) return {};
+        const bool thisHost = url.host().isEmpty() || url.host() == QLatin1String("localhost");
+        if (!url.isLocalFile() || !thisHost) return {};
         files << url.toLocalFile();
     }
     return files;
+}
+
+FileDrop::Decision FileDrop::decide(const QMimeData* data, Qt::DropActions offered,
+                                    bool onPathField) {
+    if (!offered.testFlag(Qt::CopyAction)) return {};
+    QStringList files = localFiles(data);
+    for (const QString& file : files)
+        if (QFileInfo(file).isDir()) return {};
+    if (files.size() == 1 && onPathField) return {Decision::Kind::FillField, std::move(files)};
+    if (files.size() == 2) return {Decision::Kind::FillFiles, std::move(files)};
+    return {};
 }
 
 int FileDrop::fieldOf(const QObject* watched) const {
@@ -46,22 +59,22 @@ int FileDrop::fieldOf(const QObject* watched) const {
 bool FileDrop::eventFilter(QObject* watched, QEvent* event) {
     const QEvent::Type type = event->type();
     if (type != QEvent::DragEnter && type != QEvent::DragMove && type != QEvent::Drop) return false;
+    // Every drag is decided here; the fields' own handling never sees one.
     auto* drop = static_cast<QDropEvent*>(event);
-    const QStringList files = localFiles(drop->mimeData());
-    if (files.isEmpty()) return false;  // not files: the widget's own handling
     const int field = fieldOf(watched);
-    const bool onePathField = files.size() == 1 && field >= 0;
-    if (!onePathField && files.size() != 2) {
+    const Decision decision = decide(drop->mimeData(), drop->possibleActions(), field >= 0);
+    if (decision.kind == Decision::Kind::Refuse) {
         drop->ignore();
         return true;
     }
-    drop->acceptProposedAction();
+    drop->setDropAction(Qt::CopyAction);
+    drop->accept();
     if (type == QEvent::Drop) {
-        if (onePathField) {
-            fill_(field, files.first());
+        if (decision.kind == Decision::Kind::FillField) {
+            fill_(field, decision.paths.first());
         } else {
-            fill_(0, files[0]);
-            fill_(1, files[1]);
+            fill_(0, decision.paths[0]);
+            fill_(1, decision.paths[1]);
         }
     }
     return true;

@@ -1,11 +1,12 @@
 #pragma once
 // Files dropped from the desktop on the main window: one file dropped on a
 // path field becomes that field's text; two files dropped anywhere on the
-// window (a field included) become file N 1 and file N 2. Any other drop of
-// files (one file beside the fields, three or more, a URL that is not a
-// local file) is refused while it is dragged. Dragged text that is not a
-// file list goes to the fields as usual. A drop only fills fields; it never
-// starts anything.
+// window (a field included) become file N 1 and file N 2. Every other drag is
+// refused while it is dragged (see decide()): one file beside the fields,
+// three or more, a folder, a URL that is not a local file, dragged text. The
+// path fields take no drops of their own, so no dragged text lands in a
+// path. An accepted drop is always a copy: the source keeps its file. A drop
+// only fills fields; it never starts anything.
 
 #include <QObject>
 #include <QStringList>
@@ -29,8 +30,23 @@ public:
              std::function<void(int, const QString&)> fill);
 
     // The local files that data names, in order; empty when it names none or
-    // anything that is not a local file.
+    // anything that is not a local file (another scheme, or a file URL of
+    // another host).
     static QStringList localFiles(const QMimeData* data);
+
+    // What becomes of a drag: refused, or the paths for the field under the
+    // mouse (one file on a path field) or for file N 1 and file N 2 (two
+    // files anywhere).
+    struct Decision {
+        enum class Kind { Refuse, FillField, FillFiles };
+        Kind kind = Kind::Refuse;
+        QStringList paths;
+    };
+    // The decision on a drag that offers `data` with the actions `offered`,
+    // over a path field or not. Refused: no copy offered, anything but local
+    // files (text alone included), a folder among them (asked of the file
+    // system), a count other than two (or one on a path field).
+    static Decision decide(const QMimeData* data, Qt::DropActions offered, bool onPathField);
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;

@@ -1,9 +1,16 @@
 #include "gauge.h"
 
+#include <QAccessible>
 #include <QPainter>
 #include <algorithm>
 
-Gauge::Gauge(QWidget* parent) : QWidget(parent) {}
+#include "gaugeaccessible.h"
+
+Gauge::Gauge(QWidget* parent) : QWidget(parent) {
+    static const bool accessibleInstalled =
+        (QAccessible::installFactory(&GaugeAccessible::create), true);
+    (void)accessibleInstalled;
+}
 
 int Gauge::progress() const {
     return progress_;
@@ -14,6 +21,10 @@ void Gauge::setProgress(int percent) {
     if (percent == progress_) return;
     progress_ = percent;
     update();
+    if (QAccessible::isActive()) {
+        QAccessibleValueChangeEvent changed(this, percent);
+        QAccessible::updateAccessibility(&changed);
+    }
 }
 
 QSize Gauge::sizeHint() const {

@@ -2,7 +2,8 @@
 // Horizontal progress gauge: a black bar growing from the left over a white
 // ground inside a one-pixel black border, with "N%" centred on it. The text
 // is drawn in inverted colours (white over the bar, black over the ground),
-// so it stays readable whichever part it stands on.
+// so it stays readable whichever part it stands on. Screen readers see a
+// progress bar with its value (GaugeAccessible).
 
 #include <QWidget>
 

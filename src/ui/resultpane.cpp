@@ -135,14 +135,17 @@ bool ResultPane::hasSelection() const {
     return anchor_ != caret_;
 }
 
+std::uint64_t ResultPane::selectionLength() const {
+    return offsetOf(std::max(anchor_, caret_)) - offsetOf(std::min(anchor_, caret_));
+}
+
 QString ResultPane::selectedText() const {
     if (!hasSelection()) return {};
     return textBetween(std::min(anchor_, caret_), std::max(anchor_, caret_));
 }
 
 QString ResultPane::textBetween(TextPos from, TextPos to) const {
-    qsizetype total = to.col - from.col;
-    for (qsizetype r = from.row; r < to.row; ++r) total += lineLength(r) + 1;
+    const auto total = static_cast<qsizetype>(offsetOf(to) - offsetOf(from));
 
     QString text(total, Qt::Uninitialized);
     QChar* out = text.data();
@@ -187,7 +190,13 @@ void ResultPane::selectAll() {
 }
 
 void ResultPane::copy() {
-    if (hasSelection()) QApplication::clipboard()->setText(selectedText());
+    if (!hasSelection()) return;
+    const std::uint64_t length = selectionLength();
+    if (length > static_cast<std::uint64_t>(kMaxCopyLength)) {
+        emit copyRefused(length);
+        return;
+    }
+    QApplication::clipboard()->setText(selectedText());
 }
 
 // Geometry -----------------------------------------------------------------

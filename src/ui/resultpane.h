@@ -13,8 +13,9 @@
 //
 // Keys: arrows, Home/End, PgUp/PgDn, Ctrl+Home/End move the caret (with Shift
 // they extend the selection); Ctrl+A selects all; Ctrl+C or Ctrl+Insert
-// copies. The context menu offers "Копировать" and "Выделить всё". Nothing
-// the user does changes the text.
+// copies, up to kMaxCopyLength characters: a larger selection is refused
+// (copyRefused) and the clipboard keeps what it had. The context menu offers "Копировать" and
+// "Выделить всё". Nothing the user does changes the text.
 //
 // Screen readers see the pane as read-only multi-line text (see
 // ResultPaneAccessible): its lines joined with "\n", the caret and the
@@ -39,6 +40,12 @@ public:
     // Blank pixels left of column 0; column c starts c character widths further.
     static constexpr int kTextMargin = 2;
 
+    // Most characters copy() puts on the clipboard: 4 Mi, some 64 000 lines
+    // of all four columns, 8 MiB as a QString. Building them takes tens of
+    // milliseconds, so a copy never holds up the window for long nor holds
+    // more memory than that (the clipboard's own copies are of that size).
+    static constexpr qsizetype kMaxCopyLength = 4 * 1024 * 1024;
+
     explicit ResultPane(QWidget* parent = nullptr);
 
     // Removes every line and the selection.
@@ -57,6 +64,8 @@ public:
     QString lineText(qsizetype row) const;
 
     bool hasSelection() const;
+    // Characters in the selection, line breaks counted.
+    std::uint64_t selectionLength() const;
     // The selected text; lines joined with "\n".
     QString selectedText() const;
     // Bytes held by the line store (for memory checks).
@@ -70,8 +79,15 @@ public:
 
 public slots:
     void selectAll();
-    // Puts exactly the selected text on the clipboard; nothing when no selection.
+    // Puts exactly the selected text on the clipboard; nothing when no
+    // selection. A selection longer than kMaxCopyLength is not copied:
+    // copyRefused tells its length instead.
     void copy();
+
+signals:
+    // copy() left the clipboard alone: the selection holds `length`
+    // characters, more than kMaxCopyLength.
+    void copyRefused(qulonglong length);
 
 protected:
     void paintEvent(QPaintEvent* event) override;

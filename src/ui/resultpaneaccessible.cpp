@@ -43,6 +43,7 @@ QString ResultPaneAccessible::text(int startOffset, int endOffset) const {
     if (endOffset < 0 || endOffset > count) endOffset = count;
     startOffset = std::max(startOffset, 0);
     if (startOffset >= endOffset) return {};
+    endOffset = std::min(endOffset, startOffset + std::min(kMaxTextLength, INT_MAX - startOffset));
     const ResultPane* p = pane();
     return p->textBetween(p->posOfOffset(static_cast<std::uint64_t>(startOffset)),
                           p->posOfOffset(static_cast<std::uint64_t>(endOffset)));
@@ -92,8 +93,8 @@ void ResultPaneAccessible::segmentAt(int offset, QAccessible::TextBoundaryType b
 QString ResultPaneAccessible::segmentText(int start, int end, int* startOffset,
                                           int* endOffset) const {
     *startOffset = start;
-    *endOffset = end;
-    return text(start, end);
+    *endOffset = std::min(end, start + std::min(kMaxTextLength, INT_MAX - start));
+    return text(start, *endOffset);
 }
 
 QString ResultPaneAccessible::textAtOffset(int offset, QAccessible::TextBoundaryType boundary,
@@ -128,7 +129,10 @@ QString ResultPaneAccessible::textAfterOffset(int offset, QAccessible::TextBound
     int start = 0;
     int end = 0;
     textAtOffset(offset, boundary, &start, &end);
-    if (end >= count) return segmentText(count, count, startOffset, endOffset);
+    // The whole text is one piece, with nothing after it, even where its
+    // answer was cut short.
+    if (end >= count || boundary == QAccessible::NoBoundary)
+        return segmentText(count, count, startOffset, endOffset);
     segmentAt(end, boundary, &start, &end);
     return segmentText(start, end, startOffset, endOffset);
 }

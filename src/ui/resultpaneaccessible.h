@@ -8,6 +8,12 @@
 // some 30 million lines and more) are out of reach, and characterCount()
 // stops at INT_MAX.
 //
+// No call returns more than kMaxTextLength characters, whatever the range
+// asked for: text(0, -1) of a large pane is its first kMaxTextLength
+// characters, a NoBoundary piece is cut the same way (its end offset says
+// where). So every request costs a bounded time and memory, and a screen
+// reader asking for everything gets an answer before the bus gives up.
+//
 // Setting the caret or the selection moves the pane's; the text cannot be
 // changed. Words are runs of non-blank characters with the blanks after
 // them; lines, sentences and paragraphs are the pane's lines with their line
@@ -22,6 +28,9 @@ class ResultPane;
 
 class ResultPaneAccessible : public QAccessibleWidget, public QAccessibleTextInterface {
 public:
+    // Most characters one call returns (64 Ki: about 1000 report lines).
+    static constexpr int kMaxTextLength = 64 * 1024;
+
     explicit ResultPaneAccessible(ResultPane* pane);
 
     // Factory for QAccessible::installFactory: an interface for a ResultPane,

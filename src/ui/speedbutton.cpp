@@ -1,7 +1,10 @@
 #include "speedbutton.h"
 
+#include <QStyleOptionToolButton>
+#include <QStylePainter>
+
 SpeedButton::SpeedButton(QWidget* parent) : QToolButton(parent) {
-    setFocusPolicy(Qt::NoFocus);
+    setFocusPolicy(Qt::TabFocus);
     setAutoRaise(false);
     setToolButtonStyle(Qt::ToolButtonIconOnly);
     setIconSize(QSize(16, 16));
@@ -14,4 +17,15 @@ Glyph SpeedButton::glyph() const {
 void SpeedButton::setGlyph(const Glyph& glyph) {
     glyph_ = glyph;
     setIcon(glyph.icon());
+}
+
+void SpeedButton::paintEvent(QPaintEvent*) {
+    QStylePainter painter(this);
+    QStyleOptionToolButton option;
+    initStyleOption(&option);
+    if (option.state & QStyle::State_On) {  // checked draws as unchecked
+        option.state &= ~QStyle::State_On;
+        if (!isDown()) option.state |= QStyle::State_Raised;
+    }
+    painter.drawComplexControl(QStyle::CC_ToolButton, option);
 }

@@ -1,7 +1,10 @@
 #pragma once
 // A small button that shows only a two-image glyph (see Glyph): the left
-// image while enabled, the right one while disabled. It never takes the
-// keyboard focus, so it is not in the tab order; it reacts to the mouse only.
+// image while enabled, the right one while disabled. A click leaves the
+// keyboard focus where it was; Tab reaches the button while it is shown
+// (Space presses it then, and a focus frame is drawn around its glyph).
+// A checkable button looks the same checked or not: its checked state is
+// there for screen readers (the pause button's "paused").
 
 #include <QToolButton>
 
@@ -17,6 +20,9 @@ public:
     // Replaces the picture (a null Glyph shows none). Copying a glyph from
     // one button to another: b->setGlyph(a->glyph()).
     void setGlyph(const Glyph& glyph);
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
 
 private:
     Glyph glyph_;

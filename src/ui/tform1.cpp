@@ -1,5 +1,7 @@
 #include "tform1.h"
 
+#include <QAccessibleWidget>
+
 #include "filedialogs.h"
 #include "pixelart.h"
 #include "programicon.h"
@@ -7,6 +9,14 @@
 #include "windowplacement.h"
 
 namespace {
+
+// The main window is a frame to screen readers, as every main window of the
+// desktop is (a plain top-level widget would be a filler).
+QAccessibleInterface* mainWindowAccessible(const QString& className, QObject* object) {
+    auto* form = qobject_cast<TForm1*>(object);
+    if (className != QLatin1String("TForm1") || !form || !form->isWindow()) return nullptr;
+    return new QAccessibleWidget(form, QAccessible::Window);
+}
 
 // Dialog filters in Qt's "description (patterns)" form. "*" matches every
 // name, with or without a dot; the bracket patterns match an extension in any
@@ -32,6 +42,9 @@ TForm1::TForm1(QWidget* parent)
       SD1(makeFileDialog(this, "SD1", QStringLiteral("Сохранить результат в ТЕКСТОВЫЙ файл"),
                          QFileDialog::AcceptSave, kSaveFilters)),
       Timer1(new QTimer(this)) {
+    static const bool accessibleInstalled =
+        (QAccessible::installFactory(&mainWindowAccessible), true);
+    (void)accessibleInstalled;
     setupUi(this);
     // The path fields take what is typed as it is: no inline completion from
     // their lists, which would silently turn a typed "b" into a listed "b.bin".
@@ -51,6 +64,7 @@ TForm1::TForm1(QWidget* parent)
     useButtonFaceColour(*this);
     setWindowIcon(programIcon());
     setUpGlyphs();
+    setUpShortcuts();
     acceptFileDrops();
     nameForScreenReaders();
 
@@ -76,6 +90,21 @@ void TForm1::setUpGlyphs() {
     SB_99Play->setGlyph(Glyph(pixelart::playXpm));
     SB_99Pause->setGlyph(Glyph(pixelart::pauseXpm));
     SBPauseResume->setGlyph(SB_99Pause->glyph());
+}
+
+void TForm1::setUpShortcuts() {
+    // A button's shortcut acts only while the button is shown and enabled:
+    // Escape and Pause only during a run, Ctrl+L only with the pane shown.
+    SBPauseResume->setShortcut(Qt::Key_Pause);
+    SB_Exit->setShortcut(Qt::Key_Escape);
+    SB_Clear->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_L));
+    SpeedButton1->setShortcut(Qt::Key_F1);
+    // The pause button is checked while the run is held: screen readers tell
+    // it as pressed (it looks the same either way).
+    SBPauseResume->setCheckable(true);
+    // The two glyph holders are never shown: nothing to reach.
+    SB_99Play->setFocusPolicy(Qt::NoFocus);
+    SB_99Pause->setFocusPolicy(Qt::NoFocus);
 }
 
 void TForm1::setVisible(bool visible) {

@@ -101,6 +101,9 @@ public slots:
     void CheckBox1Click();
     void CheckBox5Click();
     void Timer1Timer();
+    // The pane refused to copy a selection of `length` characters: a box
+    // says so and how much it takes.
+    void Memo1CopyRefused(qulonglong length);
     // The desktop session is ending: saves as a close request does.
     void SessionEnding();
 
@@ -122,6 +125,9 @@ protected:
 
 private:
     void setUpGlyphs();
+    // Pause toggles pause, Escape aborts a run, Ctrl+L clears the pane, F1
+    // shows the About box (tform1.cpp).
+    void setUpShortcuts();
     // Files dropped from the desktop fill the path fields (filedrop.h).
     void acceptFileDrops();
     // Names and descriptions for screen readers: a control's caption, the

@@ -3,6 +3,7 @@
 // tform1.cpp; the window's side of a comparison run is FormRunHost.
 #include <QCloseEvent>
 #include <QGuiApplication>
+#include <QLocale>
 #include <QScreen>
 
 #include <exception>
@@ -71,6 +72,7 @@ void TForm1::connectHandlers() {
     connect(CheckBox1, &QCheckBox::toggled, this, &TForm1::CheckBox1Click);
     connect(CheckBox5, &QCheckBox::toggled, this, &TForm1::CheckBox5Click);
     connect(Timer1, &QTimer::timeout, this, &TForm1::Timer1Timer);
+    connect(Memo1, &ResultPane::copyRefused, this, &TForm1::Memo1CopyRefused);
 }
 
 MessageBoxes& TForm1::boxes() {
@@ -224,9 +226,12 @@ void TForm1::BitBtn3Click() {
 
 void TForm1::BitBtn4Click() {
     StopRequested = false;
-    BitBtn4->setEnabled(false);
+    // The focus on «Сравнить» goes to the pause button as the run starts (and
+    // comes back at its end), not to whatever follows the disabled button.
     SBPauseResume->show();
     SB_Exit->show();
+    if (BitBtn4->hasFocus()) SBPauseResume->setFocus(Qt::OtherFocusReason);
+    BitBtn4->setEnabled(false);
     Paused = false;
     running_ = true;
     std::optional<QString> failure;
@@ -249,7 +254,10 @@ void TForm1::BitBtn4Click() {
 
 void TForm1::endOfRun() {
     BitBtn4->setEnabled(true);
+    // The focus on a button about to be hidden returns to «Сравнить».
+    if (SBPauseResume->hasFocus() || SB_Exit->hasFocus()) BitBtn4->setFocus(Qt::OtherFocusReason);
     SBPauseResume->hide();
+    SBPauseResume->setChecked(false);
     SB_Exit->hide();
     Paused = true;
     StopRequested = true;
@@ -258,6 +266,7 @@ void TForm1::endOfRun() {
 
 void TForm1::SBPauseResumeClick() {
     Paused = !Paused;
+    SBPauseResume->setChecked(Paused);
     if (Paused) {
         SBPauseResume->setGlyph(SB_99Play->glyph());
         Animate1->stop();
@@ -292,6 +301,14 @@ void TForm1::CheckBox5Click() {
         GroupBox3->hide();
         SB_Clear->hide();
     }
+}
+
+void TForm1::Memo1CopyRefused(qulonglong length) {
+    const QLocale russian(QLocale::Russian, QLocale::Russia);
+    boxes().plainBox(
+        QStringLiteral("Выделено слишком много для буфера обмена: %1 знаков, а можно не больше "
+                       "%2. Выделите часть поменьше или откройте файл результата.")
+            .arg(russian.toString(length), russian.toString(ResultPane::kMaxCopyLength)));
 }
 
 void TForm1::SpeedButton1Click() {

@@ -47,10 +47,26 @@ void TForm1::nameForScreenReaders() {
         {SBPauseResume, SBPauseResume->toolTip()},
         {SB_Exit, SB_Exit->toolTip()},
         {SpeedButton1, QStringLiteral("О программе")},
+        // Each group by its own title, not by the group it stands in.
+        {GroupBox1, GroupBox1->title().trimmed()},
+        {GroupBox2, GroupBox2->title().trimmed()},
+        {GroupBox3, GroupBox3->title().trimmed()},
+        // Controls that are never shown or only decorate carry their own
+        // names, not the title of the group they stand in.
+        {SB_99Play, QStringLiteral("Образец значка «продолжить» (не показывается)")},
+        {SB_99Pause, QStringLiteral("Образец значка «пауза» (не показывается)")},
+        {Animate1, QStringLiteral("Анимация поиска")},
+        {Gauge1, QStringLiteral("Ход сравнения")},
     };
     for (const auto& [widget, name] : names) widget->setAccessibleName(name);
     for (QWidget* widget : findChildren<QWidget*>())
         if (!widget->toolTip().isEmpty()) widget->setAccessibleDescription(widget->toolTip());
+    // A button with a shortcut names its key in its description.
+    for (QAbstractButton* button : {SBPauseResume, SB_Exit, SB_Clear, SpeedButton1})
+        button->setAccessibleDescription(
+            QStringLiteral("%1 (клавиша %2)")
+                .arg(button->toolTip().isEmpty() ? button->accessibleName() : button->toolTip(),
+                     button->shortcut().toString(QKeySequence::PortableText)));
     // The line edit inside a path field, where the typing happens and whose
     // text a screen reader reads, carries the field's name and hint as well.
     for (QComboBox* field : {ComboBox1, ComboBox2}) {

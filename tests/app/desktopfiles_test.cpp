@@ -86,6 +86,45 @@ INSTANTIATE_TEST_SUITE_P(
         DropCase{"WebAddress", "ComboBox1", {"http://example.org/a.bin"}, false, {}}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// Dragged text is refused by every path field, over its editor as beside
+// it, and never lands in the path; a file offered for moving is taken as a
+// copy, so the source keeps it.
+TEST_F(FormFixture, PathFieldsRefuseTextAndTakeFilesAsCopies) {
+    open();
+    fields(path("old1"), path("old2"), path("old.txt"));
+    QMimeData text;
+    text.setText(QStringLiteral("http://example.com/evil.bin"));
+    for (QWidget* w :
+         {static_cast<QWidget*>(form->ComboBox1->lineEdit()),
+          static_cast<QWidget*>(form->ComboBox2), static_cast<QWidget*>(form->Edit1)}) {
+        const QPoint at(w->width() / 2, w->height() / 2);
+        QDragEnterEvent enter(at, Qt::CopyAction | Qt::MoveAction, &text, Qt::LeftButton, {});
+        QApplication::sendEvent(w, &enter);
+        EXPECT_FALSE(enter.isAccepted()) << w->objectName().toStdString();
+        QDropEvent drop(QPointF(at), Qt::CopyAction | Qt::MoveAction, &text, Qt::LeftButton, {});
+        QApplication::sendEvent(w, &drop);
+    }
+    EXPECT_EQ(form->ComboBox1->currentText(), QString::fromStdString(path("old1")));
+    EXPECT_EQ(form->ComboBox2->currentText(), QString::fromStdString(path("old2")));
+    EXPECT_EQ(form->Edit1->text(), QString::fromStdString(path("old.txt")));
+
+    write("a.bin", "a");
+    QMimeData file;
+    file.setUrls({QUrl::fromLocalFile(QString::fromStdString(path("a.bin")))});
+    QLineEdit* editor = form->ComboBox1->lineEdit();
+    const QPoint at(editor->width() / 2, editor->height() / 2);
+    QDragEnterEvent enter(at, Qt::CopyAction | Qt::MoveAction, &file, Qt::LeftButton, {});
+    enter.setDropAction(Qt::MoveAction);
+    QApplication::sendEvent(editor, &enter);
+    EXPECT_TRUE(enter.isAccepted());
+    EXPECT_EQ(enter.dropAction(), Qt::CopyAction);
+    QDropEvent drop(QPointF(at), Qt::CopyAction | Qt::MoveAction, &file, Qt::LeftButton, {});
+    drop.setDropAction(Qt::MoveAction);
+    QApplication::sendEvent(editor, &drop);
+    EXPECT_EQ(drop.dropAction(), Qt::CopyAction);
+    EXPECT_EQ(form->ComboBox1->currentText(), QString::fromStdString(path("a.bin")));
+}
+
 TEST_F(FormFixture, CommandLinePathsReplaceTheLoadedOnesAndKeepTheRest) {
     write("lurven.ini", "[FILES]\r\nFile1=/saved/1\r\nFile2=/saved/2\r\nFileRes=/saved/r.txt\r\n");
     write("Files1.ini", "/h/1\r\n");

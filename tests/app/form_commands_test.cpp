@@ -1,6 +1,7 @@
 // The file pickers, the option check boxes, the clear button and the About
 // button.
 #include <QApplication>
+#include <QClipboard>
 #include <QLineEdit>
 #include <QTimer>
 
@@ -222,6 +223,23 @@ TEST_F(FormFixture, ClearPutsTheHeaderOfTheCurrentTicksAndItsRule) {
     noHex.hex = false;
     click(form->SB_Clear);
     EXPECT_EQ(paneLines(), pane({{header(noHex)}, {rule(noHex)}}));
+}
+
+TEST_F(FormFixture, CopyOfTooLargeASelectionSaysSoInABox) {
+    open();
+    for (int i = 0; i < 66'000; ++i) form->Memo1->addDiff(static_cast<std::uint64_t>(i), 1, 2, {});
+    const qulonglong length = form->Memo1->lineCount() * 66 - 1;  // 65 characters a line
+    ASSERT_GT(length, static_cast<qulonglong>(ResultPane::kMaxCopyLength));
+    QApplication::clipboard()->setText(QStringLiteral("before"));
+    QTest::keyClick(form->Memo1, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClick(form->Memo1, Qt::Key_C, Qt::ControlModifier);
+    EXPECT_EQ(boxes.events,
+              QStringList{QStringLiteral("plain:Выделено слишком много для буфера обмена: "
+                                         "4\u00A0355\u00A0999 знаков, а можно не больше "
+                                         "4\u00A0194\u00A0304. Выделите часть поменьше или "
+                                         "откройте файл результата.")});
+    EXPECT_EQ(form->Memo1->selectionLength(), length);
+    EXPECT_EQ(QApplication::clipboard()->text(), QStringLiteral("before"));
 }
 
 TEST_F(FormFixture, AboutButtonShowsTheAboutBoxModally) {

@@ -6,7 +6,11 @@
 #endif
 #include "formfixture.h"
 #include "reportlines.h"
+#include "taboutbox.h"
 #include "testapp.h"
+
+#include <QApplication>
+#include <QTimer>
 
 using namespace reportlines;
 
@@ -208,6 +212,108 @@ TEST_F(FormRun, CompareIsDisabledDuringARunSoNoSecondRunStarts) {
     compare();
     EXPECT_EQ(boxes.events, QStringList({QStringLiteral("beep"), kDone}));
     EXPECT_EQ(read("r.txt"), file({{dos(header())}, {rule()}, dos(diffs(0, kLength)), {rule()}}));
+}
+
+// ---- the keyboard ----
+
+namespace {
+
+// The control holding the keyboard focus, by name.
+QString focused() {
+    QWidget* w = QApplication::focusWidget();
+    return w ? w->objectName() : QStringLiteral("(none)");
+}
+
+// A key as the user presses it on whatever has the focus; a shortcut's
+// button clicks after its pressed look has shown (100 ms).
+void press(int key, Qt::KeyboardModifiers mods = Qt::NoModifier) {
+    QTest::keyClick(QApplication::focusWidget(), static_cast<Qt::Key>(key), mods);
+    QTest::qWait(150);
+}
+
+}  // namespace
+
+// Started with Space on «Сравнить», held with Pause, resumed with Pause,
+// aborted with Escape: the focus waits on the pause button, Tab reaches the
+// abort button, and after the run the focus is back on «Сравнить».
+TEST_F(FormRun, KeyboardAloneStartsPausesResumesAndAbortsARun) {
+    form->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(form.get()));
+    form->BitBtn4->setFocus(Qt::TabFocusReason);
+    QStringList seen;
+    events.steps = {
+        [&] {
+            seen << focused();
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+            seen << focused();
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+            seen << focused();  // «Сравнить» is disabled: passed over
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab);
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab);
+            press(Qt::Key_Pause);
+        },
+        [&] {
+            EXPECT_EQ(look(*form), kHeld);
+            press(Qt::Key_Pause);
+        },
+        [&] {
+            EXPECT_EQ(look(*form), kGoing);
+            press(Qt::Key_Escape);
+        },
+    };
+    QTest::keyClick(form->BitBtn4, Qt::Key_Space);
+
+    EXPECT_EQ(seen, QStringList({"SBPauseResume", "SB_Exit", "SB_Clear"}));
+    EXPECT_EQ(events.waits, 1);
+    EXPECT_EQ(read("r.txt"), file({{dos(header())}, {rule()}, dos(diffs(0, 12)), {rule()}}));
+    EXPECT_TRUE(boxes.events.isEmpty()) << boxes.events.join('|').toStdString();
+    EXPECT_EQ(look(*form), kIdle);
+    EXPECT_EQ(focused(), QStringLiteral("BitBtn4"));
+}
+
+// After Enter on «Сравнить» the focus is back on it, so a following Space
+// presses it again rather than unticking the pane's option.
+TEST_F(FormRun, FocusIsBackOnCompareAfterARunAndAFailedCheck) {
+    form->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(form.get()));
+    form->BitBtn4->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(form->BitBtn4, Qt::Key_Enter, Qt::KeypadModifier);
+    EXPECT_EQ(boxes.events, QStringList({QStringLiteral("beep"), kDone}));
+    EXPECT_EQ(focused(), QStringLiteral("BitBtn4"));
+
+    fields("", path("b.bin"), path("r.txt"));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space);
+    ASSERT_EQ(boxes.events.size(), 4);
+    EXPECT_TRUE(boxes.events.last().startsWith(QStringLiteral("error:")));
+    EXPECT_EQ(focused(), QStringLiteral("BitBtn4"));
+    EXPECT_TRUE(form->CheckBox5->isChecked());
+}
+
+// Outside a run Escape and Pause do nothing; Ctrl+L clears the pane and F1
+// shows the About box whenever they are shown.
+TEST_F(FormRun, ClearAndAboutHaveShortcutsRunKeysActOnlyInARun) {
+    form->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(form.get()));
+    form->Edit1->setFocus(Qt::TabFocusReason);
+    press(Qt::Key_Escape);
+    press(Qt::Key_Pause);
+    EXPECT_EQ(look(*form), kIdle);
+    EXPECT_FALSE(form->StopRequested);
+    EXPECT_EQ(form->Memo1->lineCount(), 0);
+
+    press(Qt::Key_L, Qt::ControlModifier);
+    EXPECT_EQ(paneLines(), pane({{header()}, {rule()}}));
+    EXPECT_TRUE(form->Edit1->hasFocus()) << "a shortcut leaves the focus alone";
+
+    TAboutBox about;
+    form->AboutBox = &about;
+    bool shown = false;
+    QTimer::singleShot(400, [&] {
+        shown = QApplication::activeModalWidget() == &about;
+        about.reject();
+    });
+    press(Qt::Key_F1);
+    EXPECT_TRUE(shown);
 }
 
 // ---- the window's words for a run's failed checks ----

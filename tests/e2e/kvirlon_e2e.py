@@ -214,7 +214,8 @@ def red_pixels(picture, control):
     return picture.count(kd.RECTS[control], lambda p: p[0] > 160 and p[1] < 90 and p[2] < 90)
 
 
-class BigRunPauseAbortResume(Scenario):
+class BigPair:
+    """A pair of 512 MiB files whose run takes long enough to be paused."""
     SIZE = 512 << 20
     BLOCK = 1 << 20
     STEP = 4096  # every STEP-th byte differs
@@ -234,6 +235,9 @@ class BigRunPauseAbortResume(Scenario):
                     f.write(data)
         self.block = block
         return one, two
+
+
+class BigRunPauseAbortResume(BigPair, Scenario):
 
     def test_abort_while_held_ends_the_run_on_resume_without_notice(self):
         one, two = self.make_pair()
@@ -286,6 +290,119 @@ class BigRunPauseAbortResume(Scenario):
         self.assertEqual(offsets, sorted(offsets))
         self.assertLess(len(offsets), self.SIZE // self.STEP, "the whole pair was compared")
         self.assertTrue(program.running())
+
+
+class KeyboardOnlySession(BigPair, Scenario):
+    """A whole session without the mouse: files named in their fields and
+    taken through the picker's dialog, an option unticked, a run started, paused, resumed and aborted, the pane
+    cleared, the About box shown and closed, and the window closed, all with
+    keys (xdotool key) under a window manager, as a keyboard user has it."""
+
+    def focused(self, program):
+        """(role, name) of the control with the keyboard focus, as a screen
+        reader is told."""
+        def find():
+            hits = [(c["role"], c["name"]) for c in
+                    self.display.accessible_controls(program.pid)
+                    if "focused" in c["states"] and c["showing"]]
+            return hits[0] if hits else None
+        return kd.wait_for(find, kd.BOX_LIMIT, "a focused control", poll=0.5)
+
+    def tab_to(self, program, role, name, limit=20):
+        """Presses Tab until the focus is on the control; fails after `limit`."""
+        for _ in range(limit):
+            if self.focused(program) == (role, name):
+                return
+            self.display.key("Tab")
+        self.fail(f"Tab never reached {role} {name!r}")
+
+    def pick(self, program, field, path):
+        """The path typed into a path field, then Tab to its picker button and
+        Space: the dialog opens on that path, and Enter takes it."""
+        self.tab_to(program, "combo box", field)
+        self.display.type_text(path)
+        self.display.key("Tab")
+        self.assertEqual(self.focused(program), ("push button", field))
+        self.display.key("space")
+        dialog, _ = program.wait_box("Открыть файл для сравнения")
+        self.display.key("Return")
+        kd.wait_for(lambda: all(w != dialog for w, _ in program.windows()), kd.BOX_LIMIT,
+                    "the dialog to close")
+
+    def test_pick_tick_compare_pause_resume_abort_clear_about_and_quit(self):
+        one, two = self.make_pair()
+        result = self.path("keys.txt")
+        self.display.start_window_manager()
+        program = self.start()
+        program.main_window()
+
+        self.pick(program, "Файл N 1", one)
+        self.pick(program, "Файл N 2", two)
+        # Tab walks on from the second picker to the options: DEC unticked.
+        self.tab_to(program, "check box", "DEC")
+        self.display.key("space")
+        kd.wait_for(lambda: program.ticks()[2] is False, kd.BOX_LIMIT, "DEC unticked")
+        self.tab_to(program, "text", "Результат")
+        self.display.type_text(result)
+
+        # The pause and abort buttons are hidden: Tab goes from the result's
+        # picker straight to «Сравнить».
+        self.tab_to(program, "push button", "Результат")
+        self.display.key("Tab")
+        self.assertEqual(self.focused(program), ("push button", "Сравнить"))
+        # Enter starts the run and Pause holds it at its first chance.
+        self.display.key("Return", "Pause")
+        kd.wait_for(lambda: os.path.exists(result), kd.BOX_LIMIT, "the report file")
+        program.wait_idle()
+        self.assertEqual(program.boxes(), [], "the run ended before the pause took effect")
+        self.assertEqual(self.focused(program), ("push button", "Pause / Resume"))
+        self.display.key("Tab")
+        self.assertEqual(self.focused(program), ("push button", "Прервать процесс"))
+        rule = b"-" * len(header_line((True, True, False, True)))
+        with open(result, "rb") as f:
+            held = f.read()
+        self.assertFalse(held.endswith(b"\r\n" + rule + b"\r\n"), "closed while held")
+
+        # Pause resumes, Escape aborts: the report closes with fewer lines
+        # than the whole pair has, and no done notice comes.
+        self.display.key("Pause", "Escape")
+        def closed():
+            with open(result, "rb") as f:
+                data = f.read()
+            return data if data.endswith(b"\r\n" + rule + b"\r\n") else None
+        data = kd.wait_for(closed, kd.BOX_LIMIT, "the closing rule line")
+        lines = data[:-2].split(b"\r\n")
+        self.assertLess(len(lines) - 3, self.SIZE // self.STEP, "the whole pair was compared")
+        self.assertGreater(len(lines) - 3, len(held.split(b"\r\n")) - 3, "resumed")
+        self.assert_no_box_for(program, 2.0)
+        self.assertEqual(self.focused(program), ("push button", "Сравнить"))
+
+        # Ctrl+L clears the pane to the header of the ticks (DEC off).
+        self.display.key("ctrl+l")
+        def pane_text():
+            panes = self.display.accessible_pane_texts(program.pid)
+            return panes[0]["text"] if panes and panes[0]["count"] < 1000 else None
+        cleared = kd.wait_for(pane_text, kd.BOX_LIMIT, "the pane cleared", poll=0.5)
+        header = header_line((True, True, False, True)).decode("cp1251")
+        self.assertEqual(cleared, header + "\n" + "-" * len(header))
+
+        # F1 shows the About box, its OK button focused; Enter closes it.
+        self.display.key("F1")
+        about, _ = program.wait_box("About")
+        self.assertEqual(self.focused(program), ("push button", "OK"))
+        self.display.key("Return")
+        kd.wait_for(lambda: all(w != about for w, _ in program.windows()), kd.BOX_LIMIT,
+                    "the About box to close")
+        self.assertEqual(self.focused(program), ("push button", "Сравнить"))
+
+        # Alt+F4 asks the window manager to close the window: the settings
+        # keep what the keyboard chose.
+        self.display.key("alt+F4")
+        self.assertEqual(program.wait_exit(), 0, program.log())
+        sections = dict(read_ini(kd.settings_files(program.folder)["lurven.ini"]))
+        self.assertEqual(dict(sections["FILES"]),
+                         {"File1": one, "File2": two, "FileRes": result})
+        self.assertEqual(dict(sections["ANY"])["YesDEC"], "0")
 
 
 class CloseAndRestore(Scenario):

@@ -2,6 +2,8 @@
 // accessible name and description.
 #include <gtest/gtest.h>
 #include <QAccessible>
+#include <QGroupBox>
+#include <QImage>
 
 #include "tform1.h"
 
@@ -10,7 +12,7 @@ namespace {
 struct NameCase {
     const char* control;
     const char* name;
-    const char* description;  // "": the control has no hint
+    const char* description;  // the hint, with the key of a button that has one
     friend void PrintTo(const NameCase& c, std::ostream* os) { *os << c.control; }
 };
 
@@ -38,8 +40,68 @@ INSTANTIATE_TEST_SUITE_P(
         NameCase{"BitBtn4", "Сравнить", "Вперед !  Туши фонарь - сливай воду !"},
         NameCase{"CheckBox1", "ASCII",
                  "Если ЭТО включено, то байт будет представлен в ASCII-символах"},
-        NameCase{"SB_Clear", "Очистить \"Результат\"", "Очистить \"Результат\""},
-        NameCase{"SBPauseResume", "Pause / Resume", "Pause / Resume"},
-        NameCase{"SB_Exit", "Прервать процесс", "Прервать процесс"},
-        NameCase{"SpeedButton1", "О программе", ""}),
+        NameCase{"SB_Clear", "Очистить \"Результат\"", "Очистить \"Результат\" (клавиша Ctrl+L)"},
+        NameCase{"SBPauseResume", "Pause / Resume", "Pause / Resume (клавиша Pause)"},
+        NameCase{"SB_Exit", "Прервать процесс", "Прервать процесс (клавиша Esc)"},
+        NameCase{"SpeedButton1", "О программе", "О программе (клавиша F1)"},
+        NameCase{"GroupBox1", "Настройка :", ""}, NameCase{"GroupBox2", "Дополнительно :", ""},
+        NameCase{"SB_99Play", "Образец значка «продолжить» (не показывается)", ""},
+        NameCase{"SB_99Pause", "Образец значка «пауза» (не показывается)", ""},
+        NameCase{"Animate1", "Анимация поиска", ""}, NameCase{"Gauge1", "Ход сравнения", ""}),
     [](const auto& info) { return std::string(info.param.control); });
+
+// No control but the groups themselves and the pane they title is named by
+// a group's title (a control without a name of its own would be).
+TEST(AccessibleNames, NoControlIsNamedByTheGroupItStandsIn) {
+    TForm1 form;
+    for (QWidget* w : form.findChildren<QWidget*>()) {
+        if (w->objectName().isEmpty() || w->objectName().startsWith(QLatin1String("qt_"))) continue;
+        QAccessibleInterface* a = QAccessible::queryAccessibleInterface(w);
+        ASSERT_NE(a, nullptr);
+        const QString name = a->text(QAccessible::Name).trimmed();
+        for (QGroupBox* group : {form.GroupBox1, form.GroupBox2, form.GroupBox3}) {
+            if (w == group || (group == form.GroupBox3 && w == form.Memo1)) continue;
+            EXPECT_NE(name, group->title().trimmed()) << w->objectName().toStdString();
+        }
+    }
+}
+
+TEST(AccessibleRoles, WindowIsAFrameAndTheGaugeAProgressBarWithItsValue) {
+    TForm1 form;
+    QAccessibleInterface* window = QAccessible::queryAccessibleInterface(&form);
+    ASSERT_NE(window, nullptr);
+    EXPECT_EQ(window->role(), QAccessible::Window);
+
+    QAccessibleInterface* gauge = QAccessible::queryAccessibleInterface(form.Gauge1);
+    ASSERT_NE(gauge, nullptr);
+    EXPECT_EQ(gauge->role(), QAccessible::ProgressBar);
+    QAccessibleValueInterface* value = gauge->valueInterface();
+    ASSERT_NE(value, nullptr);
+    EXPECT_EQ(value->minimumValue().toInt(), 0);
+    EXPECT_EQ(value->maximumValue().toInt(), 100);
+    form.Gauge1->setProgress(37);
+    EXPECT_EQ(value->currentValue().toInt(), 37);
+    EXPECT_EQ(gauge->text(QAccessible::Value), QStringLiteral("37%"));
+}
+
+// The pause button is a checkable button, checked while the run is held;
+// the look does not change with it.
+TEST(AccessibleRoles, PauseButtonIsCheckedWhileHeldAndLooksTheSame) {
+    TForm1 form;
+    form.resize(TForm1::kClientWidth, TForm1::kClientHeight);
+    form.show();
+    form.SBPauseResume->show();
+    form.Paused = false;
+    QAccessibleInterface* pause = QAccessible::queryAccessibleInterface(form.SBPauseResume);
+    ASSERT_NE(pause, nullptr);
+    EXPECT_TRUE(pause->state().checkable);
+    EXPECT_FALSE(pause->state().checked);
+    const QImage going = form.SBPauseResume->grab().toImage();
+    form.SBPauseResumeClick();
+    ASSERT_TRUE(form.Paused);
+    EXPECT_TRUE(pause->state().checked);
+    form.SBPauseResume->setGlyph(form.SB_99Pause->glyph());  // the glyph aside
+    EXPECT_EQ(form.SBPauseResume->grab().toImage(), going);
+    form.SBPauseResumeClick();
+    EXPECT_FALSE(pause->state().checked);
+}

@@ -214,7 +214,7 @@ TEST(ButtonDrawing, SpeedButtonClickLeavesTheFocusWhereItWas) {
     QTest::mouseClick(&button, Qt::LeftButton);
     EXPECT_EQ(clicks, 1);
     EXPECT_TRUE(edit.hasFocus());
-    EXPECT_EQ(button.focusPolicy(), Qt::NoFocus);
+    EXPECT_EQ(button.focusPolicy(), Qt::TabFocus) << "reached by Tab, never by a click";
 }
 
 TEST(ProgramIcon, IsThirtyTwoSquareWithTransparencyAroundTwoApples) {

@@ -2,12 +2,14 @@
 // read-only behaviour, and a million lines.
 #include <gtest/gtest.h>
 
+#include <QAccessible>
 #include <QApplication>
 #include <QClipboard>
 #include <QFontMetricsF>
 #include <QMenu>
 #include <QMouseEvent>
 #include <QScrollBar>
+#include <QSignalSpy>
 #include <QTest>
 #include <QTimer>
 #include <cmath>
@@ -392,6 +394,59 @@ TEST_F(ShownPane, CopyWithoutSelectionLeavesTheClipboardAlone) {
     EXPECT_EQ(QApplication::clipboard()->text(), QStringLiteral("keep"));
 }
 
+// Copying takes at most kMaxCopyLength characters: up to there the
+// clipboard gets exactly the selection; past it the clipboard keeps what it
+// had and copyRefused tells the selection's length. A pane of 66 000
+// difference lines (4.36 million characters) is over the limit.
+struct CopyLimitCase {
+    const char* name;
+    qsizetype from;
+    qsizetype length;  // -1: select all (Ctrl+A)
+    bool copied;
+};
+
+class CopyLimit : public ShownPane, public ::testing::WithParamInterface<CopyLimitCase> {};
+
+TEST_P(CopyLimit, CopiesUpToTheLimitAndRefusesMore) {
+    const CopyLimitCase& c = GetParam();
+    const std::string header = ReportLayout::headerLine(kAll);
+    pane.addLine(header);
+    pane.addLine(ReportLayout::ruleLine(header));
+    for (int i = 0; i < 66'000; ++i) pane.addDiff(static_cast<std::uint64_t>(i), 7, 9, kAll);
+    QAccessibleTextInterface* text = QAccessible::queryAccessibleInterface(&pane)->textInterface();
+    ASSERT_GT(text->characterCount(), ResultPane::kMaxCopyLength + 100);
+    if (c.length < 0)
+        key(Qt::Key_A, Qt::ControlModifier);
+    else
+        text->setSelection(0, static_cast<int>(c.from), static_cast<int>(c.from + c.length));
+    const qsizetype length = c.length < 0 ? text->characterCount() : c.length;
+    ASSERT_EQ(pane.selectionLength(), static_cast<std::uint64_t>(length));
+
+    QApplication::clipboard()->setText(QStringLiteral("before"));
+    QSignalSpy refused(&pane, &ResultPane::copyRefused);
+    key(Qt::Key_C, Qt::ControlModifier);
+    if (c.copied) {
+        EXPECT_EQ(refused.count(), 0);
+        const QString got = QApplication::clipboard()->text();
+        EXPECT_EQ(got.size(), length);
+        EXPECT_EQ(got.left(100),
+                  text->text(static_cast<int>(c.from), static_cast<int>(c.from + 100)));
+        EXPECT_EQ(got.right(100), text->text(static_cast<int>(c.from + length - 100),
+                                             static_cast<int>(c.from + length)));
+    } else {
+        EXPECT_EQ(QApplication::clipboard()->text(), QStringLiteral("before"));
+        ASSERT_EQ(refused.count(), 1);
+        EXPECT_EQ(refused.at(0).at(0).toULongLong(), static_cast<qulonglong>(length));
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, CopyLimit,
+    ::testing::Values(CopyLimitCase{"ExactlyTheLimitIsCopied", 5, ResultPane::kMaxCopyLength, true},
+                      CopyLimitCase{"OneMoreIsRefused", 5, ResultPane::kMaxCopyLength + 1, false},
+                      CopyLimitCase{"SelectAllOfALargePaneIsRefused", 0, -1, false}),
+    kvirlon::test::RowName());
+
 TEST_F(ShownPane, ContextMenuCopyPutsTheSelectionOnTheClipboard) {
     pane.addLine(ReportLayout::headerLine(kAll));
     pane.addDiff(0, 0xE0, 0x41, kAll);
@@ -449,7 +504,9 @@ TEST_F(ShownPane, TypingCannotEditTheText) {
         << "cut must not take anything";
 }
 
-TEST_F(ShownPane, MillionLinesSelectCopyAndScrollEndToEnd) {
+// A million lines: everything selected (too much to copy: the clipboard
+// keeps what it had), and scrolling end to end.
+TEST_F(ShownPane, MillionLinesSelectAllAndScrollEndToEnd) {
     constexpr std::uint64_t n = 1'000'000;
     const std::string header = ReportLayout::headerLine(kAll);
     const std::string rule = ReportLayout::ruleLine(header);
@@ -465,8 +522,11 @@ TEST_F(ShownPane, MillionLinesSelectCopyAndScrollEndToEnd) {
     ASSERT_EQ(rows, static_cast<qsizetype>(n + 3));
 
     key(Qt::Key_A, Qt::ControlModifier);
+    QApplication::clipboard()->setText(QStringLiteral("before"));
     key(Qt::Key_C, Qt::ControlModifier);
-    const QString copied = QApplication::clipboard()->text();
+    EXPECT_EQ(QApplication::clipboard()->text(), QStringLiteral("before"));
+    EXPECT_EQ(pane.selectionLength(), expectedChars);
+    const QString copied = pane.selectedText();
     EXPECT_EQ(static_cast<std::size_t>(copied.size()), expectedChars);
     EXPECT_EQ(copied.count(QLatin1Char('\n')), rows - 1) << "one line per row, none lost";
     EXPECT_TRUE(copied.startsWith(pane.lineText(0) + '\n' + pane.lineText(1) + '\n'));

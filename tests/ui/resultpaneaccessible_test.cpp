@@ -6,11 +6,13 @@
 #include <QAccessible>
 #include <QScrollBar>
 #include <QTest>
+#include <climits>
 #include <vector>
 #include "rowname.h"
 
 #include "reportlayout.h"
 #include "resultpane.h"
+#include "resultpaneaccessible.h"
 
 namespace {
 
@@ -181,5 +183,108 @@ TEST(ResultPaneAccessible, LinesOfALargePaneAreFoundByOffset) {
         EXPECT_EQ(start, offset) << row;
     }
 }
+
+// A pane far longer than one answer may be: 100 000 difference lines of all
+// four columns, some 6.6 million characters. Whatever is asked, no answer
+// holds more than kMaxTextLength characters, and what it holds is the text
+// at the offsets it reports.
+class LargePane : public ::testing::Test {
+public:
+    static void SetUpTestSuite() {
+        constexpr Representations kAll{};
+        pane = new ResultPane;
+        const std::string header = ReportLayout::headerLine(kAll);
+        pane->addLine(header);
+        pane->addLine(ReportLayout::ruleLine(header));
+        for (int i = 0; i < 100'000; ++i)
+            pane->addDiff(static_cast<std::uint64_t>(i), static_cast<std::uint8_t>(i), 0, kAll);
+    }
+    static void TearDownTestSuite() {
+        delete pane;
+        pane = nullptr;
+    }
+    // The pane's text from `start`, `length` characters, built from its lines.
+    static QString expected(int start, int length) {
+        QString all;
+        qsizetype row = 0;
+        qsizetype at = 0;
+        for (; row < pane->lineCount(); ++row) {  // the line holding `start`
+            const qsizetype next = at + pane->lineText(row).size() + 1;
+            if (next > start) break;
+            at = next;
+        }
+        for (; row < pane->lineCount() && all.size() < start - at + length; ++row)
+            all += pane->lineText(row) + QLatin1Char('\n');
+        return all.mid(start - at, length);
+    }
+    static ResultPane* pane;
+};
+ResultPane* LargePane::pane = nullptr;
+
+enum class Ask { Range, At, Before, After };
+constexpr int kEnd = INT_MIN;
+
+struct LongAnswerCase {
+    const char* name;
+    Ask ask;
+    int start;  // a negative start counts from the end of the text, kEnd is the end
+    int end;    // Range only; -1: to the end
+    B boundary;
+    int wantStart;  // as start
+    int wantLength;
+};
+
+class LargePaneAnswers : public LargePane, public ::testing::WithParamInterface<LongAnswerCase> {};
+
+TEST_P(LargePaneAnswers, HoldAtMostTheBoundAndTheTextAtTheirOffsets) {
+    const LongAnswerCase& c = GetParam();
+    QAccessibleTextInterface* text = textOf(*pane);
+    ASSERT_NE(text, nullptr);
+    const int count = text->characterCount();
+    ASSERT_GT(count, 6'000'000);
+    const auto from = [count](int at) { return at == kEnd ? count : at < 0 ? count + at : at; };
+    int start = -9;
+    int end = -9;
+    QString got;
+    switch (c.ask) {
+        case Ask::Range:
+            got = text->text(from(c.start), c.end);
+            start = from(c.start);
+            end = start + static_cast<int>(got.size());
+            break;
+        case Ask::At:
+            got = text->textAtOffset(from(c.start), c.boundary, &start, &end);
+            break;
+        case Ask::Before:
+            got = text->textBeforeOffset(from(c.start), c.boundary, &start, &end);
+            break;
+        case Ask::After:
+            got = text->textAfterOffset(from(c.start), c.boundary, &start, &end);
+            break;
+    }
+    EXPECT_LE(got.size(), ResultPaneAccessible::kMaxTextLength);
+    EXPECT_EQ(start, from(c.wantStart));
+    EXPECT_EQ(got.size(), c.wantLength);
+    EXPECT_EQ(end - start, got.size());
+    EXPECT_EQ(got, expected(start, static_cast<int>(got.size())));
+}
+
+constexpr int kMax = ResultPaneAccessible::kMaxTextLength;
+INSTANTIATE_TEST_SUITE_P(
+    Cases, LargePaneAnswers,
+    ::testing::Values(
+        LongAnswerCase{"EverythingIsCutAtTheBound", Ask::Range, 0, -1, B::NoBoundary, 0, kMax},
+        LongAnswerCase{"WholeRangeIsCutAtTheBound", Ask::Range, 1000, 6'000'000, B::NoBoundary,
+                       1000, kMax},
+        LongAnswerCase{"RangeWithinTheBoundIsWhole", Ask::Range, 70, 70 + kMax - 1, B::NoBoundary,
+                       70, kMax - 1},
+        LongAnswerCase{"RestOfTheTextNearItsEndIsWhole", Ask::Range, -100, -1, B::NoBoundary, -100,
+                       100},
+        LongAnswerCase{"NoBoundaryPieceIsCut", Ask::At, 3'000'000, 0, B::NoBoundary, 0, kMax},
+        LongAnswerCase{"NothingBeforeTheWholeText", Ask::Before, 3'000'000, 0, B::NoBoundary, 0, 0},
+        LongAnswerCase{"NothingAfterTheWholeText", Ask::After, 5, 0, B::NoBoundary, kEnd, 0},
+        LongAnswerCase{"LineInTheMiddleIsOneLine", Ask::At, 3'000'000, 0, B::LineBoundary,
+                       3'000'000 - 3'000'000 % 66, 66}),
+    kvirlon::test::RowName());
 
 }  // namespace

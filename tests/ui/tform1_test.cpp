@@ -289,9 +289,12 @@ INSTANTIATE_TEST_SUITE_P(Panels, PanelBevels,
 // ---- keyboard ----
 
 TEST(MainWindowKeyboard, TabWalksTheControlsInTheirOrder) {
-    const QStringList order = {"Memo1",     "ComboBox1", "BitBtn1",   "ComboBox2", "BitBtn2",
-                               "CheckBox1", "CheckBox2", "CheckBox3", "CheckBox4", "Edit1",
-                               "BitBtn3",   "BitBtn4",   "CheckBox5", "CheckBox6", "Memo1"};
+    // The pause and abort buttons join between BitBtn3 and BitBtn4 while a
+    // run shows them (tests/app).
+    const QStringList order = {"Memo1",        "ComboBox1", "BitBtn1",   "ComboBox2", "BitBtn2",
+                               "CheckBox1",    "CheckBox2", "CheckBox3", "CheckBox4", "Edit1",
+                               "BitBtn3",      "BitBtn4",   "SB_Clear",  "CheckBox5", "CheckBox6",
+                               "SpeedButton1", "Memo1"};
     // The named control the focus is in (a combo box's line edit counts as the box).
     const auto focused = [&]() -> QString {
         for (QWidget* w = QApplication::focusWidget(); w; w = w->parentWidget())
@@ -311,10 +314,9 @@ TEST(MainWindowKeyboard, TabWalksTheControlsInTheirOrder) {
     EXPECT_EQ(walked, order);
 }
 
-TEST_F(MainWindowTest, SpeedButtonsAnimationAndPanelsTakeNoFocus) {
-    for (const char* name : {"SB_Clear", "SBPauseResume", "SB_Exit", "SpeedButton1", "SB_99Play",
-                             "SB_99Pause", "Animate1", "Gauge1", "Label14", "Panel1", "Panel2",
-                             "Panel3", "Panel5", "GroupBox1", "GroupBox2", "GroupBox3"}) {
+TEST_F(MainWindowTest, GlyphHoldersAnimationAndPanelsTakeNoFocus) {
+    for (const char* name : {"SB_99Play", "SB_99Pause", "Animate1", "Gauge1", "Label14", "Panel1",
+                             "Panel2", "Panel3", "Panel5", "GroupBox1", "GroupBox2", "GroupBox3"}) {
         QWidget* w = control(name);
         ASSERT_NE(w, nullptr);
         EXPECT_FALSE(w->focusPolicy() & Qt::TabFocus) << name;
