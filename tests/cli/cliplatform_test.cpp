@@ -809,14 +809,37 @@ INSTANTIATE_TEST_SUITE_P(Cli, StopSignalTest,
                                          SignalCase{"HangUp", SIGHUP}),
                          test::RowName());
 
-// Sends `signal` to the program once it has surely installed its handlers
-// and is waiting, and reaps it. False when it had not ended 5 s later (it is
-// then killed).
+// Whether the process has a handler for `signal` (SigCgt in its status)
+// and is asleep, as it is once it waits in a blocking call.
+bool catchesAndSleeps(pid_t pid, int signal) {
+    std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+    bool caught = false, asleep = false;
+    for (std::string line; std::getline(status, line);) {
+        if (line.rfind("State:", 0) == 0)
+            asleep = line.find_first_not_of(" \t", 6) != std::string::npos &&
+                     line[line.find_first_not_of(" \t", 6)] == 'S';
+        if (line.rfind("SigCgt:", 0) == 0)
+            caught = (std::stoull(line.substr(7), nullptr, 16) >> (signal - 1) & 1) != 0;
+    }
+    return caught && asleep;
+}
+
+// Sends `signal` to the program once it has installed its handlers and is
+// waiting (however slowly it starts, under a sanitizer on a busy machine),
+// and reaps it. False when it had not ended 10 s later (it is then killed).
 bool signalWhileWaiting(pid_t pid, int signal, int& status) {
-    for (int tries = 0; tries < 100; ++tries) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    bool sent = false;
+    for (int tries = 0; tries < 1000; ++tries) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
         if (::waitpid(pid, &status, WNOHANG) == pid) return true;
-        if (tries == 4) ::kill(pid, signal);
+        if (!sent && catchesAndSleeps(pid, signal)) {
+            // Asleep twice in a row: in its wait, not between two calls.
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+            if (catchesAndSleeps(pid, signal)) {
+                ::kill(pid, signal);
+                sent = true;
+            }
+        }
     }
     ::kill(pid, SIGKILL);
     ::waitpid(pid, &status, 0);
