@@ -252,6 +252,7 @@ TEST_F(FormSettings, SettingsFolderGoneIsMadeAgainAtTheClose) {
 // file layer's fault seam: the failed file keeps its old content.
 struct SaveFailure {
     const char* name;
+    friend void PrintTo(const SaveFailure& row, std::ostream* os) { *os << row.name; }
     const char* file;  // the file whose replace fails
     kvirlon::AtomicReplace::Step step;
     int error;

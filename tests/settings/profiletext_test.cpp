@@ -20,9 +20,9 @@ struct BatchRow {
 };
 
 const std::vector<ProfileText::Assignment> kAssignments = {
-    {"FILES", "File1", "/new/a"},    {"FILES", "File2", " padded "}, {"FILES", "FileRes", ""},
-    {"ANY", "YesASCII", "0"},        {"ANY", "YesHEX", "1"},         {"ANY1", "YesDISP", "0"},
-    {"ANY1", "YesWINCyr", "1"},      {"FILES", "File1", "/later"},   {"NEW", "Key", "v"},
+    {"FILES", "File1", "/new/a"}, {"FILES", "File2", " padded "}, {"FILES", "FileRes", ""},
+    {"ANY", "YesASCII", "0"},     {"ANY", "YesHEX", "1"},         {"ANY1", "YesDISP", "0"},
+    {"ANY1", "YesWINCyr", "1"},   {"FILES", "File1", "/later"},   {"NEW", "Key", "v"},
     {"NEW", "Other", "'quoted'"},
 };
 
@@ -58,8 +58,9 @@ INSTANTIATE_TEST_SUITE_P(
                  "[FILES]\r\nFile2=/b\r\n\r\n\r\n[ANY]\r\n\r\n[ANY1]\nYesDISP=1\n"},
         BatchRow{"DuplicateSectionsFirstCounts",
                  "[FILES]\r\nFile2=/b\r\n[FILES]\r\nFile1=/second\r\n[ANY]\rYesASCII=1\r"},
-        BatchRow{"LogAboveTheSections",
-                 "[LOG]\r\nx=1\r\nline without equals\r\n[FILES]\r\nFile1=/a\r\n[NEW]\r\nKey=old\r\n"},
+        BatchRow{
+            "LogAboveTheSections",
+            "[LOG]\r\nx=1\r\nline without equals\r\n[FILES]\r\nFile1=/a\r\n[NEW]\r\nKey=old\r\n"},
         BatchRow{"LastLineWithoutLineEnd", "[NEW]\r\nOther=1"}),
     test::RowName());
 

@@ -464,6 +464,7 @@ INSTANTIATE_TEST_SUITE_P(Rows, SettingsBom,
 // form, whatever script the text is in: form x text x file.
 struct UnicodeRow {
     std::string name;
+    friend void PrintTo(const UnicodeRow& row, std::ostream* os) { *os << row.name; }
     std::string (*encode)(std::string_view utf8);
     std::string text;
     bool list;  // Files1.ini, else File1 of lurven.ini
