@@ -2,7 +2,8 @@
 
 #include "gauge.h"
 
-GaugeAccessible::GaugeAccessible(Gauge* gauge) : QAccessibleWidget(gauge, QAccessible::ProgressBar) {}
+GaugeAccessible::GaugeAccessible(Gauge* gauge)
+    : QAccessibleWidget(gauge, QAccessible::ProgressBar) {}
 
 QAccessibleInterface* GaugeAccessible::create(const QString& className, QObject* object) {
     if (className != QLatin1String("Gauge")) return nullptr;

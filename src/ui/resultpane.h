@@ -40,11 +40,11 @@ public:
     // Blank pixels left of column 0; column c starts c character widths further.
     static constexpr int kTextMargin = 2;
 
-    // Most characters copy() puts on the clipboard: 4 Mi, some 64 000 lines
-    // of all four columns, 8 MiB as a QString. Building them takes tens of
+    // Most characters copy() puts on the clipboard: 2 Mi, some 32 000 lines
+    // of all four columns, 4 MiB as a QString. Building them takes tens of
     // milliseconds, so a copy never holds up the window for long nor holds
     // more memory than that (the clipboard's own copies are of that size).
-    static constexpr qsizetype kMaxCopyLength = 4 * 1024 * 1024;
+    static constexpr qsizetype kMaxCopyLength = 2 * 1024 * 1024;
 
     explicit ResultPane(QWidget* parent = nullptr);
 

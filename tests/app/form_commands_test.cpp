@@ -236,7 +236,7 @@ TEST_F(FormFixture, CopyOfTooLargeASelectionSaysSoInABox) {
     EXPECT_EQ(boxes.events,
               QStringList{QStringLiteral("plain:Выделено слишком много для буфера обмена: "
                                          "4\u00A0355\u00A0999 знаков, а можно не больше "
-                                         "4\u00A0194\u00A0304. Выделите часть поменьше или "
+                                         "2\u00A0097\u00A0152. Выделите часть поменьше или "
                                          "откройте файл результата.")});
     EXPECT_EQ(form->Memo1->selectionLength(), length);
     EXPECT_EQ(QApplication::clipboard()->text(), QStringLiteral("before"));

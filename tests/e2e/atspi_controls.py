@@ -1,7 +1,8 @@
 """Prints, as JSON, every accessible object of one process's windows as a
-screen reader sees them: [{"role", "name", "description", "text", "showing",
-"states", "parent"}], in tree order; "text" is the whole text of objects with
-a text interface, else null; "showing" tells whether the object is on screen;
+screen reader sees them: [{"role", "name", "description", "text", "value",
+"showing", "states", "parent"}], in tree order; "text" is the whole text of
+objects with a text interface, else null; "value" the current value of
+objects with a value interface, else null; "showing" tells whether the object is on screen;
 "states" are the object's state names ("editable", "focusable", ...);
 "parent" is the index in the list of the object's parent, null for a window.
 
@@ -28,6 +29,12 @@ def whole_text(accessible):
     return Atspi.Text.get_text(accessible, 0, Atspi.Text.get_character_count(accessible))
 
 
+def value(accessible):
+    if accessible.get_value_iface() is None:
+        return None
+    return Atspi.Value.get_current_value(accessible)
+
+
 def walk(accessible, found, parent=None, depth=0):
     if depth > 30:
         return
@@ -36,6 +43,7 @@ def walk(accessible, found, parent=None, depth=0):
         states = accessible.get_state_set()
         found.append({"role": accessible.get_role_name(), "name": accessible.get_name(),
                       "description": accessible.get_description(), "text": text,
+                      "value": value(accessible),
                       "showing": states.contains(Atspi.StateType.SHOWING),
                       "states": sorted(Atspi.StateType(s).value_nick
                                        for s in states.get_states()),

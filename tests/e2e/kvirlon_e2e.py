@@ -308,6 +308,11 @@ class KeyboardOnlySession(BigPair, Scenario):
             return hits[0] if hits else None
         return kd.wait_for(find, kd.BOX_LIMIT, "a focused control", poll=0.5)
 
+    def pause_states(self, program):
+        """The state names of the pause button, as a screen reader is told."""
+        return next(c["states"] for c in self.display.accessible_controls(program.pid)
+                    if c["name"] == "Pause / Resume")
+
     def tab_to(self, program, role, name, limit=20):
         """Presses Tab until the focus is on the control; fails after `limit`."""
         for _ in range(limit):
@@ -355,7 +360,9 @@ class KeyboardOnlySession(BigPair, Scenario):
         kd.wait_for(lambda: os.path.exists(result), kd.BOX_LIMIT, "the report file")
         program.wait_idle()
         self.assertEqual(program.boxes(), [], "the run ended before the pause took effect")
-        self.assertEqual(self.focused(program), ("push button", "Pause / Resume"))
+        # A button with a pressed state: Qt tells it as a check box.
+        self.assertEqual(self.focused(program), ("check box", "Pause / Resume"))
+        self.assertIn("checked", self.pause_states(program), "held: the pause button pressed")
         self.display.key("Tab")
         self.assertEqual(self.focused(program), ("push button", "Прервать процесс"))
         rule = b"-" * len(header_line((True, True, False, True)))
@@ -376,6 +383,9 @@ class KeyboardOnlySession(BigPair, Scenario):
         self.assertGreater(len(lines) - 3, len(held.split(b"\r\n")) - 3, "resumed")
         self.assert_no_box_for(program, 2.0)
         self.assertEqual(self.focused(program), ("push button", "Сравнить"))
+        gauges = [c["value"] for c in self.display.accessible_controls(program.pid)
+                  if c["role"] == "progress bar"]
+        self.assertEqual(gauges, [100.0], "the gauge's value at the end of the run")
 
         # Ctrl+L clears the pane to the header of the ticks (DEC off).
         self.display.key("ctrl+l")
@@ -573,12 +583,27 @@ class AccessibleNames(Scenario):
         for name in ("Сравнить", "Файл N 1", "Файл N 2", 'Очистить "Результат"'):
             self.assertIn(name, buttons, buttons)
         self.assertNotIn("", buttons, "a push button without a name")
-        # The result pane is the one control its group names; no other
-        # control is announced by a group's title.
-        group_titles = ("Настройка :  ", "Результат :  ", "Дополнительно : ")
-        announced = [(c["role"], c["name"]) for c in controls
-                     if c["role"] not in ("panel", "filler") and c["name"] in group_titles]
-        self.assertEqual(announced, [("text", "Результат :  ")], "announced by a group's title")
+        # Each group is named by its own title; besides the groups only the
+        # result pane is named by one (its group's): no control, shown or
+        # hidden (glyph holders, animation, gauge), by the group it stands in.
+        group_titles = ("Настройка :", "Результат :", "Дополнительно :")
+        announced = sorted(c["name"].strip() for c in everything
+                           if c["name"].strip() in group_titles)
+        self.assertEqual(announced, ["Дополнительно :", "Настройка :", "Результат :",
+                                     "Результат :"], "announced by a group's title")
+        options = next(i for i, c in enumerate(everything) if c["name"] == "Дополнительно :")
+        self.assertEqual([c["name"] for c in everything if c["parent"] == options],
+                         ["ASCII", "HEX", "DEC", "BIN"])
+        for name in ("Образец значка «продолжить» (не показывается)",
+                     "Образец значка «пауза» (не показывается)", "Анимация поиска"):
+            self.assertEqual([c["showing"] for c in everything if c["name"] == name], [False],
+                             name)
+        # The gauge is a progress bar with its value; the window a frame.
+        gauges = [(c["name"], c["value"]) for c in everything if c["role"] == "progress bar"]
+        self.assertEqual(gauges, [("Ход сравнения", 0.0)])
+        windows = [w["role"] for w in program.display.accessible_windows(program.pid)
+                   if w["title"] == kd.MAIN_TITLE]
+        self.assertEqual(windows, ["frame"])
         self.close_and_wait(program)
 
 

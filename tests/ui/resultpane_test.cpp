@@ -397,7 +397,7 @@ TEST_F(ShownPane, CopyWithoutSelectionLeavesTheClipboardAlone) {
 // Copying takes at most kMaxCopyLength characters: up to there the
 // clipboard gets exactly the selection; past it the clipboard keeps what it
 // had and copyRefused tells the selection's length. A pane of 66 000
-// difference lines (4.36 million characters) is over the limit.
+// difference lines (4.36 million characters) is well over the limit.
 struct CopyLimitCase {
     const char* name;
     qsizetype from;
