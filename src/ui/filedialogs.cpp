@@ -1,5 +1,6 @@
 #include "filedialogs.h"
 
+#include <QAbstractFileIconProvider>
 #include <QDateTime>
 #include <QDir>
 #include <QFileInfo>
@@ -56,9 +57,15 @@ QString existingFolder(QString folder) {
 
 }  // namespace
 
-QFileDialog* makeFileDialog(QWidget* parent, const char* objectName, const QString& title,
-                            QFileDialog::AcceptMode mode, const QStringList& filters) {
-    auto* dialog = new QFileDialog(parent, title);
+std::unique_ptr<QFileDialog> makeFileDialog(QWidget* parent, const char* objectName,
+                                            const QString& title, QFileDialog::AcceptMode mode,
+                                            const QStringList& filters, const QString& folder,
+                                            QAbstractFileIconProvider& icons) {
+    auto dialog = std::make_unique<QFileDialog>(parent, title, folder);
+    // Before the list asks for a type: Qt's own provider would open every
+    // file of the folder to guess it.
+    dialog->setIconProvider(&icons);
+    dialog->setOption(QFileDialog::DontUseCustomDirectoryIcons);
     dialog->setObjectName(QString::fromLatin1(objectName));
     dialog->setAcceptMode(mode);
     dialog->setOption(QFileDialog::HideNameFilterDetails);
@@ -75,12 +82,17 @@ QFileDialog* makeFileDialog(QWidget* parent, const char* objectName, const QStri
     return dialog;
 }
 
-void presetFileDialog(QFileDialog& dialog, const QString& name) {
+QString dialogFolder(const QString& name, const QString& previous) {
     const qsizetype slash = name.lastIndexOf(QLatin1Char('/'));
     if (slash >= 0) {
         const QString folder = existingFolder(name.left(slash + 1));
-        if (!folder.isEmpty()) dialog.setDirectory(folder);
+        if (!folder.isEmpty()) return folder;
     }
+    if (!previous.isEmpty() && QFileInfo(previous).isDir()) return previous;
+    return QDir::currentPath();
+}
+
+void presetFileDialog(QFileDialog& dialog, const QString& name) {
     if (!name.isEmpty()) dialog.selectFile(name);
     QLineEdit* box = nameBox(dialog);
     if (!box) return;

@@ -121,10 +121,11 @@ class Scenario(unittest.TestCase):
         self.display = kd.Display()
         self.addCleanup(self.display.close)
 
-    def start(self, folder="app", args=()):
+    def start(self, folder="app", args=(), env=None):
         """Starts the program from its copy in tmp/folder, with tmp as its
-        working folder and `args` as its command line; ended at cleanup."""
-        program = kd.Program(self.display, PROGRAM, os.path.join(self.tmp, folder), args)
+        working folder, `args` as its command line and `env` changed in its
+        environment (see kd.Program); ended at cleanup."""
+        program = kd.Program(self.display, PROGRAM, os.path.join(self.tmp, folder), args, env)
         self.addCleanup(program.kill)
         return program
 
@@ -668,6 +669,64 @@ class DropTwoFilesOnTheWindow(Drops):
             self.assertEqual(self.drag(window, three, target, accept=False), "none")
         self.assert_fields(program, expected)
         self.assert_no_run(program, expected["Результат"])
+
+
+OPEN_DIALOG_TITLE = "Открыть файл для сравнения"
+SAVE_DIALOG_TITLE = "Сохранить результат в ТЕКСТОВЫЙ файл"
+
+
+class LargeWorkingFolder(Scenario):
+    """Started in a folder of 20,000 files, as from a full Downloads folder:
+    the idle window reads none of them and watches no folder, a change in
+    the folder costs it nothing, and a picker opened there shows at once."""
+
+    FILES = 20000
+
+    def test_an_idle_window_opens_and_watches_nothing_of_its_working_folder(self):
+        for n in range(self.FILES):
+            # No extension and text content: what a type guess would open.
+            self.write(f"file{n:05d}", b"#!/bin/sh\n")
+        opens = kd.FileOpens(self.tmp)
+        self.addCleanup(opens.close)
+        program = self.start()
+        program.main_window()
+        program.wait_idle()
+        own = {"app.out"}  # the driver's record of the program's output
+        self.assertEqual([n for n in opens.read() if n not in own], [],
+                         "the idle window opened files of its working folder")
+        self.assertFalse(opens.overflowed)
+        self.assertEqual(program.inotify_watches(), 0, "a folder is watched with no dialog open")
+
+        # A change in the folder, then a click: the tick shows within 100 ms.
+        self.write("file00000", b"changed\n")
+        self.write("new file", b"new\n")
+        own |= {"file00000", "new file"}  # written here, just now
+        time.sleep(0.5)
+        before = program.ticks()
+        program.click_check_box("CheckBox2")
+        time.sleep(0.1)
+        after = program.ticks()
+        self.assertEqual(after[1], not before[1], "the click had not been painted after 100 ms")
+
+        # The picker: shown within 1 s, listing the folder without opening
+        # its files; nothing watched again once it is closed.
+        start = time.monotonic()
+        program.click("BitBtn1")
+        dialog = kd.wait_for(lambda: next((w for w, t in program.windows()
+                                           if t == OPEN_DIALOG_TITLE), None),
+                             kd.BOX_LIMIT, "the open dialog")
+        shown = time.monotonic() - start
+        program.wait_idle()
+        self.assertEqual([n for n in opens.read() if n not in own], [],
+                         "the dialog opened files to list them")
+        self.display.focus(dialog)
+        self.display.key("Escape")
+        kd.wait_for(lambda: all(w != dialog for w, _ in program.windows()), kd.BOX_LIMIT,
+                    "the dialog to close")
+        kd.wait_for(lambda: program.inotify_watches() == 0, kd.BOX_LIMIT,
+                    "the closed dialog's folder watch to end")
+        self.assertLessEqual(shown, 1.0, f"the dialog took {shown:.2f} s to show")
+        self.close_and_wait(program)
 
 
 def main():
