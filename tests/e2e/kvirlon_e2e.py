@@ -729,6 +729,43 @@ class LargeWorkingFolder(Scenario):
         self.close_and_wait(program)
 
 
+class NoFilesInConfigurationFolders(Scenario):
+    """A copy run from its own folder keeps its settings beside it and writes
+    nothing in the user's configuration folder: not even Qt's own
+    QtProject.conf, where the file dialog would record the folders it
+    visited."""
+
+    def test_a_session_with_both_dialogs_leaves_the_home_folder_untouched(self):
+        home = self.path("home")
+        os.mkdir(home)
+        program = self.start(env={"HOME": home, "XDG_CONFIG_HOME": None})
+        program.main_window()
+        picked = self.write("picked.bin", b"x")
+        for button, title in (("BitBtn1", OPEN_DIALOG_TITLE), ("BitBtn3", SAVE_DIALOG_TITLE)):
+            program.click(button)
+            dialog = kd.wait_for(lambda: next((w for w, t in program.windows() if t == title),
+                                              None), kd.BOX_LIMIT, f"the dialog {title!r}")
+            program.wait_idle()
+            self.display.focus(dialog)
+            if button == "BitBtn1":
+                # A real pick: the dialog is accepted with a typed path.
+                self.display.key("ctrl+a")
+                self.display.type_text(picked)
+                self.display.key("Return")
+            else:
+                self.display.key("Escape")
+            kd.wait_for(lambda: all(w != dialog for w, _ in program.windows()), kd.BOX_LIMIT,
+                        "the dialog to close")
+        self.assertEqual(field_texts(program)["Файл N 1"], picked)
+        self.close_and_wait(program)
+        for name in kd.settings_files(program.folder).values():
+            self.assertTrue(os.path.exists(name), name)
+        left = [os.path.join(root, name) for root, dirs, files in os.walk(home)
+                for name in files + dirs]
+        self.assertEqual([p for p in left if not p.startswith(os.path.join(home, ".cache"))],
+                         [], "files written in the home folder")
+
+
 def main():
     global PROGRAM, DRAG_SOURCE
     parser = argparse.ArgumentParser()
