@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QDialogButtonBox>
+#include <QEvent>
 #include <QFontMetrics>
 #include <QGuiApplication>
 #include <QLabel>
@@ -79,4 +80,15 @@ void MessageBox::showEvent(QShowEvent* event) {
     QMessageBox::showEvent(event);
     // Only now is the size known, and with it the place.
     centreOnScreen(*this);
+}
+
+bool MessageBox::event(QEvent* event) {
+    const bool handled = QMessageBox::event(event);
+    const QEvent::Type type = event->type();
+    if (!placedWithOwnFrame_ && isVisible() &&
+        (type == QEvent::WindowActivate || type == QEvent::Move) && frameGeometry() != geometry()) {
+        placedWithOwnFrame_ = true;
+        centreOnScreen(*this);
+    }
+    return handled;
 }

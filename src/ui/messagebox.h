@@ -29,4 +29,11 @@ public:
 
 protected:
     void showEvent(QShowEvent* event) override;
+    // A box shown before any other window of the program has been framed is
+    // placed without knowing its frame; once the window manager has framed
+    // it (it is moved or activated), it is placed again, once, with its own.
+    bool event(QEvent* event) override;
+
+private:
+    bool placedWithOwnFrame_ = false;
 };

@@ -510,7 +510,8 @@ class SecondStartHandsFilesOver(Scenario):
 
 
 class BoxesCentred(Scenario):
-    """The done box and an error box stand in the middle of the screen. The
+    """The done box, an error box and the second-start notice stand in the
+    middle of the screen. The
     program places its boxes itself: without a window manager nobody else
     would, and Qt's own placement makes room for a guessed title bar and
     lands above the middle."""
@@ -518,7 +519,7 @@ class BoxesCentred(Scenario):
     def arrange(self):
         """What the display needs before the program starts: nothing here."""
 
-    def test_the_done_box_and_an_error_box_stand_in_the_middle_of_the_screen(self):
+    def test_the_done_box_an_error_box_and_the_second_start_notice_stand_in_the_middle(self):
         self.arrange()
         program = self.start()
         program.main_window()
@@ -537,6 +538,15 @@ class BoxesCentred(Scenario):
         self.assertEqual(program.box_text(DONE_TITLE), "Проснись! Готово ...")
         self.assert_centred(box)
         program.dismiss(box)
+
+        # The second-start notice: shown by a program that has no main
+        # window, so no frame to learn from before its box is framed.
+        second = self.start("second")
+        box, title = second.wait_box()
+        self.assertEqual(second.box_text(title), "Программа уже загружена !")
+        self.assert_centred(box)
+        second.dismiss(box)
+        self.assertEqual(second.wait_exit(), 0, second.log())
 
     def assert_centred(self, box):
         """The box with its frame (none without a window manager) has its
@@ -573,7 +583,8 @@ class BoxesCentredUnderWindowManager(BoxesCentred):
     box and its frame, title bar included, stand in the middle together. The
     window manager keeps the box's own area where the program asks for it, so
     the program makes room for the frame, as it has learnt it from the main
-    window's."""
+    window's, or, in a program without a main window (the second start), from
+    the box's own once the window manager has framed it."""
 
     def arrange(self):
         self.display.start_window_manager()
