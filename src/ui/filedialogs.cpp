@@ -15,6 +15,8 @@
 
 #include <algorithm>
 
+#include "russianfilecolumns.h"
+
 namespace {
 
 // Parts of Qt's own (non-native) dialog, by their object names. A native
@@ -35,8 +37,7 @@ int fitColumns(QFileDialog& dialog) {
     QHeaderView* header = view->header();
     const QFontMetrics fm(view->font());
     const int padding = fm.horizontalAdvance(QLatin1Char('M')) * 2;
-    const QString date =
-        QLocale().toString(QDateTime(QDate(2000, 12, 28), QTime(23, 58)), QLocale::ShortFormat);
+    const QString date = RussianFileColumns::date(QDateTime(QDate(2000, 12, 28), QTime(23, 58)));
     for (int column = 1; column < header->count(); ++column) {
         int wanted = header->sectionSizeHint(column) + padding;
         if (column == header->count() - 1)
@@ -66,6 +67,8 @@ std::unique_ptr<QFileDialog> makeFileDialog(QWidget* parent, const char* objectN
     // file of the folder to guess it.
     dialog->setIconProvider(&icons);
     dialog->setOption(QFileDialog::DontUseCustomDirectoryIcons);
+    // Sizes and dates in Russian, as the rest of the dialog.
+    dialog->setProxyModel(new RussianFileColumns(dialog.get()));
     dialog->setObjectName(QString::fromLatin1(objectName));
     dialog->setAcceptMode(mode);
     dialog->setOption(QFileDialog::HideNameFilterDetails);

@@ -767,6 +767,8 @@ class NoFilesInConfigurationFolders(Scenario):
                 self.display.key("Escape")
             kd.wait_for(lambda: all(w != dialog for w, _ in program.windows()), kd.BOX_LIMIT,
                         "the dialog to close")
+            # Nothing of the dialog stays behind, such as its completion list.
+            self.assertEqual(program.boxes(), [], "a window left over the main window")
         self.assertEqual(field_texts(program)["Файл N 1"], picked)
         self.close_and_wait(program)
         for name in kd.settings_files(program.folder).values():
