@@ -20,7 +20,8 @@ TEST(ToolkitState, AFileDialogWritesNothingInTheUsersConfigurationFolder) {
     }
     const QSettings qt(QSettings::UserScope, QStringLiteral("QtProject"));
     const QString config = QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation);
-    EXPECT_FALSE(qt.fileName().startsWith(config + QLatin1Char('/'))) << qt.fileName().toStdString();
+    EXPECT_FALSE(qt.fileName().startsWith(config + QLatin1Char('/')))
+        << qt.fileName().toStdString();
     EXPECT_FALSE(QFileInfo::exists(qt.fileName())) << qt.fileName().toStdString();
     EXPECT_TRUE(qt.childGroups().isEmpty()) << "state read back from somewhere";
 }

@@ -40,18 +40,18 @@ TEST_P(PlainFileIconsType, TypeFollowsTheName) {
     EXPECT_EQ(icons.type(QFileInfo(dir.filePath(name))).toStdString(), c.type);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Names, PlainFileIconsType,
-    ::testing::Values(TypeCase{"Folder", "sub/", "Папка"},
-                      TypeCase{"FolderWithDot", "sub.d/", "Папка"},
-                      TypeCase{"Extension", "report.txt", "Файл TXT"},
-                      TypeCase{"ExtensionInCapitals", "PROG.EXE", "Файл EXE"},
-                      TypeCase{"LastExtensionCounts", "a.tar.gz", "Файл GZ"},
-                      TypeCase{"NoExtension", "README", "Файл"},
-                      TypeCase{"HiddenFileWithoutExtension", ".profile", "Файл"},
-                      TypeCase{"TrailingDot", "name.", "Файл"},
-                      TypeCase{"CyrillicExtension", "отчёт.тхт", "Файл ТХТ"}),
-    kvirlon::test::RowName());
+INSTANTIATE_TEST_SUITE_P(Names, PlainFileIconsType,
+                         ::testing::Values(TypeCase{"Folder", "sub/", "Папка"},
+                                           TypeCase{"FolderWithDot", "sub.d/", "Папка"},
+                                           TypeCase{"Extension", "report.txt", "Файл TXT"},
+                                           TypeCase{"ExtensionInCapitals", "PROG.EXE", "Файл EXE"},
+                                           TypeCase{"LastExtensionCounts", "a.tar.gz", "Файл GZ"},
+                                           TypeCase{"NoExtension", "README", "Файл"},
+                                           TypeCase{"HiddenFileWithoutExtension", ".profile",
+                                                    "Файл"},
+                                           TypeCase{"TrailingDot", "name.", "Файл"},
+                                           TypeCase{"CyrillicExtension", "отчёт.тхт", "Файл ТХТ"}),
+                         kvirlon::test::RowName());
 
 // A shell script without an extension: Qt's own provider opens it and calls
 // it a script; this one says it is a file, as for any name without an

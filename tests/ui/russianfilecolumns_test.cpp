@@ -11,8 +11,8 @@
 
 #include <memory>
 
-#include "plainfileicons.h"
 #include "filedialogs.h"
+#include "plainfileicons.h"
 #include "rowname.h"
 #include "russianfilecolumns.h"
 
