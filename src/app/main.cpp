@@ -24,6 +24,7 @@
 #include "settingsfolder.h"
 #include "taboutbox.h"
 #include "tform1.h"
+#include "toolkitstate.h"
 #include "windowarguments.h"
 
 #ifndef KVIRLON_VERSION
@@ -82,6 +83,8 @@ int main(int argc, char** argv) {
     if (const int code = readCommandLine(argc, argv, args); code != kContinue) return code;
 
     MessageBoxes boxes;
+    // Nothing of Qt's own state lands in the user's configuration folder.
+    keepToolkitStateOutOfUserFolders();
 
     // One instance per user. If the lock cannot be used at all, the
     // program starts: refusing to run would be worse than a second window.

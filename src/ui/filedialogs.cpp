@@ -1,5 +1,6 @@
 #include "filedialogs.h"
 
+#include <QAbstractFileIconProvider>
 #include <QDateTime>
 #include <QDir>
 #include <QFileInfo>
@@ -13,6 +14,8 @@
 #include <QTreeView>
 
 #include <algorithm>
+
+#include "russianfilecolumns.h"
 
 namespace {
 
@@ -34,8 +37,7 @@ int fitColumns(QFileDialog& dialog) {
     QHeaderView* header = view->header();
     const QFontMetrics fm(view->font());
     const int padding = fm.horizontalAdvance(QLatin1Char('M')) * 2;
-    const QString date =
-        QLocale().toString(QDateTime(QDate(2000, 12, 28), QTime(23, 58)), QLocale::ShortFormat);
+    const QString date = RussianFileColumns::date(QDateTime(QDate(2000, 12, 28), QTime(23, 58)));
     for (int column = 1; column < header->count(); ++column) {
         int wanted = header->sectionSizeHint(column) + padding;
         if (column == header->count() - 1)
@@ -56,9 +58,17 @@ QString existingFolder(QString folder) {
 
 }  // namespace
 
-QFileDialog* makeFileDialog(QWidget* parent, const char* objectName, const QString& title,
-                            QFileDialog::AcceptMode mode, const QStringList& filters) {
-    auto* dialog = new QFileDialog(parent, title);
+std::unique_ptr<QFileDialog> makeFileDialog(QWidget* parent, const char* objectName,
+                                            const QString& title, QFileDialog::AcceptMode mode,
+                                            const QStringList& filters, const QString& folder,
+                                            QAbstractFileIconProvider& icons) {
+    auto dialog = std::make_unique<QFileDialog>(parent, title, folder);
+    // Before the list asks for a type: Qt's own provider would open every
+    // file of the folder to guess it.
+    dialog->setIconProvider(&icons);
+    dialog->setOption(QFileDialog::DontUseCustomDirectoryIcons);
+    // Sizes and dates in Russian, as the rest of the dialog.
+    dialog->setProxyModel(new RussianFileColumns(dialog.get()));
     dialog->setObjectName(QString::fromLatin1(objectName));
     dialog->setAcceptMode(mode);
     dialog->setOption(QFileDialog::HideNameFilterDetails);
@@ -75,12 +85,17 @@ QFileDialog* makeFileDialog(QWidget* parent, const char* objectName, const QStri
     return dialog;
 }
 
-void presetFileDialog(QFileDialog& dialog, const QString& name) {
+QString dialogFolder(const QString& name, const QString& previous) {
     const qsizetype slash = name.lastIndexOf(QLatin1Char('/'));
     if (slash >= 0) {
         const QString folder = existingFolder(name.left(slash + 1));
-        if (!folder.isEmpty()) dialog.setDirectory(folder);
+        if (!folder.isEmpty()) return folder;
     }
+    if (!previous.isEmpty() && QFileInfo(previous).isDir()) return previous;
+    return QDir::currentPath();
+}
+
+void presetFileDialog(QFileDialog& dialog, const QString& name) {
     if (!name.isEmpty()) dialog.selectFile(name);
     QLineEdit* box = nameBox(dialog);
     if (!box) return;

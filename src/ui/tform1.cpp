@@ -35,13 +35,7 @@ const QStringList kSaveFilters = {
 
 }  // namespace
 
-TForm1::TForm1(QWidget* parent)
-    : QWidget(parent),
-      OD1(makeFileDialog(this, "OD1", QStringLiteral("Открыть файл для сравнения"),
-                         QFileDialog::AcceptOpen, kOpenFilters)),
-      SD1(makeFileDialog(this, "SD1", QStringLiteral("Сохранить результат в ТЕКСТОВЫЙ файл"),
-                         QFileDialog::AcceptSave, kSaveFilters)),
-      Timer1(new QTimer(this)) {
+TForm1::TForm1(QWidget* parent) : QWidget(parent), Timer1(new QTimer(this)) {
     static const bool accessibleInstalled =
         (QAccessible::installFactory(&mainWindowAccessible), true);
     (void)accessibleInstalled;
@@ -68,14 +62,26 @@ TForm1::TForm1(QWidget* parent)
     acceptFileDrops();
     nameForScreenReaders();
 
-    OD1->setFileMode(QFileDialog::ExistingFile);
-    SD1->setFileMode(QFileDialog::AnyFile);
-    SD1->setDefaultSuffix(QStringLiteral("TXT"));
-
     Timer1->setObjectName(QStringLiteral("Timer1"));
     Timer1->setInterval(500);
 
     connectHandlers();
+}
+
+std::unique_ptr<QFileDialog> TForm1::makeOD1(const QString& folder) {
+    auto dialog = makeFileDialog(this, "OD1", QStringLiteral("Открыть файл для сравнения"),
+                                 QFileDialog::AcceptOpen, kOpenFilters, folder, fileIcons_);
+    dialog->setFileMode(QFileDialog::ExistingFile);
+    return dialog;
+}
+
+std::unique_ptr<QFileDialog> TForm1::makeSD1(const QString& folder) {
+    auto dialog =
+        makeFileDialog(this, "SD1", QStringLiteral("Сохранить результат в ТЕКСТОВЫЙ файл"),
+                       QFileDialog::AcceptSave, kSaveFilters, folder, fileIcons_);
+    dialog->setFileMode(QFileDialog::AnyFile);
+    dialog->setDefaultSuffix(QStringLiteral("TXT"));
+    return dialog;
 }
 
 void TForm1::setUpGlyphs() {

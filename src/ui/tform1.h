@@ -1,7 +1,7 @@
 #pragma once
 // The main window (object name "Form1"): its frame, panels, group boxes and
-// controls as laid out in tform1.ui, the button glyphs, the two file dialogs
-// and the ticker timer (layout in tform1.cpp); its commands, creation and
+// controls as laid out in tform1.ui, the button glyphs, the making of the
+// two file dialogs and the ticker timer (layout in tform1.cpp); its commands, creation and
 // closing, settings and greeting ticker (in tform1_commands.cpp). A
 // comparison run reaches the window through FormRunHost (formrunhost.h).
 //
@@ -23,6 +23,7 @@
 #include <QTimer>
 #include <QWidget>
 
+#include <memory>
 #include <optional>
 #include <string>
 
@@ -31,6 +32,7 @@
 #include "formsetup.h"
 #include "greetingticker.h"
 #include "messageboxes.h"
+#include "plainfileicons.h"
 #include "settings.h"
 #include "ui_tform1.h"
 
@@ -56,14 +58,17 @@ public:
     // error report, never thrown.
     explicit TForm1(const FormSetup& setup, QWidget* parent = nullptr);
 
-    // The open dialog serving both file pickers: existing files only, filters
-    // "Все файлы" (every name), "EXE-модули", "COM-модули", "DLL-модули"
-    // (any letter case), the first one selected.
-    QFileDialog* const OD1;
-    // The save dialog for the result file: filters "Текстовые файлы" (*.txt in
-    // any letter case) and "Все файлы", the first selected; "TXT" is added to
-    // a typed name without extension; asks before replacing a file.
-    QFileDialog* const SD1;
+    // The pickers' dialogs, made when a picker is pressed, opened in folder,
+    // and destroyed after use (the caller owns them).
+    // OD1, the open dialog serving both file pickers: existing files only,
+    // filters "Все файлы" (every name), "EXE-модули", "COM-модули",
+    // "DLL-модули" (any letter case), the first one selected.
+    std::unique_ptr<QFileDialog> makeOD1(const QString& folder);
+    // SD1, the save dialog for the result file: filters "Текстовые файлы"
+    // (*.txt in any letter case) and "Все файлы", the first selected; "TXT"
+    // is added to a typed name without extension; asks before replacing a
+    // file.
+    std::unique_ptr<QFileDialog> makeSD1(const QString& folder);
     // The ticker's timer: 500 ms, not running when the window is created.
     QTimer* const Timer1;
 
@@ -147,15 +152,21 @@ private:
     void SaveSettings();
     kvirlon::SettingsState settingsOfControls() const;
 
-    // The picker procedure on a dialog, starting from a field's text; the
-    // confirmed path, or nothing when cancelled.
-    std::optional<QString> pickFile(QFileDialog& dialog, const QString& fieldText);
+    // The picker procedure on a new OD1 (or SD1 when save), starting from a
+    // field's text; the confirmed path, or nothing when cancelled.
+    std::optional<QString> pickFile(bool save, const QString& fieldText);
     void pickIntoHistory(QComboBox& field);
     void endOfRun();
     MessageBoxes& boxes();
     EventPump& events();
 
     bool placed_ = false;
+
+    // Icons and types for the dialogs' lists; the folder each dialog was left
+    // in, where it opens next time for a field without a folder.
+    PlainFileIcons fileIcons_;
+    QString folderOD1_;
+    QString folderSD1_;
 
     FormSetup setup_;
     MessageBoxes realBoxes_;

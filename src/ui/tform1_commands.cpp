@@ -195,17 +195,25 @@ void TForm1::Timer1Timer() {
 
 // ---- commands ----
 
-std::optional<QString> TForm1::pickFile(QFileDialog& dialog, const QString& fieldText) {
+std::optional<QString> TForm1::pickFile(bool save, const QString& fieldText) {
     std::string trimmed = fieldText.toStdString();
     kvirlon::TextUtil::CutSpaces(trimmed);
-    presetFileDialog(dialog, fromUtf8(trimmed));
-    if (setup_.runDialog) return setup_.runDialog(dialog);
-    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return std::nullopt;
-    return dialog.selectedFiles().first();
+    const QString name = fromUtf8(trimmed);
+    QString& lastFolder = save ? folderSD1_ : folderOD1_;
+    const QString folder = dialogFolder(name, lastFolder);
+    const std::unique_ptr<QFileDialog> dialog = save ? makeSD1(folder) : makeOD1(folder);
+    presetFileDialog(*dialog, name);
+    std::optional<QString> path;
+    if (setup_.runDialog)
+        path = setup_.runDialog(*dialog);
+    else if (dialog->exec() == QDialog::Accepted && !dialog->selectedFiles().isEmpty())
+        path = dialog->selectedFiles().first();
+    lastFolder = dialog->directory().absolutePath();
+    return path;
 }
 
 void TForm1::pickIntoHistory(QComboBox& field) {
-    const std::optional<QString> path = pickFile(*OD1, field.currentText());
+    const std::optional<QString> path = pickFile(false, field.currentText());
     if (!path) return;
     field.setEditText(*path);
     field.insertItem(0, *path);
@@ -221,7 +229,7 @@ void TForm1::BitBtn2Click() {
 }
 
 void TForm1::BitBtn3Click() {
-    if (const std::optional<QString> path = pickFile(*SD1, Edit1->text())) Edit1->setText(*path);
+    if (const std::optional<QString> path = pickFile(true, Edit1->text())) Edit1->setText(*path);
 }
 
 void TForm1::BitBtn4Click() {

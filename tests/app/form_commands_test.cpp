@@ -2,12 +2,14 @@
 // button.
 #include <QApplication>
 #include <QClipboard>
+#include <QDir>
 #include <QLineEdit>
 #include <QTimer>
 
 #include <filesystem>
 
 #include "formfixture.h"
+#include "plainfileicons.h"
 #include "reportlines.h"
 #include "rowname.h"
 #include "taboutbox.h"
@@ -44,7 +46,7 @@ protected:
                 return nullptr;
         }
     }
-    QFileDialog* expectedDialog() const { return combo() ? form->OD1 : form->SD1; }
+    QString expectedDialog() const { return combo() ? "OD1" : "SD1"; }
     QString text() const { return combo() ? combo()->currentText() : form->Edit1->text(); }
     void setText(const QString& t) {
         if (combo())
@@ -66,11 +68,11 @@ TEST_P(FormPicker, OpensOnTheTrimmedPathAndTakesTheChosenOne) {
     std::filesystem::create_directory(path("sub"));
     const QString sub = QString::fromStdString(path("sub"));
     setText("  " + sub + "/a.bin ");
-    QFileDialog* shown = nullptr;
+    QString shown;
     QString shownFolder;
     QStringList shownFile;
     dialog = [&](QFileDialog& d) {
-        shown = &d;
+        shown = d.objectName();
         shownFolder = d.directory().absolutePath();
         shownFile = d.selectedFiles();
         return std::optional<QString>(QStringLiteral("/chosen/x.bin"));
@@ -114,7 +116,6 @@ TEST_P(FormPicker, CancelChangesNothing) {
 
 TEST_P(FormPicker, BareNameKeepsTheDialogsFolder) {
     open();
-    const QString folderBefore = expectedDialog()->directory().absolutePath();
     setText(QStringLiteral(" a.bin"));
     QString shownFolder;
     dialog = [&](QFileDialog& shown) {
@@ -122,7 +123,7 @@ TEST_P(FormPicker, BareNameKeepsTheDialogsFolder) {
         return std::optional<QString>();
     };
     click(button());
-    EXPECT_EQ(shownFolder, folderBefore);
+    EXPECT_EQ(shownFolder, QDir::currentPath()) << "the first time: the working folder";
 }
 
 // What the dialog shows for the field's text: its folder and its name box.
@@ -172,6 +173,45 @@ TEST_P(FormPicker, DialogFollowsTheFieldsText) {
         EXPECT_FALSE(shown.files.contains(sub + "/a.bin")) << shown.files.join(',').toStdString();
         EXPECT_EQ(shown.folder, sub) << "a name without a folder leaves the dialog's folder";
     }
+}
+
+// The dialog exists only while its picker runs: made when the button is
+// pressed, with the list's plain icons and types, and destroyed after use, so
+// no folder is listed or watched while no dialog is open. Each dialog opens
+// again where it was left; the other one keeps its own folder.
+TEST_P(FormPicker, DialogExistsOnlyWhileItIsOpen) {
+    open();
+    EXPECT_TRUE(form->findChildren<QFileDialog*>().isEmpty()) << "a dialog at start";
+    std::filesystem::create_directory(path("sub"));
+    const QString sub = QString::fromStdString(path("sub"));
+    int during = 0;
+    bool plainIcons = false;
+    QString leftIn;
+    dialog = [&](QFileDialog& d) {
+        during = static_cast<int>(form->findChildren<QFileDialog*>().size());
+        plainIcons = dynamic_cast<const PlainFileIcons*>(d.iconProvider()) != nullptr;
+        leftIn = d.directory().absolutePath();
+        return std::optional<QString>();
+    };
+    setText(sub + "/a.bin");
+    click(button());
+    EXPECT_EQ(during, 1);
+    EXPECT_TRUE(plainIcons);
+    EXPECT_EQ(leftIn, sub);
+    EXPECT_TRUE(form->findChildren<QFileDialog*>().isEmpty()) << "the dialog outlived its pick";
+
+    setText(QStringLiteral("a.bin"));
+    click(button());
+    EXPECT_EQ(leftIn, sub) << "opens again where it was left";
+    // The other kind of dialog has not been anywhere yet.
+    QAbstractButton* other = GetParam().field == 3 ? form->BitBtn1 : form->BitBtn3;
+    if (GetParam().field == 3)
+        form->ComboBox1->setEditText(QStringLiteral("a.bin"));
+    else
+        form->Edit1->setText(QStringLiteral("a.bin"));
+    click(other);
+    EXPECT_EQ(leftIn, QDir::currentPath());
+    EXPECT_TRUE(form->findChildren<QFileDialog*>().isEmpty());
 }
 
 INSTANTIATE_TEST_SUITE_P(FormCommands, FormPicker,

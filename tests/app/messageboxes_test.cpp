@@ -8,6 +8,7 @@
 #include <QFontMetrics>
 #include <QGuiApplication>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QMessageBox>
 #include <QScreen>
 #include <QTest>
@@ -143,4 +144,71 @@ TEST(MessageBoxes, CaptionWidthLeavesRoomForTheTitleBarsButtons) {
     EXPECT_GE(MessageBox::captionWidth(QStringLiteral("Kvirlon")), text + 3 * 24);
     EXPECT_GT(MessageBox::captionWidth(QStringLiteral("Kvirlon Kvirlon")),
               MessageBox::captionWidth(QStringLiteral("Kvirlon")));
+}
+
+struct BreakCase {
+    const char* name;
+    const char* text;
+    int maxWidthInChars;   // the width limit, in characters
+    const char* expected;  // '|' for each break point expected
+    friend void PrintTo(const BreakCase& c, std::ostream* os) { *os << c.name; }
+};
+
+class BreakableText : public ::testing::TestWithParam<BreakCase> {};
+
+// Break points go only into runs too wide for the box, after their slashes
+// first; taken out again, they leave the text as it was. A monospaced font
+// makes the widths countable.
+TEST_P(BreakableText, BreaksOnlyTooWideRuns) {
+    const BreakCase& c = GetParam();
+    QFont mono(QStringLiteral("monospace"));
+    mono.setStyleHint(QFont::Monospace);
+    mono.setFixedPitch(true);
+    const QFontMetrics metrics(mono);
+    ASSERT_EQ(metrics.horizontalAdvance(QStringLiteral("Mi/")),
+              metrics.horizontalAdvance(QStringLiteral("MMM")))
+        << "the fixture needs a fixed-pitch font";
+    const QString got = MessageBox::breakableText(
+        QString::fromUtf8(c.text), metrics,
+        metrics.horizontalAdvance(QString(c.maxWidthInChars, QLatin1Char('M'))));
+    QString shown = got;
+    shown.replace(QChar(0x200B), QLatin1Char('|'));
+    EXPECT_EQ(shown.toStdString(), c.expected);
+    EXPECT_EQ(QString(got).remove(QChar(0x200B)), QString::fromUtf8(c.text));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    MessageBox, BreakableText,
+    ::testing::Values(BreakCase{"ShortTextUnchanged", "Disk full.", 20, "Disk full."},
+                      BreakCase{"ShortPathUnchanged", "Unable to write to /tmp/a/lurven.ini.", 20,
+                                "Unable to write to /tmp/a/lurven.ini."},
+                      BreakCase{"LongPathBreaksAfterSlashes", "at /aaaa/bbbb/cccc/dddd", 10,
+                                "at /|aaaa/|bbbb/|cccc/|dddd"},
+                      BreakCase{"PartWithoutSlashBreaksWhereFull", "x /abcdefghijklmnopqrstu", 10,
+                                "x /|abcdefghij|klmnopqrst|u"},
+                      BreakCase{"BlanksKept", "a  /bbbbbbbbbbbbbbbb/c \n d", 10,
+                                "a  /|bbbbbbbbbb|bbbbbb/|c \n d"}),
+    kvirlon::test::RowName());
+
+// An error report naming a path of 400 characters without a blank: the box
+// fits on the screen, its label is as wide as its text needs (nothing cut),
+// and screen readers still read the text unchanged.
+TEST(MessageBoxes, ALongPathIsWrappedAndWhollyShown) {
+    const QString path = QStringLiteral("/tmp/") + QString(60, QLatin1Char('k')) +
+                         QStringLiteral("/") + QString(330, QLatin1Char('x')) +
+                         QStringLiteral("/lurven.ini");
+    const QString text = QStringLiteral("Unable to write to ") + path + QLatin1Char('.');
+    MessageBox box(QMessageBox::Critical, QStringLiteral("Kvirlon"), text, QMessageBox::Ok);
+    box.show();
+    QTest::qWait(50);
+    const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+    EXPECT_TRUE(screen.contains(box.frameGeometry()))
+        << box.frameGeometry().width() << " wide on a screen of " << screen.width();
+    auto* label = box.findChild<QLabel*>(QStringLiteral("qt_msgbox_label"));
+    ASSERT_NE(label, nullptr);
+    EXPECT_TRUE(screen.contains(QRect(label->mapToGlobal(QPoint(0, 0)), label->size())));
+    EXPECT_GE(label->width(), label->minimumSizeHint().width());
+    EXPECT_GE(label->height(), label->heightForWidth(label->width()));
+    EXPECT_EQ(label->accessibleName(), text);
+    EXPECT_EQ(box.text().remove(QChar(0x200B)), text);
 }

@@ -22,6 +22,7 @@ import re
 import select
 import shutil
 import signal
+import struct
 import subprocess
 import tempfile
 import time
@@ -67,6 +68,9 @@ def _in(origin, left, top, width, height):
 
 
 RECTS = {
+    "BitBtn1": _in(GROUP1, 16, 14, 97, 25),
+    "BitBtn2": _in(GROUP1, 16, 54, 97, 25),
+    "BitBtn3": _in(GROUP1, 16, 94, 97, 25),
     "ComboBox1": _in(GROUP1, 120, 16, 377, 21),
     "ComboBox2": _in(GROUP1, 120, 56, 377, 21),
     "Edit1": _in(GROUP1, 120, 96, 377, 21),
@@ -511,7 +515,8 @@ class Program:
     """One start of the program, from its own copy in `folder` (its settings
     files land there), with `folder`'s parent as working directory."""
 
-    def __init__(self, display, program_file, folder, args=()):
+    def __init__(self, display, program_file, folder, args=(), env=None):
+        """env: variables to set (a value of None removes the variable)."""
         self.display = display
         self.folder = folder
         os.makedirs(folder, exist_ok=True)
@@ -520,8 +525,14 @@ class Program:
             shutil.copy2(program_file, self.exe)
         self.output = open(os.path.join(os.path.dirname(folder) or ".",
                                         os.path.basename(folder) + ".out"), "wb")
+        environment = display.env()
+        for name, value in (env or {}).items():
+            if value is None:
+                environment.pop(name, None)
+            else:
+                environment[name] = value
         self.proc = subprocess.Popen([self.exe, *args], cwd=os.path.dirname(folder) or ".",
-                                     env=display.env(), stdin=subprocess.DEVNULL,
+                                     env=environment, stdin=subprocess.DEVNULL,
                                      stdout=self.output, stderr=subprocess.STDOUT,
                                      start_new_session=True)
         self.pid = self.proc.pid
@@ -565,6 +576,16 @@ class Program:
             time.sleep(seconds)
             return self.cpu_seconds() - before <= max_cpu
         wait_for(idle, limit, "the program to go idle", poll=0)
+
+    def inotify_watches(self):
+        """How many file-system watches (inotify) the program holds now."""
+        count = 0
+        fdinfo = f"/proc/{self.pid}/fdinfo"
+        for fd in os.listdir(fdinfo):
+            with contextlib.suppress(OSError):
+                with open(os.path.join(fdinfo, fd)) as f:
+                    count += sum(1 for line in f if line.startswith("inotify wd:"))
+        return count
 
     # -- windows ----------------------------------------------------------
 
@@ -770,6 +791,48 @@ class DragSource:
         # until it is done.
         self.wait_line("finished", BOX_LIMIT)
         return result
+
+
+class FileOpens:
+    """Records the opening of files (not folders) directly in one folder, by
+    any process, through inotify, from its creation until close()."""
+
+    _IN_OPEN = 0x20
+    _IN_ISDIR = 0x40000000
+    _IN_Q_OVERFLOW = 0x4000
+    _IN_NONBLOCK = 0o4000
+    _IN_CLOEXEC = 0o2000000
+
+    def __init__(self, folder):
+        libc = ctypes.CDLL(ctypes.util.find_library("c"), use_errno=True)
+        self._fd = libc.inotify_init1(self._IN_NONBLOCK | self._IN_CLOEXEC)
+        if self._fd < 0:
+            raise DriverError(f"inotify_init1: {os.strerror(ctypes.get_errno())}")
+        if libc.inotify_add_watch(self._fd, os.fsencode(folder), self._IN_OPEN) < 0:
+            os.close(self._fd)
+            raise DriverError(f"inotify_add_watch: {os.strerror(ctypes.get_errno())}")
+        self.names = []
+        self.overflowed = False
+
+    def read(self):
+        """The names of the files opened so far (every opening once)."""
+        while True:
+            try:
+                data = os.read(self._fd, 65536)
+            except BlockingIOError:
+                return self.names
+            offset = 0
+            while offset < len(data):
+                _, mask, _, length = struct.unpack_from("iIII", data, offset)
+                name = data[offset + 16:offset + 16 + length].rstrip(b"\0")
+                offset += 16 + length
+                if mask & self._IN_Q_OVERFLOW:
+                    self.overflowed = True
+                elif not mask & self._IN_ISDIR:
+                    self.names.append(os.fsdecode(name))
+
+    def close(self):
+        os.close(self._fd)
 
 
 def settings_files(folder):

@@ -121,10 +121,11 @@ class Scenario(unittest.TestCase):
         self.display = kd.Display()
         self.addCleanup(self.display.close)
 
-    def start(self, folder="app", args=()):
+    def start(self, folder="app", args=(), env=None):
         """Starts the program from its copy in tmp/folder, with tmp as its
-        working folder and `args` as its command line; ended at cleanup."""
-        program = kd.Program(self.display, PROGRAM, os.path.join(self.tmp, folder), args)
+        working folder, `args` as its command line and `env` changed in its
+        environment (see kd.Program); ended at cleanup."""
+        program = kd.Program(self.display, PROGRAM, os.path.join(self.tmp, folder), args, env)
         self.addCleanup(program.kill)
         return program
 
@@ -651,7 +652,8 @@ class SecondStartHandsFilesOver(Scenario):
 
 
 class BoxesCentred(Scenario):
-    """The done box and an error box stand in the middle of the screen. The
+    """The done box, an error box and the second-start notice stand in the
+    middle of the screen. The
     program places its boxes itself: without a window manager nobody else
     would, and Qt's own placement makes room for a guessed title bar and
     lands above the middle."""
@@ -659,7 +661,7 @@ class BoxesCentred(Scenario):
     def arrange(self):
         """What the display needs before the program starts: nothing here."""
 
-    def test_the_done_box_and_an_error_box_stand_in_the_middle_of_the_screen(self):
+    def test_the_done_box_an_error_box_and_the_second_start_notice_stand_in_the_middle(self):
         self.arrange()
         program = self.start()
         program.main_window()
@@ -678,6 +680,15 @@ class BoxesCentred(Scenario):
         self.assertEqual(program.box_text(DONE_TITLE), "Проснись! Готово ...")
         self.assert_centred(box)
         program.dismiss(box)
+
+        # The second-start notice: shown by a program that has no main
+        # window, so no frame to learn from before its box is framed.
+        second = self.start("second")
+        box, title = second.wait_box()
+        self.assertEqual(second.box_text(title), "Программа уже загружена !")
+        self.assert_centred(box)
+        second.dismiss(box)
+        self.assertEqual(second.wait_exit(), 0, second.log())
 
     def assert_centred(self, box):
         """The box with its frame (none without a window manager) has its
@@ -714,7 +725,8 @@ class BoxesCentredUnderWindowManager(BoxesCentred):
     box and its frame, title bar included, stand in the middle together. The
     window manager keeps the box's own area where the program asks for it, so
     the program makes room for the frame, as it has learnt it from the main
-    window's."""
+    window's, or, in a program without a main window (the second start), from
+    the box's own once the window manager has framed it."""
 
     def arrange(self):
         self.display.start_window_manager()
@@ -810,6 +822,103 @@ class DropTwoFilesOnTheWindow(Drops):
             self.assertEqual(self.drag(window, three, target, accept=False), "none")
         self.assert_fields(program, expected)
         self.assert_no_run(program, expected["Результат"])
+
+
+OPEN_DIALOG_TITLE = "Открыть файл для сравнения"
+SAVE_DIALOG_TITLE = "Сохранить результат в ТЕКСТОВЫЙ файл"
+
+
+class LargeWorkingFolder(Scenario):
+    """Started in a folder of 20,000 files, as from a full Downloads folder:
+    the idle window reads none of them and watches no folder, a change in
+    the folder costs it nothing, and a picker opened there shows at once."""
+
+    FILES = 20000
+
+    def test_an_idle_window_opens_and_watches_nothing_of_its_working_folder(self):
+        for n in range(self.FILES):
+            # No extension and text content: what a type guess would open.
+            self.write(f"file{n:05d}", b"#!/bin/sh\n")
+        opens = kd.FileOpens(self.tmp)
+        self.addCleanup(opens.close)
+        program = self.start()
+        program.main_window()
+        program.wait_idle()
+        own = {"app.out"}  # the driver's record of the program's output
+        self.assertEqual([n for n in opens.read() if n not in own], [],
+                         "the idle window opened files of its working folder")
+        self.assertFalse(opens.overflowed)
+        self.assertEqual(program.inotify_watches(), 0, "a folder is watched with no dialog open")
+
+        # A change in the folder, then a click: the tick shows within 100 ms.
+        self.write("file00000", b"changed\n")
+        self.write("new file", b"new\n")
+        own |= {"file00000", "new file"}  # written here, just now
+        time.sleep(0.5)
+        before = program.ticks()
+        program.click_check_box("CheckBox2")
+        time.sleep(0.1)
+        after = program.ticks()
+        self.assertEqual(after[1], not before[1], "the click had not been painted after 100 ms")
+
+        # The picker: shown within 1 s, listing the folder without opening
+        # its files; nothing watched again once it is closed.
+        start = time.monotonic()
+        program.click("BitBtn1")
+        dialog = kd.wait_for(lambda: next((w for w, t in program.windows()
+                                           if t == OPEN_DIALOG_TITLE), None),
+                             kd.BOX_LIMIT, "the open dialog")
+        shown = time.monotonic() - start
+        program.wait_idle()
+        self.assertEqual([n for n in opens.read() if n not in own], [],
+                         "the dialog opened files to list them")
+        self.display.focus(dialog)
+        self.display.key("Escape")
+        kd.wait_for(lambda: all(w != dialog for w, _ in program.windows()), kd.BOX_LIMIT,
+                    "the dialog to close")
+        kd.wait_for(lambda: program.inotify_watches() == 0, kd.BOX_LIMIT,
+                    "the closed dialog's folder watch to end")
+        self.assertLessEqual(shown, 1.0, f"the dialog took {shown:.2f} s to show")
+        self.close_and_wait(program)
+
+
+class NoFilesInConfigurationFolders(Scenario):
+    """A copy run from its own folder keeps its settings beside it and writes
+    nothing in the user's configuration folder: not even Qt's own
+    QtProject.conf, where the file dialog would record the folders it
+    visited."""
+
+    def test_a_session_with_both_dialogs_leaves_the_home_folder_untouched(self):
+        home = self.path("home")
+        os.mkdir(home)
+        program = self.start(env={"HOME": home, "XDG_CONFIG_HOME": None})
+        program.main_window()
+        picked = self.write("picked.bin", b"x")
+        for button, title in (("BitBtn1", OPEN_DIALOG_TITLE), ("BitBtn3", SAVE_DIALOG_TITLE)):
+            program.click(button)
+            dialog = kd.wait_for(lambda: next((w for w, t in program.windows() if t == title),
+                                              None), kd.BOX_LIMIT, f"the dialog {title!r}")
+            program.wait_idle()
+            self.display.focus(dialog)
+            if button == "BitBtn1":
+                # A real pick: the dialog is accepted with a typed path.
+                self.display.key("ctrl+a")
+                self.display.type_text(picked)
+                self.display.key("Return")
+            else:
+                self.display.key("Escape")
+            kd.wait_for(lambda: all(w != dialog for w, _ in program.windows()), kd.BOX_LIMIT,
+                        "the dialog to close")
+            # Nothing of the dialog stays behind, such as its completion list.
+            self.assertEqual(program.boxes(), [], "a window left over the main window")
+        self.assertEqual(field_texts(program)["Файл N 1"], picked)
+        self.close_and_wait(program)
+        for name in kd.settings_files(program.folder).values():
+            self.assertTrue(os.path.exists(name), name)
+        left = [os.path.join(root, name) for root, dirs, files in os.walk(home)
+                for name in files + dirs]
+        self.assertEqual([p for p in left if not p.startswith(os.path.join(home, ".cache"))],
+                         [], "files written in the home folder")
 
 
 def main():

@@ -6,6 +6,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDir>
 #include <QFontInfo>
 #include <QGroupBox>
 #include <QHeaderView>
@@ -379,7 +380,8 @@ QStringList descriptions(const QFileDialog* dialog) {
 }
 
 TEST_F(MainWindowTest, OpenDialogTitleFiltersAndOptions) {
-    QFileDialog* od = shared->OD1;
+    const std::unique_ptr<QFileDialog> dialog = shared->makeOD1(QDir::tempPath());
+    QFileDialog* od = dialog.get();
     EXPECT_EQ(od->objectName(), QStringLiteral("OD1"));
     EXPECT_EQ(od->windowTitle(), QStringLiteral("Открыть файл для сравнения"));
     EXPECT_EQ(od->acceptMode(), QFileDialog::AcceptOpen);
@@ -394,7 +396,8 @@ TEST_F(MainWindowTest, OpenDialogTitleFiltersAndOptions) {
 }
 
 TEST_F(MainWindowTest, SaveDialogTitleFiltersSuffixAndOverwriteQuestion) {
-    QFileDialog* sd = shared->SD1;
+    const std::unique_ptr<QFileDialog> dialog = shared->makeSD1(QDir::tempPath());
+    QFileDialog* sd = dialog.get();
     EXPECT_EQ(sd->objectName(), QStringLiteral("SD1"));
     EXPECT_EQ(sd->windowTitle(), QStringLiteral("Сохранить результат в ТЕКСТОВЫЙ файл"));
     EXPECT_EQ(sd->acceptMode(), QFileDialog::AcceptSave);
@@ -409,10 +412,10 @@ TEST(MainWindowDialogs, SaveDialogAddsTxtToANameWithoutExtension) {
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
     TForm1 form;
-    form.SD1->setDirectory(dir.path());
-    form.SD1->selectFile(QStringLiteral("report"));
-    ASSERT_EQ(form.SD1->selectedFiles().size(), 1);
-    EXPECT_EQ(form.SD1->selectedFiles().first(), dir.filePath(QStringLiteral("report.TXT")));
+    const std::unique_ptr<QFileDialog> sd = form.makeSD1(dir.path());
+    sd->selectFile(QStringLiteral("report"));
+    ASSERT_EQ(sd->selectedFiles().size(), 1);
+    EXPECT_EQ(sd->selectedFiles().first(), dir.filePath(QStringLiteral("report.TXT")));
 }
 
 // Both dialogs open larger than the window, with the detailed list's columns
@@ -420,7 +423,9 @@ TEST(MainWindowDialogs, SaveDialogAddsTxtToANameWithoutExtension) {
 TEST(MainWindowDialogs, FileDialogsAreSizedForTheirContent) {
     TForm1 form;
     form.show();
-    for (QFileDialog* dialog : {form.OD1, form.SD1}) {
+    std::unique_ptr<QFileDialog> dialogs[] = {form.makeOD1(QDir::tempPath()),
+                                              form.makeSD1(QDir::tempPath())};
+    for (const std::unique_ptr<QFileDialog>& dialog : dialogs) {
         SCOPED_TRACE(dialog->objectName().toStdString());
         dialog->setViewMode(QFileDialog::Detail);
         dialog->show();
@@ -455,7 +460,8 @@ class DialogFilters : public MainWindowTest, public ::testing::WithParamInterfac
 // platform's file systems: the patterns have to cover the letter cases.
 TEST_P(DialogFilters, NameMatchesFilterPatterns) {
     const FilterCase& c = GetParam();
-    const QFileDialog* dialog = c.saveDialog ? shared->SD1 : shared->OD1;
+    const std::unique_ptr<QFileDialog> dialog =
+        c.saveDialog ? shared->makeSD1(QDir::tempPath()) : shared->makeOD1(QDir::tempPath());
     const QString filter = dialog->nameFilters().value(c.filter);
     const QRegularExpression form(QStringLiteral("^.*\\(([^()]*)\\)$"));
     const QRegularExpressionMatch parts = form.match(filter);
