@@ -6,12 +6,19 @@
 #include <QSignalSpy>
 #include <QUrl>
 
+#include <QElapsedTimer>
+#include <QTimer>
+
+#include <algorithm>
+#include <chrono>
 #include <filesystem>
 #include <future>
+#include <iostream>
 
 #include "filedrop.h"
 #include "filehandoff.h"
 #include "formfixture.h"
+#include "handoffclients.h"
 #include "handofflistener.h"
 
 namespace {
@@ -116,4 +123,50 @@ TEST_F(FormFixture, ASecondStartsPathsReachTheWindowThroughTheSocket) {
     EXPECT_EQ(form->ComboBox1->currentText(), QStringLiteral("/n/1.bin"));
     EXPECT_TRUE(sent.get());
     EXPECT_TRUE(boxes.events.isEmpty()) << "the paths start no run";
+}
+
+// Fifty clients that misbehave in every way at once (silent, trickling,
+// oversized) while a real second start hands its paths over: the window
+// takes the real paths and its event loop keeps turning. Serving one of
+// them on the window's thread would hold the loop for a second or more;
+// the bound leaves wide room for a loaded machine (the figure is printed).
+TEST_F(FormFixture, MisbehavingClientsNeitherStallTheWindowNorKeepASecondStartOut) {
+    open();
+    const std::string folder = tmp.path().toStdString();
+    kvirlon::FileHandoff handoff(folder);
+    ASSERT_TRUE(handoff.listen());
+    HandoffListener listener(handoff);
+    QObject::connect(&listener, &HandoffListener::filesArrived, form.get(),
+                     &TForm1::takeFilesToFront);
+
+    QElapsedTimer clock;
+    clock.start();
+    qint64 last = clock.elapsed();
+    qint64 largestGap = 0;
+    QTimer ticks;
+    QObject::connect(&ticks, &QTimer::timeout, [&] {
+        const qint64 now = clock.elapsed();
+        largestGap = std::max(largestGap, now - last);
+        last = now;
+    });
+    ticks.start(5);
+
+    kvirlon::test::HandoffClients crowd(folder + "/handoff.sock",
+                                        kvirlon::test::HandoffClients::Kind::Mixed, 50,
+                                        kvirlon::FileHandoff::kMaxMessage + 4096);
+    auto sent = std::async(std::launch::async, [&] {
+        return kvirlon::FileHandoff::send(folder, {"/real/1.bin", "/real/2.bin"}, 3000);
+    });
+    auto outcome = std::async(std::launch::async, [&] { return crowd.wait(); });
+    QTRY_VERIFY_WITH_TIMEOUT(outcome.wait_for(std::chrono::seconds(0)) == std::future_status::ready,
+                             20000);
+    ticks.stop();
+    EXPECT_TRUE(sent.get()) << "the real second start was kept out";
+    EXPECT_EQ(form->ComboBox1->currentText(), QStringLiteral("/real/1.bin"));
+    EXPECT_EQ(form->ComboBox2->currentText(), QStringLiteral("/real/2.bin"));
+    const kvirlon::test::HandoffClients::Outcome crowdSaw = outcome.get();
+    EXPECT_EQ(crowdSaw.dropped, 50u);
+    EXPECT_EQ(crowdSaw.acknowledged, 0u);
+    std::cout << "largest event-loop gap with 50 misbehaving clients: " << largestGap << " ms\n";
+    EXPECT_LT(largestGap, 250);
 }
