@@ -88,6 +88,8 @@ int main(int argc, char** argv) {
     // A second start with paths hands them to the running window instead.
     kvirlon::InstanceLock instance;
     const kvirlon::InstanceLock::Result lock = instance.tryAcquire();
+    if (lock == kvirlon::InstanceLock::Result::Unavailable)
+        std::cerr << "kvirlon: single-instance check is off: " << instance.problem() << '\n';
     if (lock == kvirlon::InstanceLock::Result::HeldElsewhere) {
         if (!args.files.empty() && kvirlon::FileHandoff::send(instance.folder(), args.files))
             return 0;
