@@ -2,6 +2,7 @@
 // folder, creates the application, the main window and the About box, and
 // runs the event loop until the main window has closed.
 #include <QApplication>
+#include <QSocketNotifier>
 #include <QStringList>
 
 #include <pwd.h>
@@ -13,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "endsignals.h"
 #include "exedir.h"
 #include "filehandoff.h"
 #include "formsetup.h"
@@ -100,6 +102,10 @@ int main(int argc, char** argv) {
         boxes.plainBox(QStringLiteral("Программа уже загружена !"));
         return 0;
     }
+    // From here on SIGTERM, SIGHUP and SIGINT close the window as its close
+    // button does, once the event loop runs.
+    kvirlon::EndSignals endSignals;
+
     // The holder's ear for later starts; without it the program runs on.
     kvirlon::FileHandoff handoff(instance.folder());
     const bool listening = lock == kvirlon::InstanceLock::Result::Acquired && handoff.listen();
@@ -136,6 +142,11 @@ int main(int argc, char** argv) {
         QObject::connect(listener, &HandoffListener::filesArrived, &Form1,
                          &TForm1::takeFilesToFront);
     }
+
+    QSocketNotifier signalNotifier(endSignals.fd(), QSocketNotifier::Read);
+    QObject::connect(&signalNotifier, &QSocketNotifier::activated, &Form1, [&] {
+        if (!endSignals.take().empty()) Form1.EndRequested();
+    });
 
     // The event loop, until the main window has closed.
     Form1.show();

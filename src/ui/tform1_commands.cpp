@@ -1,7 +1,9 @@
 // The main window's behaviour: creation and closing, the command handlers,
 // the greeting ticker's tick, the settings and histories. The layout is in
 // tform1.cpp; the window's side of a comparison run is FormRunHost.
+#include <QApplication>
 #include <QCloseEvent>
+#include <QDialog>
 #include <QGuiApplication>
 #include <QScreen>
 
@@ -130,6 +132,17 @@ void TForm1::SessionEnding() {
     if (!formCreated_) return;
     bool canClose = false;
     FormCloseQuery(canClose);
+}
+
+void TForm1::EndRequested() {
+    for (QWidget* window : QApplication::topLevelWidgets())
+        if (auto* dialog = qobject_cast<QDialog*>(window); dialog && dialog->isVisible())
+            dialog->reject();
+    if (running_) {
+        StopRequested = true;
+        Paused = false;
+    }
+    close();
 }
 
 void TForm1::LoadSettings() {

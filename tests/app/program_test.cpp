@@ -9,6 +9,7 @@
 #include <csignal>
 #include <cstring>
 #include <filesystem>
+#include <iostream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -158,3 +159,41 @@ TEST(Program, TheLockAndTheSocketLieInTheRuntimeFolder) {
     ASSERT_EQ(::stat((run.runtime() + "/kvirlon").c_str(), &st), 0);
     EXPECT_EQ(st.st_mode & 0777, 0700u);
 }
+
+namespace {
+
+struct EndSignalCase {
+    const char* name;
+    int number;
+};
+
+class ProgramEndSignal : public ::testing::TestWithParam<EndSignalCase> {};
+
+}  // namespace
+
+// Ended by a signal, the program closes its window as the close button does:
+// what the window held (here the paths from its command line) is in the
+// settings files, and it exits normally. The time is printed; the bound only
+// catches a program that does not react at all.
+TEST_P(ProgramEndSignal, ClosesTheWindowAndSavesItsSettings) {
+    TempDir dir;
+    ProgramRun run(dir);
+    const std::string one = dir.file("one.bin"), two = dir.file("two.bin");
+    const std::string report = dir.file("report.txt");
+    run.start({one, two, report});
+    ASSERT_TRUE(run.waitFor(run.runtime() + "/kvirlon/handoff.sock")) << run.stderrUntil("", 0);
+    run.signal(GetParam().number);
+    long elapsedMs = 0;
+    EXPECT_EQ(run.wait(20000, &elapsedMs), 0) << run.stderrUntil("", 0);
+    std::cout << "ended " << elapsedMs << " ms after the signal\n";
+    const std::string ini = readFile(dir.file("app/lurven.ini"));
+    EXPECT_NE(ini.find("File1=" + one + "\r\n"), std::string::npos) << ini;
+    EXPECT_NE(ini.find("File2=" + two + "\r\n"), std::string::npos) << ini;
+    EXPECT_NE(ini.find("FileRes=" + report + "\r\n"), std::string::npos) << ini;
+}
+
+INSTANTIATE_TEST_SUITE_P(Program, ProgramEndSignal,
+                         ::testing::Values(EndSignalCase{"Term", SIGTERM},
+                                           EndSignalCase{"Hangup", SIGHUP},
+                                           EndSignalCase{"Interrupt", SIGINT}),
+                         kvirlon::test::RowName());
