@@ -55,12 +55,10 @@ int readCommandLine(int argc, char** argv, kvirlon::WindowArguments& args) {
         return 2;
     }
     if (args.action == kvirlon::WindowArguments::Action::Help) {
-        std::cout << kvirlon::WindowArguments::helpText() << std::flush;
-        return 0;
+        return kvirlon::WindowArguments::print(kvirlon::WindowArguments::helpText(), 1, 2);
     }
     if (args.action == kvirlon::WindowArguments::Action::Version) {
-        std::cout << "kvirlon (Kvirlon) " KVIRLON_VERSION "\n" << std::flush;
-        return 0;
+        return kvirlon::WindowArguments::print("kvirlon (Kvirlon) " KVIRLON_VERSION "\n", 1, 2);
     }
     return kContinue;
 }

@@ -197,3 +197,38 @@ INSTANTIATE_TEST_SUITE_P(Program, ProgramEndSignal,
                                            EndSignalCase{"Hangup", SIGHUP},
                                            EndSignalCase{"Interrupt", SIGINT}),
                          kvirlon::test::RowName());
+
+namespace {
+
+struct PrintFailureCase {
+    const char* name;
+    const char* option;
+    ProgramRun::Stdout out;
+    const char* message;
+};
+
+class ProgramPrintFailure : public ::testing::TestWithParam<PrintFailureCase> {};
+
+}  // namespace
+
+TEST_P(ProgramPrintFailure, EndsWithStatus2AndSaysWhy) {
+    TempDir dir;
+    ProgramRun run(dir);
+    run.start({GetParam().option}, GetParam().out);
+    EXPECT_EQ(run.wait(20000), 2);
+    EXPECT_EQ(run.stderrUntil("\n"), GetParam().message);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Program, ProgramPrintFailure,
+    ::testing::Values(PrintFailureCase{"HelpToAFullDevice", "--help", ProgramRun::Stdout::DevFull,
+                                       "kvirlon: write error: No space left on device\n"},
+                      PrintFailureCase{"VersionToAFullDevice", "--version",
+                                       ProgramRun::Stdout::DevFull,
+                                       "kvirlon: write error: No space left on device\n"},
+                      PrintFailureCase{"HelpToAClosedOutput", "--help", ProgramRun::Stdout::Closed,
+                                       "kvirlon: write error: Bad file descriptor\n"},
+                      PrintFailureCase{"VersionToAClosedOutput", "--version",
+                                       ProgramRun::Stdout::Closed,
+                                       "kvirlon: write error: Bad file descriptor\n"}),
+    kvirlon::test::RowName());

@@ -87,6 +87,7 @@ TEST_P(EndSignal, TheOldHandlerComesBack) {
 }
 
 INSTANTIATE_TEST_SUITE_P(EndSignals, EndSignal,
-                         ::testing::Values(SignalCase{"Term", SIGTERM}, SignalCase{"Hangup", SIGHUP},
+                         ::testing::Values(SignalCase{"Term", SIGTERM},
+                                           SignalCase{"Hangup", SIGHUP},
                                            SignalCase{"Interrupt", SIGINT}),
                          kvirlon::test::RowName());
