@@ -22,6 +22,7 @@
 #include "handofflistener.h"
 #include "instancelock.h"
 #include "messageboxes.h"
+#include "pathstring.h"
 #include "qttranslations.h"
 #include "settingsfolder.h"
 #include "taboutbox.h"
@@ -65,7 +66,7 @@ int readCommandLine(int argc, char** argv, kvirlon::WindowArguments& args) {
 
 QStringList toQStringList(const std::vector<std::string>& paths) {
     QStringList list;
-    for (const std::string& path : paths) list << QString::fromStdString(path);
+    for (const std::string& path : paths) list << PathString::fromBytes(path);
     return list;
 }
 

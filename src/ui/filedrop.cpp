@@ -9,6 +9,8 @@
 
 #include <utility>
 
+#include "pathstring.h"
+
 FileDrop::FileDrop(QWidget& window, const std::array<QWidget*, 3>& fields,
                    std::function<void(int, const QString&)> fill)
     : QObject(&window), fields_(fields), fill_(std::move(fill)) {
@@ -27,7 +29,7 @@ QStringList FileDrop::localFiles(const QMimeData* data) {
     if (!data || !data->hasUrls()) return files;
     for (const QUrl& url : data->urls()) {
         if (!url.isLocalFile()) return {};
-        files << url.toLocalFile();
+        files << PathString::fromLocalUrl(url);
     }
     return files;
 }

@@ -4,6 +4,7 @@
 
 #include "filehandoff.h"
 #include "handoffserver.h"
+#include "pathstring.h"
 
 HandoffListener::HandoffListener(const kvirlon::FileHandoff& handoff, QObject* parent)
     : QObject(parent) {
@@ -11,7 +12,7 @@ HandoffListener::HandoffListener(const kvirlon::FileHandoff& handoff, QObject* p
     server_ =
         std::make_unique<kvirlon::HandoffServer>(handoff, [this](std::vector<std::string> paths) {
             QStringList list;
-            for (const std::string& path : paths) list << QString::fromStdString(path);
+            for (const std::string& path : paths) list << PathString::fromBytes(path);
             QMetaObject::invokeMethod(
                 this, [this, list] { emit filesArrived(list); }, Qt::QueuedConnection);
         });

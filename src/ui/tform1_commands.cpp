@@ -13,6 +13,7 @@
 #include "filedialogs.h"
 #include "formrunhost.h"
 #include "messageboxes.h"
+#include "pathstring.h"
 #include "reportlayout.h"
 #include "settings.h"
 #include "taboutbox.h"
@@ -24,21 +25,17 @@ namespace {
 const char* const kSmallScreen =
     "Внимание! Эта программа ориентирована на работу при разрешении экрана 800x600 точек.";
 
-QString fromUtf8(const std::string& text) {
-    return QString::fromStdString(text);
-}
-
 std::vector<std::string> itemsOf(const QComboBox& box) {
     std::vector<std::string> items;
     items.reserve(static_cast<std::size_t>(box.count()));
-    for (int i = 0; i < box.count(); ++i) items.push_back(box.itemText(i).toStdString());
+    for (int i = 0; i < box.count(); ++i) items.push_back(PathString::toBytes(box.itemText(i)));
     return items;
 }
 
 void setItems(QComboBox& box, const std::vector<std::string>& items) {
     QStringList list;
     list.reserve(static_cast<qsizetype>(items.size()));
-    for (const std::string& item : items) list << fromUtf8(item);
+    for (const std::string& item : items) list << PathString::fromBytes(item);
     box.clear();
     box.addItems(list);
     box.setCurrentIndex(-1);
@@ -157,9 +154,9 @@ void TForm1::LoadSettings() {
     // list keeps the window's own items); the failure is reported after.
     setItems(*ComboBox1, state.history1);
     setItems(*ComboBox2, state.history2);
-    ComboBox1->setEditText(fromUtf8(state.file1));
-    ComboBox2->setEditText(fromUtf8(state.file2));
-    Edit1->setText(fromUtf8(state.fileRes));
+    ComboBox1->setEditText(PathString::fromBytes(state.file1));
+    ComboBox2->setEditText(PathString::fromBytes(state.file2));
+    Edit1->setText(PathString::fromBytes(state.fileRes));
     CheckBox1->setChecked(state.ascii);
     CheckBox2->setChecked(state.hex);
     CheckBox3->setChecked(state.dec);
@@ -186,9 +183,9 @@ void TForm1::SaveSettings() {
 
 kvirlon::SettingsState TForm1::settingsOfControls() const {
     kvirlon::SettingsState s;
-    s.file1 = ComboBox1->currentText().toStdString();
-    s.file2 = ComboBox2->currentText().toStdString();
-    s.fileRes = Edit1->text().toStdString();
+    s.file1 = PathString::toBytes(ComboBox1->currentText());
+    s.file2 = PathString::toBytes(ComboBox2->currentText());
+    s.fileRes = PathString::toBytes(Edit1->text());
     s.ascii = CheckBox1->isChecked();
     s.hex = CheckBox2->isChecked();
     s.dec = CheckBox3->isChecked();
@@ -211,12 +208,16 @@ void TForm1::Timer1Timer() {
 // ---- commands ----
 
 std::optional<QString> TForm1::pickFile(QFileDialog& dialog, const QString& fieldText) {
-    std::string trimmed = fieldText.toStdString();
+    std::string trimmed = PathString::toBytes(fieldText);
     kvirlon::TextUtil::CutSpaces(trimmed);
-    presetFileDialog(dialog, fromUtf8(trimmed));
-    if (setup_.runDialog) return setup_.runDialog(dialog);
-    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return std::nullopt;
-    return dialog.selectedFiles().first();
+    presetFileDialog(dialog, PathString::fromBytes(trimmed));
+    std::optional<QString> picked;
+    if (setup_.runDialog)
+        picked = setup_.runDialog(dialog);
+    else if (dialog.exec() == QDialog::Accepted && !dialog.selectedFiles().isEmpty())
+        picked = dialog.selectedFiles().first();
+    if (picked) picked = PathString::fromDialog(*picked);
+    return picked;
 }
 
 void TForm1::pickIntoHistory(QComboBox& field) {

@@ -1,6 +1,7 @@
 // Paths from the desktop: files dropped on the window and its path fields,
 // paths given on the command line (after the settings are loaded), and paths
 // handed over by a second start through the instance's socket.
+#include <QFile>
 #include <QLineEdit>
 #include <QMimeData>
 #include <QSignalSpy>
@@ -20,6 +21,10 @@
 #include "formfixture.h"
 #include "handoffclients.h"
 #include "handofflistener.h"
+#include "pathstring.h"
+#include "rowname.h"
+
+using kvirlon::test::PrintTo;
 
 namespace {
 
@@ -170,3 +175,89 @@ TEST_F(FormFixture, MisbehavingClientsNeitherStallTheWindowNorKeepASecondStartOu
     std::cout << "largest event-loop gap with 50 misbehaving clients: " << largestGap << " ms\n";
     EXPECT_LT(largestGap, 250);
 }
+
+namespace {
+
+using kvirlon::test::PrintTo;
+
+// A file name whose bytes are not UTF-8 (0xFF, and the 1251 letters of
+// «файл»), arriving by each way a path enters the window.
+struct ByteNameCase {
+    const char* name;
+    void (*enter)(FormFixture& f, const std::string& one, const std::string& two);
+};
+
+class FormByteNames : public FormFixture, public ::testing::WithParamInterface<ByteNameCase> {
+public:
+    using FormFixture::click;
+    using FormFixture::dialog;
+    using FormFixture::form;
+};
+
+}  // namespace
+
+TEST_P(FormByteNames, AreOpenedWithTheirBytesShownReadablyAndSavedWithoutLoss) {
+    const std::string one = path("\xFF.bin"), two = path("\xF4\xE0\xE9\xEB 2.bin");
+    write("\xFF.bin", "abcd");
+    write("\xF4\xE0\xE9\xEB 2.bin", "abXd");
+    open();
+    fields("", "", path("report.txt"));
+    GetParam().enter(*this, one, two);
+    EXPECT_EQ(PathString::toBytes(form->ComboBox1->currentText()), one);
+    EXPECT_EQ(PathString::toBytes(form->ComboBox2->currentText()), two);
+    EXPECT_TRUE(form->ComboBox1->currentText().endsWith(QString(QChar(0xDCFF)) + ".bin"))
+        << "the name around the odd byte reads as it is";
+    click(form->BitBtn4);
+    EXPECT_TRUE(boxes.events.contains(QStringLiteral("plain:Проснись! Готово ...")))
+        << "both files were found and compared: " << boxes.events.join(' ').toStdString();
+    EXPECT_FALSE(boxes.events.join(' ').contains(QStringLiteral("error:")));
+    const std::optional<std::string> report = read("report.txt");
+    ASSERT_TRUE(report);
+    EXPECT_NE(report->find("     2|"), std::string::npos) << *report;
+
+    closeWindow();
+    form.reset();
+    open();
+    EXPECT_EQ(PathString::toBytes(form->ComboBox1->currentText()), one) << "saved without loss";
+    EXPECT_EQ(PathString::toBytes(form->ComboBox2->currentText()), two);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    DesktopFiles, FormByteNames,
+    ::testing::Values(
+        ByteNameCase{"CommandLineOrHandOver",
+                     [](FormFixture& f, const std::string& one, const std::string& two) {
+                         static_cast<FormByteNames&>(f).form->takeFiles(
+                             {PathString::fromBytes(one), PathString::fromBytes(two)});
+                     }},
+        ByteNameCase{
+            "Drop",
+            [](FormFixture& f, const std::string& one, const std::string& two) {
+                auto& form = static_cast<FormByteNames&>(f).form;
+                QMimeData data;
+                data.setUrls(
+                    {QUrl::fromEncoded("file://" +
+                                       QByteArray::fromStdString(one).toPercentEncoding("/")),
+                     QUrl::fromEncoded("file://" +
+                                       QByteArray::fromStdString(two).toPercentEncoding("/"))});
+                QWidget* w = form->Memo1;
+                const QPoint at(w->width() / 2, w->height() / 2);
+                QDragEnterEvent enter(at, Qt::CopyAction, &data, Qt::LeftButton, {});
+                QApplication::sendEvent(w, &enter);
+                QDropEvent drop(at, Qt::CopyAction, &data, Qt::LeftButton, {});
+                QApplication::sendEvent(w, &drop);
+            }},
+        ByteNameCase{"Dialog",
+                     [](FormFixture& f, const std::string& one, const std::string& two) {
+                         auto& fixture = static_cast<FormByteNames&>(f);
+                         // As Qt's dialog gives a name: decoded with the locale.
+                         fixture.dialog = [&](QFileDialog&) -> std::optional<QString> {
+                             return QFile::decodeName(QByteArray::fromStdString(one));
+                         };
+                         FormByteNames::click(fixture.form->BitBtn1);
+                         fixture.dialog = [&](QFileDialog&) -> std::optional<QString> {
+                             return QFile::decodeName(QByteArray::fromStdString(two));
+                         };
+                         FormByteNames::click(fixture.form->BitBtn2);
+                     }}),
+    kvirlon::test::RowName());

@@ -162,6 +162,8 @@ TEST(Program, TheLockAndTheSocketLieInTheRuntimeFolder) {
 
 namespace {
 
+using kvirlon::test::PrintTo;
+
 struct EndSignalCase {
     const char* name;
     int number;
@@ -199,6 +201,8 @@ INSTANTIATE_TEST_SUITE_P(Program, ProgramEndSignal,
                          kvirlon::test::RowName());
 
 namespace {
+
+using kvirlon::test::PrintTo;
 
 struct PrintFailureCase {
     const char* name;

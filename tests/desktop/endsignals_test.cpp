@@ -20,6 +20,8 @@ using kvirlon::test::PrintTo;
 
 namespace {
 
+using kvirlon::test::PrintTo;
+
 struct SignalCase {
     const char* name;
     int number;

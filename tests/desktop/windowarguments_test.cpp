@@ -87,6 +87,8 @@ TEST(WindowArguments, HelpNamesTheUsageAndTheOptions) {
 
 namespace {
 
+using kvirlon::test::PrintTo;
+
 struct PrintCase {
     const char* name;
     // The descriptor to print to (the test closes what it opened).
