@@ -16,8 +16,7 @@ if(KVIRLON_HARDENING AND NOT KVIRLON_FUZZ AND NOT CMAKE_CXX_FLAGS MATCHES "-fsan
                        -D_FORTIFY_SOURCE=2)
   set(_kvirlon_link -Wl,-z,relro -Wl,-z,now)
   # Level 3 also checks calls whose buffer size is known only at run time,
-  # which are nearly all of this program's (at level 2 kvirlon-cli has no
-  # checked call at all); GCC has it from version 12, Clang always.
+  # as most of this program's are; GCC has it from version 12, Clang always.
   set(_kvirlon_fortify3 ON)
   if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU" AND CMAKE_CXX_COMPILER_VERSION VERSION_LESS 12)
     set(_kvirlon_fortify3 OFF)
