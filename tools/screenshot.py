@@ -26,7 +26,6 @@ def main():
         for name, data in (("old.txt", OLD), ("new.txt", NEW)):
             with open(os.path.join(demo, name), "wb") as f:
                 f.write(data)
-        kd.wait_for(kd.instance_lock_free, 300, "other Kvirlon windows of this user to close")
         with kd.Display() as display:
             program = kd.Program(display, program_file, os.path.join(tmp, "app"))
             try:

@@ -2,6 +2,7 @@
 // folder, creates the application, the main window and the About box, and
 // runs the event loop until the main window has closed.
 #include <QApplication>
+#include <QSocketNotifier>
 #include <QStringList>
 
 #include <pwd.h>
@@ -13,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "endsignals.h"
 #include "exedir.h"
 #include "filehandoff.h"
 #include "formsetup.h"
@@ -20,6 +22,7 @@
 #include "handofflistener.h"
 #include "instancelock.h"
 #include "messageboxes.h"
+#include "pathstring.h"
 #include "qttranslations.h"
 #include "settingsfolder.h"
 #include "taboutbox.h"
@@ -54,19 +57,17 @@ int readCommandLine(int argc, char** argv, kvirlon::WindowArguments& args) {
         return 2;
     }
     if (args.action == kvirlon::WindowArguments::Action::Help) {
-        std::cout << kvirlon::WindowArguments::helpText() << std::flush;
-        return 0;
+        return kvirlon::WindowArguments::print(kvirlon::WindowArguments::helpText(), 1, 2);
     }
     if (args.action == kvirlon::WindowArguments::Action::Version) {
-        std::cout << "kvirlon (Kvirlon) " KVIRLON_VERSION "\n" << std::flush;
-        return 0;
+        return kvirlon::WindowArguments::print("kvirlon (Kvirlon) " KVIRLON_VERSION "\n", 1, 2);
     }
     return kContinue;
 }
 
 QStringList toQStringList(const std::vector<std::string>& paths) {
     QStringList list;
-    for (const std::string& path : paths) list << QString::fromStdString(path);
+    for (const std::string& path : paths) list << PathString::fromBytes(path);
     return list;
 }
 
@@ -91,6 +92,8 @@ int main(int argc, char** argv) {
     // A second start with paths hands them to the running window instead.
     kvirlon::InstanceLock instance;
     const kvirlon::InstanceLock::Result lock = instance.tryAcquire();
+    if (lock == kvirlon::InstanceLock::Result::Unavailable)
+        std::cerr << "kvirlon: single-instance check is off: " << instance.problem() << '\n';
     if (lock == kvirlon::InstanceLock::Result::HeldElsewhere) {
         if (!args.files.empty() && kvirlon::FileHandoff::send(instance.folder(), args.files))
             return 0;
@@ -101,6 +104,10 @@ int main(int argc, char** argv) {
         boxes.plainBox(QStringLiteral("Программа уже загружена !"));
         return 0;
     }
+    // From here on SIGTERM, SIGHUP and SIGINT close the window as its close
+    // button does, once the event loop runs.
+    kvirlon::EndSignals endSignals;
+
     // The holder's ear for later starts; without it the program runs on.
     kvirlon::FileHandoff handoff(instance.folder());
     const bool listening = lock == kvirlon::InstanceLock::Result::Acquired && handoff.listen();
@@ -137,6 +144,11 @@ int main(int argc, char** argv) {
         QObject::connect(listener, &HandoffListener::filesArrived, &Form1,
                          &TForm1::takeFilesToFront);
     }
+
+    QSocketNotifier signalNotifier(endSignals.fd(), QSocketNotifier::Read);
+    QObject::connect(&signalNotifier, &QSocketNotifier::activated, &Form1, [&] {
+        if (!endSignals.take().empty()) Form1.EndRequested();
+    });
 
     // The event loop, until the main window has closed.
     Form1.show();

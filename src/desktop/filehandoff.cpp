@@ -20,7 +20,8 @@ namespace kvirlon {
 namespace {
 
 constexpr std::string_view kMagic = "KVF1";
-constexpr char kAck = 'K';
+// Room in the backlog for a burst of clients while the server is busy.
+constexpr int kBacklog = 64;
 
 bool validPath(std::string_view path) {
     return !path.empty() && path.front() == '/' && path.size() <= FileHandoff::kMaxPath &&
@@ -72,12 +73,6 @@ private:
     bool wasPending_ = false;
 };
 
-bool fromOurUser(int fd) {
-    ucred peer{};
-    socklen_t size = sizeof peer;
-    return ::getsockopt(fd, SOL_SOCKET, SO_PEERCRED, &peer, &size) == 0 && peer.uid == ::geteuid();
-}
-
 }  // namespace
 
 FileHandoff::FileHandoff(std::string folder) : path_(std::move(folder) + "/handoff.sock") {}
@@ -101,27 +96,10 @@ bool FileHandoff::listen() {
     // path was left by an ended holder.
     ::unlink(path_.c_str());
     if (::bind(fd.get(), reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0 ||
-        ::listen(fd.get(), 4) != 0)
+        ::listen(fd.get(), kBacklog) != 0)
         return false;
     fd_ = fd.release();
     return true;
-}
-
-std::optional<std::vector<std::string>> FileHandoff::acceptOne() {
-    if (fd_ < 0) return std::nullopt;
-    FileDescriptor peer(::accept4(fd_, nullptr, nullptr, SOCK_CLOEXEC));
-    if (!peer.valid() || !fromOurUser(peer.get())) return std::nullopt;
-    setTimeouts(peer.get(), kReadTimeoutMs);
-    std::string message(kMaxMessage + 1, '\0');
-    const ssize_t got = peer.readFully(message.data(), message.size());
-    if (got < 0 || static_cast<std::size_t>(got) > kMaxMessage) return std::nullopt;
-    message.resize(static_cast<std::size_t>(got));
-    std::optional<std::vector<std::string>> paths = decode(message);
-    if (paths) {
-        const NoSigpipe noSigpipe;
-        peer.writeAll(&kAck, 1);
-    }
-    return paths;
 }
 
 bool FileHandoff::send(const std::string& folder, const std::vector<std::string>& paths,

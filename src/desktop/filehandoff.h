@@ -9,10 +9,11 @@
 // Message: the 4 bytes "KVF1", then 1 to 3 paths, each non-empty, absolute
 // (starting with '/') and at most kMaxPath bytes, each followed by one NUL
 // byte; nothing after the last NUL. The sender ends it by shutting down its
-// writing side. The holder takes a message only from a process of its own
-// effective user id (SO_PEERCRED), reads at most kMaxMessage bytes, waits
-// for them at most kReadTimeoutMs, and never does anything with the paths
-// but hand them on. Anything else is dropped without an answer.
+// writing side. The holder (handoffserver.h serves the socket) takes a
+// message only from a process of its own effective user id (SO_PEERCRED),
+// reads at most kMaxMessage bytes, gives the whole message a deadline, and
+// never does anything with the paths but hand them on. Anything else is
+// dropped without an answer.
 
 #include <optional>
 #include <string>
@@ -26,7 +27,8 @@ public:
     static constexpr std::size_t kMaxPaths = 3;
     static constexpr std::size_t kMaxPath = 4096;
     static constexpr std::size_t kMaxMessage = 4 + kMaxPaths * (kMaxPath + 1);
-    static constexpr int kReadTimeoutMs = 1000;
+    // The holder's answer to a valid message.
+    static constexpr char kAck = 'K';
 
     // The socket "handoff.sock" in folder (the instance lock's folder, which
     // must exist and be private). Nothing is touched before listen().
@@ -39,14 +41,9 @@ public:
     // left by an ended holder is replaced. False (errno set) when the socket
     // cannot be made; the program then simply runs without handoff.
     bool listen();
-    // The listening socket (non-blocking, close-on-exec), to watch for
-    // readability; -1 before listen().
+    // The listening socket (non-blocking, close-on-exec), for the server;
+    // -1 before listen().
     int fd() const { return fd_; }
-    // Accepts one waiting connection and reads its message. The paths of a
-    // valid message from our own user, after the acknowledgement has been
-    // sent; nothing when no connection waits or the message is refused.
-    // Blocks at most kReadTimeoutMs.
-    std::optional<std::vector<std::string>> acceptOne();
 
     // The second start's side: sends paths (which must form a valid message)
     // to the holder in folder and waits up to timeoutMs for its

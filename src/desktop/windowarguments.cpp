@@ -1,5 +1,10 @@
 #include "windowarguments.h"
 
+#include "filedescriptor.h"
+
+#include <cerrno>
+#include <cstring>
+
 namespace kvirlon {
 
 namespace {
@@ -11,6 +16,19 @@ std::string absolute(const std::string& path, const std::string& cwd) {
 }
 
 }  // namespace
+
+int WindowArguments::print(const std::string& text, int out, int err) {
+    FileDescriptor output(out);
+    const bool written = output.writeAll(text);
+    int error = errno;
+    const bool closed = output.close();
+    if (written && closed) return 0;
+    if (written) error = errno;
+    FileDescriptor messages(err);
+    messages.writeAll(std::string("kvirlon: write error: ") + std::strerror(error) + "\n");
+    messages.release();
+    return 2;
+}
 
 bool WindowArguments::parse(const std::vector<std::string>& args, const std::string& cwd,
                             WindowArguments& out, std::string& error) {
@@ -57,7 +75,8 @@ const char* WindowArguments::helpText() {
            "  --                 end of options (for a path starting with '-')\n"
            "\n"
            "Exit status: 0 when the window has closed (or the paths went to the\n"
-           "running window), 2 for a wrong command line.\n";
+           "running window), 2 for a wrong command line or when the help or the\n"
+           "version cannot be written.\n";
 }
 
 }  // namespace kvirlon

@@ -26,6 +26,12 @@ struct WindowArguments {
                       WindowArguments& out, std::string& error);
 
     static const char* helpText();
+
+    // Writes text (the help or the version) to the descriptor out and
+    // closes it. 0 when all went well; otherwise 2, after the line
+    // "kvirlon: write error: <reason>" on the descriptor err (a full disk,
+    // a closed or read-only descriptor, a failing close).
+    static int print(const std::string& text, int out, int err);
 };
 
 }  // namespace kvirlon

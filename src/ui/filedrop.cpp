@@ -10,6 +10,8 @@
 
 #include <utility>
 
+#include "pathstring.h"
+
 FileDrop::FileDrop(QWidget& window, const std::array<QWidget*, 3>& fields,
                    std::function<void(int, const QString&)> fill)
     : QObject(&window), fields_(fields), fill_(std::move(fill)) {
@@ -29,7 +31,7 @@ QStringList FileDrop::localFiles(const QMimeData* data) {
     for (const QUrl& url : data->urls()) {
         const bool thisHost = url.host().isEmpty() || url.host() == QLatin1String("localhost");
         if (!url.isLocalFile() || !thisHost) return {};
-        files << url.toLocalFile();
+        files << PathString::fromLocalUrl(url);
     }
     return files;
 }

@@ -3,6 +3,7 @@
 #include "eventpump.h"
 #include "ioerror.h"
 #include "messageboxes.h"
+#include "pathstring.h"
 #include "tform1.h"
 
 namespace {
@@ -41,7 +42,7 @@ QString FormRunHost::checkFailedText(const kvirlon::RunFailure& failure) {
         case FailureCause::OpenFailed:
             return QString::fromUtf8(failure.file == RunFile::Input1 ? "Файл N 1 : "
                                                                      : "Файл N 2 : ") +
-                   QLatin1Char('"') + QString::fromStdString(failure.path) + QLatin1Char('"') +
+                   QLatin1Char('"') + PathString::fromBytes(failure.path) + QLatin1Char('"') +
                    QString::fromUtf8(kOpenFailedTail);
         case FailureCause::ZeroLength:
             return QString::fromUtf8(kZeroLength);
@@ -51,15 +52,15 @@ QString FormRunHost::checkFailedText(const kvirlon::RunFailure& failure) {
 }
 
 std::string FormRunHost::file1Text() const {
-    return form_.ComboBox1->currentText().toStdString();
+    return PathString::toBytes(form_.ComboBox1->currentText());
 }
 
 std::string FormRunHost::file2Text() const {
-    return form_.ComboBox2->currentText().toStdString();
+    return PathString::toBytes(form_.ComboBox2->currentText());
 }
 
 std::string FormRunHost::resultText() const {
-    return form_.Edit1->text().toStdString();
+    return PathString::toBytes(form_.Edit1->text());
 }
 
 void FormRunHost::pathTaken(kvirlon::RunFile file, const std::string& path) {

@@ -1,20 +1,21 @@
 #include "handofflistener.h"
 
-#include <QSocketNotifier>
+#include <QMetaObject>
 
 #include "filehandoff.h"
+#include "handoffserver.h"
+#include "pathstring.h"
 
-HandoffListener::HandoffListener(kvirlon::FileHandoff& handoff, QObject* parent)
-    : QObject(parent),
-      handoff_(handoff),
-      notifier_(new QSocketNotifier(handoff.fd(), QSocketNotifier::Read, this)) {
-    connect(notifier_, &QSocketNotifier::activated, this, &HandoffListener::acceptWaiting);
+HandoffListener::HandoffListener(const kvirlon::FileHandoff& handoff, QObject* parent)
+    : QObject(parent) {
+    // Runs on the server's thread: the paths travel to ours as a queued call.
+    server_ =
+        std::make_unique<kvirlon::HandoffServer>(handoff, [this](std::vector<std::string> paths) {
+            QStringList list;
+            for (const std::string& path : paths) list << PathString::fromBytes(path);
+            QMetaObject::invokeMethod(
+                this, [this, list] { emit filesArrived(list); }, Qt::QueuedConnection);
+        });
 }
 
-void HandoffListener::acceptWaiting() {
-    const auto paths = handoff_.acceptOne();
-    if (!paths) return;
-    QStringList list;
-    for (const std::string& path : *paths) list << QString::fromStdString(path);
-    emit filesArrived(list);
-}
+HandoffListener::~HandoffListener() = default;

@@ -1,31 +1,31 @@
 #pragma once
-// The running instance's ear for a second start: watches the handoff
-// socket (filehandoff.h) from the event loop and announces the paths of each
-// accepted message.
+// The running instance's ear for a second start: serves the handoff socket
+// (filehandoff.h) on the server's own thread (handoffserver.h), so that no
+// client can hold up the event loop, and announces the paths of each
+// accepted message on the thread this object lives in.
 
 #include <QObject>
 #include <QStringList>
 
-class QSocketNotifier;
+#include <memory>
 
 namespace kvirlon {
 class FileHandoff;
-}
+class HandoffServer;
+}  // namespace kvirlon
 
 class HandoffListener : public QObject {
     Q_OBJECT
 
 public:
     // handoff must be listening and outlive this object.
-    explicit HandoffListener(kvirlon::FileHandoff& handoff, QObject* parent = nullptr);
+    explicit HandoffListener(const kvirlon::FileHandoff& handoff, QObject* parent = nullptr);
+    ~HandoffListener() override;  // stops serving
 
 signals:
     // The paths (1 to 3, absolute) that a second start of our user sent.
     void filesArrived(const QStringList& paths);
 
 private:
-    void acceptWaiting();
-
-    kvirlon::FileHandoff& handoff_;
-    QSocketNotifier* notifier_;
+    std::unique_ptr<kvirlon::HandoffServer> server_;
 };

@@ -111,6 +111,11 @@ public slots:
     void Memo1CopyRefused(qulonglong length);
     // The desktop session is ending: saves as a close request does.
     void SessionEnding();
+    // The program is asked to end (SIGTERM, SIGHUP, SIGINT): open dialogs
+    // and boxes are closed as cancelled, a run in progress ends as by the
+    // abort button (a held one is let go), and the window closes as by its
+    // close button (settings saved).
+    void EndRequested();
 
     // Paths from the command line or from a second start (tform1_files.cpp):
     // the first fills ComboBox1, the second ComboBox2, the third Edit1; the

@@ -1,7 +1,9 @@
 // The main window's behaviour: creation and closing, the command handlers,
 // the greeting ticker's tick, the settings and histories. The layout is in
 // tform1.cpp; the window's side of a comparison run is FormRunHost.
+#include <QApplication>
 #include <QCloseEvent>
+#include <QDialog>
 #include <QGuiApplication>
 #include <QLocale>
 #include <QScreen>
@@ -12,6 +14,7 @@
 #include "filedialogs.h"
 #include "formrunhost.h"
 #include "messageboxes.h"
+#include "pathstring.h"
 #include "reportlayout.h"
 #include "settings.h"
 #include "settingsmessage.h"
@@ -24,21 +27,17 @@ namespace {
 const char* const kSmallScreen =
     "Внимание! Эта программа ориентирована на работу при разрешении экрана 800x600 точек.";
 
-QString fromUtf8(const std::string& text) {
-    return QString::fromStdString(text);
-}
-
 std::vector<std::string> itemsOf(const QComboBox& box) {
     std::vector<std::string> items;
     items.reserve(static_cast<std::size_t>(box.count()));
-    for (int i = 0; i < box.count(); ++i) items.push_back(box.itemText(i).toStdString());
+    for (int i = 0; i < box.count(); ++i) items.push_back(PathString::toBytes(box.itemText(i)));
     return items;
 }
 
 void setItems(QComboBox& box, const std::vector<std::string>& items) {
     QStringList list;
     list.reserve(static_cast<qsizetype>(items.size()));
-    for (const std::string& item : items) list << fromUtf8(item);
+    for (const std::string& item : items) list << PathString::fromBytes(item);
     box.clear();
     box.addItems(list);
     box.setCurrentIndex(-1);
@@ -135,6 +134,17 @@ void TForm1::SessionEnding() {
     FormCloseQuery(canClose);
 }
 
+void TForm1::EndRequested() {
+    for (QWidget* window : QApplication::topLevelWidgets())
+        if (auto* dialog = qobject_cast<QDialog*>(window); dialog && dialog->isVisible())
+            dialog->reject();
+    if (running_) {
+        StopRequested = true;
+        Paused = false;
+    }
+    close();
+}
+
 std::string TForm1::LoadSettings() {
     kvirlon::SettingsState state = settingsOfControls();
     session_ = kvirlon::LoadSettings(setup_.settingsFolder, state);
@@ -142,9 +152,9 @@ std::string TForm1::LoadSettings() {
     // values stay those of the window as created).
     setItems(*ComboBox1, state.history1);
     setItems(*ComboBox2, state.history2);
-    ComboBox1->setEditText(fromUtf8(state.file1));
-    ComboBox2->setEditText(fromUtf8(state.file2));
-    Edit1->setText(fromUtf8(state.fileRes));
+    ComboBox1->setEditText(PathString::fromBytes(state.file1));
+    ComboBox2->setEditText(PathString::fromBytes(state.file2));
+    Edit1->setText(PathString::fromBytes(state.fileRes));
     CheckBox1->setChecked(state.ascii);
     CheckBox2->setChecked(state.hex);
     CheckBox3->setChecked(state.dec);
@@ -171,9 +181,9 @@ void TForm1::SaveSettings() {
 
 kvirlon::SettingsState TForm1::settingsOfControls() const {
     kvirlon::SettingsState s;
-    s.file1 = ComboBox1->currentText().toStdString();
-    s.file2 = ComboBox2->currentText().toStdString();
-    s.fileRes = Edit1->text().toStdString();
+    s.file1 = PathString::toBytes(ComboBox1->currentText());
+    s.file2 = PathString::toBytes(ComboBox2->currentText());
+    s.fileRes = PathString::toBytes(Edit1->text());
     s.ascii = CheckBox1->isChecked();
     s.hex = CheckBox2->isChecked();
     s.dec = CheckBox3->isChecked();
@@ -196,9 +206,9 @@ void TForm1::Timer1Timer() {
 // ---- commands ----
 
 std::optional<QString> TForm1::pickFile(bool save, const QString& fieldText) {
-    std::string trimmed = fieldText.toStdString();
+    std::string trimmed = PathString::toBytes(fieldText);
     kvirlon::TextUtil::CutSpaces(trimmed);
-    const QString name = fromUtf8(trimmed);
+    const QString name = PathString::fromBytes(trimmed);
     QString& lastFolder = save ? folderSD1_ : folderOD1_;
     const QString folder = dialogFolder(name, lastFolder);
     const std::unique_ptr<QFileDialog> dialog = save ? makeSD1(folder) : makeOD1(folder);
@@ -208,6 +218,7 @@ std::optional<QString> TForm1::pickFile(bool save, const QString& fieldText) {
         path = setup_.runDialog(*dialog);
     else if (dialog->exec() == QDialog::Accepted && !dialog->selectedFiles().isEmpty())
         path = dialog->selectedFiles().first();
+    if (path) path = PathString::fromDialog(*path);
     lastFolder = dialog->directory().absolutePath();
     return path;
 }

@@ -1,18 +1,30 @@
 // Paths from the desktop: files dropped on the window and its path fields,
 // paths given on the command line (after the settings are loaded), and paths
 // handed over by a second start through the instance's socket.
+#include <QFile>
 #include <QLineEdit>
 #include <QMimeData>
 #include <QSignalSpy>
 #include <QUrl>
 
+#include <QElapsedTimer>
+#include <QTimer>
+
+#include <algorithm>
+#include <chrono>
 #include <filesystem>
 #include <future>
+#include <iostream>
 
 #include "filedrop.h"
 #include "filehandoff.h"
 #include "formfixture.h"
+#include "handoffclients.h"
 #include "handofflistener.h"
+#include "pathstring.h"
+#include "rowname.h"
+
+using kvirlon::test::PrintTo;
 
 namespace {
 
@@ -156,3 +168,135 @@ TEST_F(FormFixture, ASecondStartsPathsReachTheWindowThroughTheSocket) {
     EXPECT_TRUE(sent.get());
     EXPECT_TRUE(boxes.events.isEmpty()) << "the paths start no run";
 }
+
+// Fifty clients that misbehave in every way at once (silent, trickling,
+// oversized) while a real second start hands its paths over: the window
+// takes the real paths and its event loop keeps turning. Serving one of
+// them on the window's thread would hold the loop for a second or more;
+// the bound leaves wide room for a loaded machine (the figure is printed).
+TEST_F(FormFixture, MisbehavingClientsNeitherStallTheWindowNorKeepASecondStartOut) {
+    open();
+    const std::string folder = tmp.path().toStdString();
+    kvirlon::FileHandoff handoff(folder);
+    ASSERT_TRUE(handoff.listen());
+    HandoffListener listener(handoff);
+    QObject::connect(&listener, &HandoffListener::filesArrived, form.get(),
+                     &TForm1::takeFilesToFront);
+
+    QElapsedTimer clock;
+    clock.start();
+    qint64 last = clock.elapsed();
+    qint64 largestGap = 0;
+    QTimer ticks;
+    QObject::connect(&ticks, &QTimer::timeout, [&] {
+        const qint64 now = clock.elapsed();
+        largestGap = std::max(largestGap, now - last);
+        last = now;
+    });
+    ticks.start(5);
+
+    kvirlon::test::HandoffClients crowd(folder + "/handoff.sock",
+                                        kvirlon::test::HandoffClients::Kind::Mixed, 50,
+                                        kvirlon::FileHandoff::kMaxMessage + 4096);
+    auto sent = std::async(std::launch::async, [&] {
+        return kvirlon::FileHandoff::send(folder, {"/real/1.bin", "/real/2.bin"}, 3000);
+    });
+    auto outcome = std::async(std::launch::async, [&] { return crowd.wait(); });
+    QTRY_VERIFY_WITH_TIMEOUT(outcome.wait_for(std::chrono::seconds(0)) == std::future_status::ready,
+                             20000);
+    ticks.stop();
+    EXPECT_TRUE(sent.get()) << "the real second start was kept out";
+    EXPECT_EQ(form->ComboBox1->currentText(), QStringLiteral("/real/1.bin"));
+    EXPECT_EQ(form->ComboBox2->currentText(), QStringLiteral("/real/2.bin"));
+    const kvirlon::test::HandoffClients::Outcome crowdSaw = outcome.get();
+    EXPECT_EQ(crowdSaw.dropped, 50u);
+    EXPECT_EQ(crowdSaw.acknowledged, 0u);
+    std::cout << "largest event-loop gap with 50 misbehaving clients: " << largestGap << " ms\n";
+    EXPECT_LT(largestGap, 250);
+}
+
+namespace {
+
+using kvirlon::test::PrintTo;
+
+// A file name whose bytes are not UTF-8 (0xFF, and the 1251 letters of
+// «файл»), arriving by each way a path enters the window.
+struct ByteNameCase {
+    const char* name;
+    void (*enter)(FormFixture& f, const std::string& one, const std::string& two);
+};
+
+class FormByteNames : public FormFixture, public ::testing::WithParamInterface<ByteNameCase> {
+public:
+    using FormFixture::click;
+    using FormFixture::dialog;
+    using FormFixture::form;
+};
+
+}  // namespace
+
+TEST_P(FormByteNames, AreOpenedWithTheirBytesShownReadablyAndSavedWithoutLoss) {
+    const std::string one = path("\xFF.bin"), two = path("\xF4\xE0\xE9\xEB 2.bin");
+    write("\xFF.bin", "abcd");
+    write("\xF4\xE0\xE9\xEB 2.bin", "abXd");
+    open();
+    fields("", "", path("report.txt"));
+    GetParam().enter(*this, one, two);
+    EXPECT_EQ(PathString::toBytes(form->ComboBox1->currentText()), one);
+    EXPECT_EQ(PathString::toBytes(form->ComboBox2->currentText()), two);
+    EXPECT_TRUE(form->ComboBox1->currentText().endsWith(QString(QChar(0xDCFF)) + ".bin"))
+        << "the name around the odd byte reads as it is";
+    click(form->BitBtn4);
+    EXPECT_TRUE(boxes.events.contains(QStringLiteral("plain:Проснись! Готово ...")))
+        << "both files were found and compared: " << boxes.events.join(' ').toStdString();
+    EXPECT_FALSE(boxes.events.join(' ').contains(QStringLiteral("error:")));
+    const std::optional<std::string> report = read("report.txt");
+    ASSERT_TRUE(report);
+    EXPECT_NE(report->find("     2|"), std::string::npos) << *report;
+
+    closeWindow();
+    form.reset();
+    open();
+    EXPECT_EQ(PathString::toBytes(form->ComboBox1->currentText()), one) << "saved without loss";
+    EXPECT_EQ(PathString::toBytes(form->ComboBox2->currentText()), two);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    DesktopFiles, FormByteNames,
+    ::testing::Values(
+        ByteNameCase{"CommandLineOrHandOver",
+                     [](FormFixture& f, const std::string& one, const std::string& two) {
+                         static_cast<FormByteNames&>(f).form->takeFiles(
+                             {PathString::fromBytes(one), PathString::fromBytes(two)});
+                     }},
+        ByteNameCase{
+            "Drop",
+            [](FormFixture& f, const std::string& one, const std::string& two) {
+                auto& form = static_cast<FormByteNames&>(f).form;
+                QMimeData data;
+                data.setUrls(
+                    {QUrl::fromEncoded("file://" +
+                                       QByteArray::fromStdString(one).toPercentEncoding("/")),
+                     QUrl::fromEncoded("file://" +
+                                       QByteArray::fromStdString(two).toPercentEncoding("/"))});
+                QWidget* w = form->Memo1;
+                const QPoint at(w->width() / 2, w->height() / 2);
+                QDragEnterEvent enter(at, Qt::CopyAction, &data, Qt::LeftButton, {});
+                QApplication::sendEvent(w, &enter);
+                QDropEvent drop(at, Qt::CopyAction, &data, Qt::LeftButton, {});
+                QApplication::sendEvent(w, &drop);
+            }},
+        ByteNameCase{"Dialog",
+                     [](FormFixture& f, const std::string& one, const std::string& two) {
+                         auto& fixture = static_cast<FormByteNames&>(f);
+                         // As Qt's dialog gives a name: decoded with the locale.
+                         fixture.dialog = [&](QFileDialog&) -> std::optional<QString> {
+                             return QFile::decodeName(QByteArray::fromStdString(one));
+                         };
+                         FormByteNames::click(fixture.form->BitBtn1);
+                         fixture.dialog = [&](QFileDialog&) -> std::optional<QString> {
+                             return QFile::decodeName(QByteArray::fromStdString(two));
+                         };
+                         FormByteNames::click(fixture.form->BitBtn2);
+                     }}),
+    kvirlon::test::RowName());

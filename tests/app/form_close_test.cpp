@@ -1,13 +1,16 @@
 // Closing the window while a run goes on or is held: the close is granted and
 // saved at once, the run goes on to its end, the window closes after it.
+// Asked to end by a signal, the window closes the same way but ends the run.
 #include <QApplication>
 #include <QTimer>
 
 #include "formfixture.h"
 #include "reportlines.h"
+#include "rowname.h"
 #include "taboutbox.h"
 
 using namespace reportlines;
+using kvirlon::test::PrintTo;
 
 namespace {
 
@@ -128,4 +131,49 @@ TEST_F(FormCloseDuringRun, CloseWhenIdleSavesAndCloses) {
     closeWindow();
     EXPECT_FALSE(form->isVisible());
     EXPECT_TRUE(settingsSay("File1=" + path("a.bin")));
+}
+
+// The program asked to end by a signal: the window closes as by its close
+// button, but a run does not go on to its end: it ends as by the abort
+// button (the report closed with its rule line, no notice), also when held.
+struct EndCase {
+    const char* name;
+    bool held;  // the run is paused when the request comes
+};
+
+class FormEndRequested : public FormCloseDuringRun,
+                         public ::testing::WithParamInterface<EndCase> {};
+
+TEST_P(FormEndRequested, DuringARunEndsItAsAnAbortSavesAndCloses) {
+    events.steps = {[&] {
+                        form->Edit1->setText(QStringLiteral("typed during the run"));
+                        if (GetParam().held) click(form->SBPauseResume);
+                    },
+                    [&] { form->EndRequested(); }};
+    click(form->BitBtn4);
+    EXPECT_FALSE(form->isVisible());
+    EXPECT_TRUE(settingsSay("FileRes=typed during the run"));
+    const std::optional<std::string> report = read("r.txt");
+    ASSERT_TRUE(report);
+    EXPECT_LT(report->size(), fullReport().size()) << "the run did not go on to its end";
+    const std::string closing = rule() + "\r\n";
+    EXPECT_EQ(report->substr(report->size() - closing.size()), closing);
+    EXPECT_FALSE(boxes.events.contains(QStringLiteral("plain:Проснись! Готово ...")));
+}
+
+INSTANTIATE_TEST_SUITE_P(FormClose, FormEndRequested,
+                         ::testing::Values(EndCase{"Running", false}, EndCase{"Held", true}),
+                         kvirlon::test::RowName());
+
+TEST_F(FormCloseDuringRun, EndRequestedWhenIdleClosesAnOpenBoxAndSaves) {
+    TAboutBox about;
+    form->AboutBox = &about;
+    QTimer::singleShot(0, [&] {
+        form->Edit1->setText(QStringLiteral("typed before the signal"));
+        form->EndRequested();
+    });
+    click(form->SpeedButton1);  // returns once the box is closed
+    EXPECT_FALSE(about.isVisible());
+    EXPECT_FALSE(form->isVisible());
+    EXPECT_TRUE(settingsSay("FileRes=typed before the signal"));
 }

@@ -1,14 +1,18 @@
 // Handing a second start's paths to the running instance: the message
-// format, a real exchange over the socket, and the messages and peers that
-// the holder refuses.
+// format, a real exchange over the socket served by its own thread, the
+// messages and peers that the holder refuses, and crowds of misbehaving
+// clients that must not keep a real second start out.
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <condition_variable>
+#include <csignal>
 #include <filesystem>
-#include <future>
+#include <memory>
+#include <mutex>
 #include <string>
 #include <vector>
 
-#include <poll.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
@@ -17,9 +21,14 @@
 
 #include "filedescriptor.h"
 #include "filehandoff.h"
+#include "handoffclients.h"
+#include "handoffserver.h"
+#include "rowname.h"
 
 using kvirlon::FileDescriptor;
 using kvirlon::FileHandoff;
+using kvirlon::HandoffServer;
+using kvirlon::test::HandoffClients;
 using Paths = std::vector<std::string>;
 
 namespace {
@@ -39,6 +48,28 @@ struct DecodeCase {
 
 class HandoffDecode : public ::testing::TestWithParam<DecodeCase> {};
 
+// Collects what the server hands on, from the server's thread.
+class Inbox {
+public:
+    void take(Paths paths) {
+        const std::lock_guard lock(mutex_);
+        messages_.push_back(std::move(paths));
+        arrived_.notify_all();
+    }
+    // The messages so far, once there are at least count (or after 10 s).
+    std::vector<Paths> waitFor(std::size_t count) {
+        std::unique_lock lock(mutex_);
+        arrived_.wait_for(lock, std::chrono::seconds(10),
+                          [&] { return messages_.size() >= count; });
+        return messages_;
+    }
+
+private:
+    std::mutex mutex_;
+    std::condition_variable arrived_;
+    std::vector<Paths> messages_;
+};
+
 class HandoffSocket : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -48,10 +79,12 @@ protected:
     }
     void TearDown() override { std::filesystem::remove_all(folder_); }
 
-    // Waits until a connection is waiting on the holder's socket.
-    static bool waiting(const FileHandoff& holder) {
-        pollfd p{holder.fd(), POLLIN, 0};
-        return ::poll(&p, 1, 10000) == 1;
+    // A holder listening in the folder, served, its messages into inbox_.
+    void serve() {
+        holder_ = std::make_unique<FileHandoff>(folder_);
+        ASSERT_TRUE(holder_->listen());
+        server_ = std::make_unique<HandoffServer>(*holder_,
+                                                  [this](Paths p) { inbox_.take(std::move(p)); });
     }
 
     // Connects as a raw peer and sends bytes; true when acknowledged.
@@ -59,16 +92,26 @@ protected:
         FileDescriptor fd(::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0));
         sockaddr_un a{};
         a.sun_family = AF_UNIX;
-        const std::string path = folder_ + "/handoff.sock";
+        const std::string path = socketPath();
         path.copy(a.sun_path, path.size());
         if (::connect(fd.get(), reinterpret_cast<sockaddr*>(&a), sizeof a) != 0) return false;
+        struct sigaction ignore {};
+        ignore.sa_handler = SIG_IGN;
+        struct sigaction old {};
+        ::sigaction(SIGPIPE, &ignore, &old);
         fd.writeAll(bytes);
+        ::sigaction(SIGPIPE, &old, nullptr);
         ::shutdown(fd.get(), SHUT_WR);
         char ack = 0;
         return fd.readFully(&ack, 1) == 1;
     }
 
+    std::string socketPath() const { return folder_ + "/handoff.sock"; }
+
     std::string folder_;
+    Inbox inbox_;
+    std::unique_ptr<FileHandoff> holder_;
+    std::unique_ptr<HandoffServer> server_;
 };
 
 }  // namespace
@@ -101,89 +144,92 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(HandoffSocket, PathsReachTheHolderWhichAcknowledges) {
-    FileHandoff holder(folder_);
-    ASSERT_TRUE(holder.listen());
+    serve();
     const Paths paths = {"/x/one", "/y/two", "/z/report.txt"};
-    auto sent = std::async(std::launch::async, [&] { return FileHandoff::send(folder_, paths); });
-    ASSERT_TRUE(waiting(holder));
-    EXPECT_EQ(holder.acceptOne(), paths);
-    EXPECT_TRUE(sent.get());
-    EXPECT_EQ(holder.acceptOne(), std::nullopt) << "no further connection waits";
+    EXPECT_TRUE(FileHandoff::send(folder_, paths));
+    EXPECT_EQ(inbox_.waitFor(1), std::vector<Paths>{paths});
 }
 
 TEST_F(HandoffSocket, ABadMessageGetsNoAcknowledgementAndTheNextOneIsTaken) {
-    FileHandoff holder(folder_);
-    ASSERT_TRUE(holder.listen());
+    serve();
     for (const std::string& bad : {std::string("KVF1relative") + '\0',
-                                   message({"/a"}) + std::string(FileHandoff::kMaxMessage, 'x')}) {
-        auto sent = std::async(std::launch::async, [&] { return rawSend(bad); });
-        ASSERT_TRUE(waiting(holder));
-        EXPECT_EQ(holder.acceptOne(), std::nullopt);
-        EXPECT_FALSE(sent.get());
-    }
-    auto sent = std::async(std::launch::async, [&] { return FileHandoff::send(folder_, {"/ok"}); });
-    ASSERT_TRUE(waiting(holder));
-    EXPECT_EQ(holder.acceptOne(), Paths({"/ok"}));
-    EXPECT_TRUE(sent.get());
+                                   message({"/a"}) + std::string(FileHandoff::kMaxMessage, 'x')})
+        EXPECT_FALSE(rawSend(bad));
+    EXPECT_TRUE(FileHandoff::send(folder_, {"/ok"}));
+    EXPECT_EQ(inbox_.waitFor(1), std::vector<Paths>{{"/ok"}}) << "nothing of the bad ones";
 }
 
-TEST_F(HandoffSocket, ASilentPeerHoldsTheHolderOnlyForTheReadTimeout) {
-    FileHandoff holder(folder_);
-    ASSERT_TRUE(holder.listen());
-    FileDescriptor fd(::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0));
-    sockaddr_un a{};
-    a.sun_family = AF_UNIX;
-    const std::string path = folder_ + "/handoff.sock";
-    path.copy(a.sun_path, path.size());
-    ASSERT_EQ(::connect(fd.get(), reinterpret_cast<sockaddr*>(&a), sizeof a), 0);
-    ASSERT_TRUE(fd.writeAll(message({"/a"})));  // but never ends its message
-    EXPECT_EQ(holder.acceptOne(), std::nullopt);
+namespace {
+
+using kvirlon::test::PrintTo;
+
+struct CrowdCase {
+    const char* name;
+    HandoffClients::Kind kind;
+};
+
+class HandoffCrowd : public HandoffSocket, public ::testing::WithParamInterface<CrowdCase> {};
+
+}  // namespace
+
+// Fifty clients that never finish a proper message in time hang on the
+// socket; a real second start meanwhile is served at once, and each of the
+// fifty is dropped unanswered once its message's deadline has passed (a
+// trickled message is well-formed, but takes twice the deadline).
+TEST_P(HandoffCrowd, ARealSecondStartIsServedWhileTheyHang) {
+    serve();
+    HandoffClients crowd(socketPath(), GetParam().kind, 50, FileHandoff::kMaxMessage + 4096);
+    EXPECT_TRUE(FileHandoff::send(folder_, {"/real/1.bin", "/real/2.bin"}, 3000))
+        << "the real sender waited past 3 s";
+    const HandoffClients::Outcome outcome = crowd.wait();
+    EXPECT_EQ(outcome.connected, 50u);
+    EXPECT_EQ(outcome.acknowledged, 0u);
+    EXPECT_EQ(outcome.dropped, 50u) << "every client is dropped by the holder";
+    const std::vector<Paths> real = {{"/real/1.bin", "/real/2.bin"}};
+    EXPECT_EQ(inbox_.waitFor(1), real);
 }
+
+INSTANTIATE_TEST_SUITE_P(FileHandoff, HandoffCrowd,
+                         ::testing::Values(CrowdCase{"Silent", HandoffClients::Kind::Silent},
+                                           CrowdCase{"Trickling", HandoffClients::Kind::Trickling},
+                                           CrowdCase{"Oversized", HandoffClients::Kind::Oversized},
+                                           CrowdCase{"Mixed", HandoffClients::Kind::Mixed}),
+                         kvirlon::test::RowName());
 
 TEST_F(HandoffSocket, NoHolderMeansNotSentAndTheSocketGoesWithItsHolder) {
     EXPECT_FALSE(FileHandoff::send(folder_, {"/a"}, 300));
     {
         FileHandoff holder(folder_);
         ASSERT_TRUE(holder.listen());
-        EXPECT_TRUE(std::filesystem::exists(folder_ + "/handoff.sock"));
+        EXPECT_TRUE(std::filesystem::exists(socketPath()));
     }
-    EXPECT_FALSE(std::filesystem::exists(folder_ + "/handoff.sock"));
+    EXPECT_FALSE(std::filesystem::exists(socketPath()));
     // A socket left by a holder that died is replaced by the next holder.
-    {
-        FileHandoff crashed(folder_);
-        ASSERT_TRUE(crashed.listen());
-        const pid_t child = ::fork();
-        if (child == 0) _exit(0);
-        ::waitpid(child, nullptr, 0);
-        ::close(crashed.fd());  // gone without cleaning up, as after a crash
-        FileHandoff next(folder_);
-        EXPECT_TRUE(next.listen());
-        auto sent =
-            std::async(std::launch::async, [&] { return FileHandoff::send(folder_, {"/b"}); });
-        ASSERT_TRUE(waiting(next));
-        EXPECT_EQ(next.acceptOne(), Paths({"/b"}));
-        EXPECT_TRUE(sent.get());
-    }
+    FileHandoff crashed(folder_);
+    ASSERT_TRUE(crashed.listen());
+    ::close(crashed.fd());  // gone without cleaning up, as after a crash
+    serve();
+    EXPECT_TRUE(FileHandoff::send(folder_, {"/b"}));
+    EXPECT_EQ(inbox_.waitFor(1), std::vector<Paths>{{"/b"}});
 }
 
 TEST_F(HandoffSocket, AnotherUsersPathsAreRefused) {
     ASSERT_EQ(::geteuid(), 0u) << "runs its peer as user 65534, which needs root";
-    FileHandoff holder(folder_);
-    ASSERT_TRUE(holder.listen());
+    serve();
     // Let the other user reach the socket at all, so that only the holder's
     // own check stands in its way.
     ::chmod(folder_.c_str(), 0711);
-    ::chmod((folder_ + "/handoff.sock").c_str(), 0777);
+    ::chmod(socketPath().c_str(), 0777);
     const pid_t child = ::fork();
     ASSERT_GE(child, 0);
     if (child == 0) {
         if (::setgid(65534) != 0 || ::setuid(65534) != 0) _exit(3);
         _exit(FileHandoff::send(folder_, {"/etc/passwd"}, 3000) ? 1 : 0);
     }
-    ASSERT_TRUE(waiting(holder));
-    EXPECT_EQ(holder.acceptOne(), std::nullopt);
     int status = 0;
     ::waitpid(child, &status, 0);
     ASSERT_TRUE(WIFEXITED(status));
     EXPECT_EQ(WEXITSTATUS(status), 0) << "1: acknowledged, 3: could not become user 65534";
+    EXPECT_TRUE(FileHandoff::send(folder_, {"/mine"}));
+    EXPECT_EQ(inbox_.waitFor(1), std::vector<Paths>{{"/mine"}}) << "nothing of the other user";
 }

@@ -17,6 +17,8 @@
 #include "instancelock.h"
 #include "tempdir.h"
 
+using kvirlon::test::PrintTo;
+
 using kvirlon::InstanceLock;
 using Result = InstanceLock::Result;
 
@@ -97,6 +99,7 @@ struct UnsafeFolderCase {
     // Prepares path (which does not exist yet) in a way that must be refused;
     // false when this machine cannot set the case up.
     bool (*prepare)(const std::string& path, const std::string& scratch);
+    const char* problem;  // what problem() says after the folder's path
     friend void PrintTo(const UnsafeFolderCase& c, std::ostream* os) { *os << c.name; }
 };
 
@@ -110,6 +113,8 @@ TEST_P(UnsafeFolder, IsRefused) {
     InstanceLock lock(folder());
     EXPECT_EQ(lock.tryAcquire(), Result::Unavailable);
     EXPECT_FALSE(lock.held());
+    EXPECT_NE(lock.problem().find(GetParam().problem), std::string::npos) << lock.problem();
+    EXPECT_NE(lock.problem().find(folder()), std::string::npos) << "names it: " << lock.problem();
     struct stat st {};
     EXPECT_NE(::lstat((scratch + "/instance.lock").c_str(), &st), 0)
         << "nothing is created where a link points";
@@ -120,26 +125,101 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(UnsafeFolderCase{"SymlinkToAFolder",
                                        [](const std::string& p, const std::string& s) {
                                            return ::symlink(s.c_str(), p.c_str()) == 0;
-                                       }},
+                                       },
+                                       " is a symbolic link"},
                       UnsafeFolderCase{"OpenToOthers",
                                        [](const std::string& p, const std::string&) {
                                            return ::mkdir(p.c_str(), 0700) == 0 &&
                                                   ::chmod(p.c_str(), 0777) == 0;
-                                       }},
+                                       },
+                                       " is open to other users (mode 0777)"},
                       UnsafeFolderCase{"PlainFile",
                                        [](const std::string& p, const std::string&) {
                                            return std::ofstream(p).good();
-                                       }},
+                                       },
+                                       " is not a folder"},
                       UnsafeFolderCase{"LockFileIsASymlink",
                                        [](const std::string& p, const std::string& s) {
                                            return ::mkdir(p.c_str(), 0700) == 0 &&
                                                   ::symlink((s + "/instance.lock").c_str(),
                                                             (p + "/instance.lock").c_str()) == 0;
-                                       }},
+                                       },
+                                       "/instance.lock: Too many levels of symbolic links"},
                       UnsafeFolderCase{"OwnedBySomeoneElse",
                                        [](const std::string& p, const std::string&) {
                                            return ::geteuid() == 0 &&
                                                   ::mkdir(p.c_str(), 0700) == 0 &&
                                                   ::chown(p.c_str(), 65534, 65534) == 0;
-                                       }}),
+                                       },
+                                       " belongs to another user (uid 65534)"}),
     kvirlon::test::RowName());
+
+struct RuntimeDirCase {
+    const char* name;
+    // Makes what XDG_RUNTIME_DIR names inside scratch and returns the value
+    // to give it (nullptr: unset).
+    std::string (*prepare)(const std::string& scratch);
+    bool unset;
+    bool used;  // the lock goes into <value>/kvirlon, not /tmp/kvirlon-<uid>
+};
+
+class RuntimeDir : public InstanceLockTest, public ::testing::WithParamInterface<RuntimeDirCase> {};
+
+TEST_P(RuntimeDir, IsUsedOnlyWhenPrivateToThisUser) {
+    const std::string value = GetParam().prepare(dir_.path());
+    const std::string folder = InstanceLock::folderFor(GetParam().unset ? nullptr : value.c_str());
+    if (GetParam().used)
+        EXPECT_EQ(folder, value + "/kvirlon");
+    else
+        EXPECT_EQ(folder, "/tmp/kvirlon-" + std::to_string(::geteuid()));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    InstanceLock, RuntimeDir,
+    ::testing::Values(
+        RuntimeDirCase{"Private", [](const std::string& s) { return s; }, false, true},
+        RuntimeDirCase{"ReadableByOthers",
+                       [](const std::string& s) {
+                           ::chmod(s.c_str(), 0755);
+                           return s;
+                       },
+                       false, true},
+        RuntimeDirCase{"Unset", [](const std::string& s) { return s; }, true, false},
+        RuntimeDirCase{"Empty", [](const std::string&) { return std::string(); }, false, false},
+        RuntimeDirCase{"Relative", [](const std::string&) { return std::string("run/user"); },
+                       false, false},
+        RuntimeDirCase{"Missing", [](const std::string& s) { return s + "/missing"; }, false,
+                       false},
+        RuntimeDirCase{"APlainFile",
+                       [](const std::string& s) {
+                           kvirlon::test::writeFile(s + "/file", "");
+                           return s + "/file";
+                       },
+                       false, false},
+        RuntimeDirCase{"WritableByOthers",
+                       [](const std::string& s) {
+                           ::chmod(s.c_str(), 0777);
+                           return s;
+                       },
+                       false, false},
+        RuntimeDirCase{"OfAnotherUser",
+                       [](const std::string& s) {
+                           // As root the folder is given away; as an ordinary
+                           // user "/" stands for a folder of another user.
+                           if (::geteuid() != 0) return std::string("/");
+                           if (::chown(s.c_str(), 65534, 65534) != 0) return std::string();
+                           return s;
+                       },
+                       false, false}),
+    kvirlon::test::RowName());
+
+TEST_F(InstanceLockTest, TheLockLivesInTheRuntimeFolderWhenThereIsOne) {
+    const std::string runtime = dir_.file("run");
+    ASSERT_EQ(::mkdir(runtime.c_str(), 0700), 0);
+    InstanceLock lock(InstanceLock::folderFor(runtime.c_str()));
+    ASSERT_EQ(lock.tryAcquire(), Result::Acquired) << lock.problem();
+    struct stat st {};
+    ASSERT_EQ(::lstat((runtime + "/kvirlon/instance.lock").c_str(), &st), 0);
+    ASSERT_EQ(::lstat((runtime + "/kvirlon").c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0700u);
+}

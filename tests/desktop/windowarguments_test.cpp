@@ -1,13 +1,19 @@
 // The windowed program's command line: paths made absolute, the two
-// information options, and the usage errors.
+// information options, the usage errors, and a failed write of the help.
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
+#include <fcntl.h>
+#include <unistd.h>
+
+#include "filedescriptor.h"
+#include "rowname.h"
 #include "windowarguments.h"
 
 using kvirlon::WindowArguments;
+using kvirlon::test::PrintTo;
 using Action = WindowArguments::Action;
 
 namespace {
@@ -78,3 +84,55 @@ TEST(WindowArguments, HelpNamesTheUsageAndTheOptions) {
     EXPECT_NE(help.find("--help"), std::string::npos);
     EXPECT_NE(help.find("--version"), std::string::npos);
 }
+
+namespace {
+
+using kvirlon::test::PrintTo;
+
+struct PrintCase {
+    const char* name;
+    // The descriptor to print to (the test closes what it opened).
+    int (*open)(int pipeEnd);
+    int status;
+    const char* message;  // on the error descriptor
+};
+
+class WindowArgumentsPrint : public ::testing::TestWithParam<PrintCase> {};
+
+}  // namespace
+
+// The help or the version reaches its reader, or the failure is told with
+// status 2, as kvirlon-cli does.
+TEST_P(WindowArgumentsPrint, ReportsAFailedWrite) {
+    int outPipe[2], errPipe[2];
+    ASSERT_EQ(::pipe(outPipe), 0);
+    ASSERT_EQ(::pipe(errPipe), 0);
+    const int out = GetParam().open(outPipe[1]);
+    if (out != outPipe[1]) ::close(outPipe[1]);
+    EXPECT_EQ(WindowArguments::print("kvirlon (Kvirlon) 1.02\n", out, errPipe[1]),
+              GetParam().status);
+    ::close(errPipe[1]);
+    std::string said, printed;
+    kvirlon::FileDescriptor(errPipe[0]).readAll(said);
+    kvirlon::FileDescriptor(outPipe[0]).readAll(printed);
+    EXPECT_EQ(said, GetParam().message);
+    EXPECT_EQ(printed, GetParam().status == 0 ? "kvirlon (Kvirlon) 1.02\n" : "");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    WindowArguments, WindowArgumentsPrint,
+    ::testing::Values(PrintCase{"ToAPipe", [](int pipeEnd) { return pipeEnd; }, 0, ""},
+                      PrintCase{"ToAFullDevice",
+                                [](int) { return ::open("/dev/full", O_WRONLY | O_CLOEXEC); }, 2,
+                                "kvirlon: write error: No space left on device\n"},
+                      PrintCase{"ToAClosedDescriptor",
+                                [](int) {
+                                    const int fd = ::open("/dev/null", O_WRONLY | O_CLOEXEC);
+                                    ::close(fd);
+                                    return fd;
+                                },
+                                2, "kvirlon: write error: Bad file descriptor\n"},
+                      PrintCase{"ToAReadOnlyDescriptor",
+                                [](int) { return ::open("/dev/null", O_RDONLY | O_CLOEXEC); }, 2,
+                                "kvirlon: write error: Bad file descriptor\n"}),
+    kvirlon::test::RowName());

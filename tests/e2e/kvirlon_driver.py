@@ -489,14 +489,15 @@ class Image:
 # ---------------------------------------------------------------------------
 
 
-def instance_lock_path():
-    """Where the program keeps its per-user single-instance lock."""
-    return f"/tmp/kvirlon-{os.geteuid()}/instance.lock"
+def instance_lock_path(runtime_dir):
+    """Where the program keeps its single-instance lock when its
+    XDG_RUNTIME_DIR is runtime_dir (each Display has its own)."""
+    return os.path.join(runtime_dir, "kvirlon", "instance.lock")
 
 
-def instance_lock_free():
-    """True unless some process holds the per-user instance lock."""
-    path = instance_lock_path()
+def instance_lock_free(runtime_dir):
+    """True unless some process holds the instance lock under runtime_dir."""
+    path = instance_lock_path(runtime_dir)
     try:
         fd = os.open(path, os.O_RDONLY | os.O_NOFOLLOW | os.O_CLOEXEC)
     except OSError:

@@ -8,8 +8,8 @@ Usage: kvirlon_e2e.py --program PATH/kvirlon [--drag-source PATH/kvirlon-dragsou
 The drag-and-drop scenarios need the drag source helper (dragsource.cpp,
 built with the tests); they fail without it.
 
-The program allows one instance per user, so the scenarios run one after the
-other, and each waits until no other instance of this user holds the lock.
+The program allows one instance per user and runtime folder; each scenario
+has its own display with its own XDG_RUNTIME_DIR, so its own lock.
 """
 
 import argparse
@@ -30,7 +30,6 @@ DRAG_SOURCE = None  # likewise
 
 DONE_TITLE = "Kvirlon"
 ERROR_TITLE = "Error"
-LOCK_LIMIT = 300.0
 
 
 # ---------------------------------------------------------------------------
@@ -115,9 +114,6 @@ class Scenario(unittest.TestCase):
     def setUp(self):
         self.tmp = tempfile.mkdtemp(prefix="kvirlon-e2e-")
         self.addCleanup(shutil.rmtree, self.tmp, ignore_errors=True)
-        kd.wait_for(kd.instance_lock_free, LOCK_LIMIT,
-                    "another Kvirlon of this user to end (the program allows one per user)",
-                    poll=1.0)
         self.display = kd.Display()
         self.addCleanup(self.display.close)
 
@@ -475,6 +471,8 @@ class SecondStartRefused(Scenario):
     def test_second_start_shows_its_box_and_ends_with_code_0(self):
         first = self.start("first")
         first.main_window()
+        # The lock lies in the display's runtime folder, out of other users' reach.
+        self.assertFalse(kd.instance_lock_free(self.display.runtime_dir))
 
         second = self.start("second")
         box, title = second.wait_box()

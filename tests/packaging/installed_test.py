@@ -76,6 +76,12 @@ def check_lintian(deb):
     if errors or result.returncode not in (0, 1) or (result.returncode == 1 and not result.stdout):
         raise AssertionError("lintian reports errors:\n" + result.stdout + result.stderr)
     print("lintian:\n" + (result.stdout or "(nothing)\n"))
+    # The programs are built with Debian's hardening flags: no hardening tag
+    # at any level (fortified calls, stack protector, full RELRO, bindnow).
+    result = run("lintian", "--allow-root", "--pedantic", "-I", deb)
+    hardening = [line for line in result.stdout.splitlines() if ": hardening-" in line]
+    if hardening:
+        raise AssertionError("lintian reports hardening tags:\n" + "\n".join(hardening))
 
 
 def check_files(files, app_id):

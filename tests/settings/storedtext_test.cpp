@@ -71,8 +71,14 @@ TEST(StoredText, CutsAtTheFirstLineBreakBeforeChoosingTheCodePage) {
     EXPECT_EQ(StoredText::toStored(std::string("a\0b", 3)), "a");
 }
 
-TEST(StoredText, InvalidUtf8IsStoredAsItIsAndReadAs1251) {
-    EXPECT_EQ(StoredText::toStored("\xFF\xFE"), "\xFF\xFE");
+// A file name in bytes that are not UTF-8 comes back byte for byte; the
+// same bytes typed unmarked into the file are 1251 as ever.
+TEST(StoredText, BytesThatAreNotUtf8AreStoredMarkedAndComeBackExactly) {
+    EXPECT_EQ(StoredText::toStored("/tmp/\xFF\xFE.bin"),
+              "*UTF-8*/tmp/\xED\xB3\xBF\xED\xB3\xBE.bin");
+    EXPECT_EQ(StoredText::fromStored("*UTF-8*/tmp/\xED\xB3\xBF\xED\xB3\xBE.bin"),
+              "/tmp/\xFF\xFE.bin");
+    EXPECT_EQ(StoredText::fromStored(StoredText::toStored("/\xD1\x84\xFF")), "/\xD1\x84\xFF");
     EXPECT_EQ(StoredText::fromStored("\xFF\xFE"), "яю");
 }
 
