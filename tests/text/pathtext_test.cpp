@@ -34,18 +34,17 @@ TEST_P(PathTextRow, ShowsTheBytesAndGivesThemBack) {
 
 INSTANTIATE_TEST_SUITE_P(
     PathText, PathTextRow,
-    ::testing::Values(
-        PathCase{"Ascii", "/tmp/a.bin", u"/tmp/a.bin"},
-        PathCase{"Cyrillic", "/tmp/\xD1\x84\xD0\xB0\xD0\xB9\xD0\xBB", u"/tmp/файл"},
-        PathCase{"Emoji", "/\xF0\x9F\x98\x80", u"/\U0001F600"},
-        PathCase{"ByteFF", "/tmp/\xFF.bin", u"/tmp/\xDCFF.bin"},
-        PathCase{"Latin1Name", "/tmp/caf\xE9", u"/tmp/caf\xDCE9"},
-        PathCase{"Cp1251Name", "/\xF4\xE0\xE9\xEB", u"/\xDCF4\xDCE0\xDCE9\xDCEB"},
-        PathCase{"CutSequence", "/\xD1", u"/\xDCD1"},
-        PathCase{"Overlong", "/\xC0\xAF", u"/\xDCC0\xDCAF"},
-        PathCase{"EncodedSurrogate", "/\xED\xB3\xBF", u"/\xDCED\xDCB3\xDCBF"},
-        PathCase{"PastUnicode", "/\xF4\x90\x80\x80", u"/\xDCF4\xDC90\xDC80\xDC80"},
-        PathCase{"MixedWithValid", "/\xFF\xD1\x84", u"/\xDCFFф"}),
+    ::testing::Values(PathCase{"Ascii", "/tmp/a.bin", u"/tmp/a.bin"},
+                      PathCase{"Cyrillic", "/tmp/\xD1\x84\xD0\xB0\xD0\xB9\xD0\xBB", u"/tmp/файл"},
+                      PathCase{"Emoji", "/\xF0\x9F\x98\x80", u"/\U0001F600"},
+                      PathCase{"ByteFF", "/tmp/\xFF.bin", u"/tmp/\xDCFF.bin"},
+                      PathCase{"Latin1Name", "/tmp/caf\xE9", u"/tmp/caf\xDCE9"},
+                      PathCase{"Cp1251Name", "/\xF4\xE0\xE9\xEB", u"/\xDCF4\xDCE0\xDCE9\xDCEB"},
+                      PathCase{"CutSequence", "/\xD1", u"/\xDCD1"},
+                      PathCase{"Overlong", "/\xC0\xAF", u"/\xDCC0\xDCAF"},
+                      PathCase{"EncodedSurrogate", "/\xED\xB3\xBF", u"/\xDCED\xDCB3\xDCBF"},
+                      PathCase{"PastUnicode", "/\xF4\x90\x80\x80", u"/\xDCF4\xDC90\xDC80\xDC80"},
+                      PathCase{"MixedWithValid", "/\xFF\xD1\x84", u"/\xDCFFф"}),
     kvirlon::test::RowName());
 
 TEST(PathText, EveryByteStringSurvivesTheRoundTrip) {
