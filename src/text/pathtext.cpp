@@ -1,5 +1,7 @@
 #include "pathtext.h"
 
+#include "cp1251.h"
+
 namespace kvirlon {
 
 namespace {
@@ -40,24 +42,6 @@ std::size_t sequenceAt(std::string_view text, std::size_t i, char32_t& c) {
     return length;
 }
 
-void appendUtf8(std::string& out, char32_t c) {
-    if (c < 0x80) {
-        out += static_cast<char>(c);
-    } else if (c < 0x800) {
-        out += static_cast<char>(0xC0 | (c >> 6));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    } else if (c < 0x10000) {
-        out += static_cast<char>(0xE0 | (c >> 12));
-        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    } else {
-        out += static_cast<char>(0xF0 | (c >> 18));
-        out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    }
-}
-
 // toBytes with a choice for the escaped bytes: as themselves, or kept as the
 // UTF-8 form of their surrogate.
 std::string fromText(std::u16string_view text, bool keepEscapes) {
@@ -67,17 +51,18 @@ std::string fromText(std::u16string_view text, bool keepEscapes) {
         const char16_t c = text[i];
         if (c >= 0xD800 && c <= 0xDBFF && i + 1 < text.size() && text[i + 1] >= 0xDC00 &&
             text[i + 1] <= 0xDFFF) {
-            appendUtf8(out, 0x10000 + ((char32_t(c) - 0xD800) << 10) + (text[i + 1] - 0xDC00));
+            Cp1251::appendUtf8(out,
+                               0x10000 + ((char32_t(c) - 0xD800) << 10) + (text[i + 1] - 0xDC00));
             ++i;
         } else if (escapedByte(c)) {
             if (keepEscapes)
-                appendUtf8(out, c);
+                Cp1251::appendUtf8(out, c);
             else
                 out += static_cast<char>(c - kEscapeBase);
         } else if (c >= 0xD800 && c <= 0xDFFF) {
-            appendUtf8(out, 0xFFFD);
+            Cp1251::appendUtf8(out, 0xFFFD);
         } else {
-            appendUtf8(out, c);
+            Cp1251::appendUtf8(out, c);
         }
     }
     return out;
