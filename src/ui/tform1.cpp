@@ -1,6 +1,9 @@
 #include "tform1.h"
 
 #include <QAccessibleWidget>
+#include <QShortcut>
+
+#include <utility>
 
 #include "filedialogs.h"
 #include "pixelart.h"
@@ -100,9 +103,17 @@ void TForm1::setUpGlyphs() {
 
 void TForm1::setUpShortcuts() {
     // A button's shortcut acts only while the button is shown and enabled:
-    // Escape and Pause only during a run, Ctrl+L only with the pane shown.
-    SBPauseResume->setShortcut(Qt::Key_Pause);
-    SB_Exit->setShortcut(Qt::Key_Escape);
+    // Ctrl+L only with the pane shown. Pause and Escape act only during a run,
+    // and at once: a button's own shortcut clicks it 100 ms later, by which
+    // time a short run may be over.
+    for (const auto& [target, key] :
+         {std::pair{SBPauseResume, Qt::Key_Pause}, std::pair{SB_Exit, Qt::Key_Escape}}) {
+        auto* shortcut = new QShortcut(QKeySequence(key), this);
+        QAbstractButton* button = target;
+        connect(shortcut, &QShortcut::activated, button, [button] {
+            if (button->isVisible() && button->isEnabled()) button->click();
+        });
+    }
     SB_Clear->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_L));
     SpeedButton1->setShortcut(Qt::Key_F1);
     // The pause button is checked while the run is held: screen readers tell

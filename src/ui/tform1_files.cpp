@@ -61,12 +61,19 @@ void TForm1::nameForScreenReaders() {
     for (const auto& [widget, name] : names) widget->setAccessibleName(name);
     for (QWidget* widget : findChildren<QWidget*>())
         if (!widget->toolTip().isEmpty()) widget->setAccessibleDescription(widget->toolTip());
-    // A button with a shortcut names its key in its description.
-    for (QAbstractButton* button : {SBPauseResume, SB_Exit, SB_Clear, SpeedButton1})
+    // A button with a key names it in its description (Pause and Escape are
+    // window shortcuts that click their buttons, the others the buttons' own).
+    const std::pair<QAbstractButton*, QKeySequence> keys[] = {
+        {SBPauseResume, QKeySequence(Qt::Key_Pause)},
+        {SB_Exit, QKeySequence(Qt::Key_Escape)},
+        {SB_Clear, SB_Clear->shortcut()},
+        {SpeedButton1, SpeedButton1->shortcut()},
+    };
+    for (const auto& [button, key] : keys)
         button->setAccessibleDescription(
             QStringLiteral("%1 (клавиша %2)")
                 .arg(button->toolTip().isEmpty() ? button->accessibleName() : button->toolTip(),
-                     button->shortcut().toString(QKeySequence::PortableText)));
+                     key.toString(QKeySequence::PortableText)));
     // The line edit inside a path field, where the typing happens and whose
     // text a screen reader reads, carries the field's name and hint as well.
     for (QComboBox* field : {ComboBox1, ComboBox2}) {

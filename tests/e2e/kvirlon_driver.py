@@ -303,6 +303,12 @@ class Display:
         x0, y0, _, _ = self.geometry(window)
         _fake_clicks(self.name, [(x0 + x, y0 + y) for x, y in points])
 
+    def keys_at_once(self, *keys):
+        """Presses and releases each key (X keysym names) in turn, all sent
+        to the X server in one go (XTest), so that a key meant for a run that
+        the first key starts waits in the program's queue already."""
+        _fake_keys(self.name, keys)
+
     def close_request(self, window):
         """Asks the window to close as a window manager's close button does
         (a WM_DELETE_WINDOW message); the program decides what follows."""
@@ -394,6 +400,37 @@ def _fake_clicks(display_name, points):
             xtst.XTestFakeMotionEvent(display, -1, x, y, 0)
             xtst.XTestFakeButtonEvent(display, 1, 1, 0)
             xtst.XTestFakeButtonEvent(display, 1, 0, 0)
+        x11.XSync(display, 0)
+    finally:
+        x11.XCloseDisplay(display)
+
+
+def _fake_keys(display_name, names):
+    x11 = ctypes.CDLL(ctypes.util.find_library("X11") or "libX11.so.6")
+    xtst = ctypes.CDLL(ctypes.util.find_library("Xtst") or "libXtst.so.6")
+    x11.XOpenDisplay.restype = ctypes.c_void_p
+    x11.XOpenDisplay.argtypes = [ctypes.c_char_p]
+    x11.XStringToKeysym.restype = ctypes.c_ulong
+    x11.XStringToKeysym.argtypes = [ctypes.c_char_p]
+    x11.XKeysymToKeycode.restype = ctypes.c_ubyte
+    x11.XKeysymToKeycode.argtypes = [ctypes.c_void_p, ctypes.c_ulong]
+    x11.XSync.argtypes = [ctypes.c_void_p, ctypes.c_int]
+    x11.XCloseDisplay.argtypes = [ctypes.c_void_p]
+    xtst.XTestFakeKeyEvent.argtypes = [ctypes.c_void_p, ctypes.c_uint, ctypes.c_int,
+                                       ctypes.c_ulong]
+    display = x11.XOpenDisplay(display_name.encode())
+    if not display:
+        raise DriverError(f"cannot open display {display_name}")
+    try:
+        codes = []
+        for name in names:
+            code = x11.XKeysymToKeycode(display, x11.XStringToKeysym(name.encode()))
+            if not code:
+                raise DriverError(f"no key for {name!r} on {display_name}")
+            codes.append(code)
+        for code in codes:
+            xtst.XTestFakeKeyEvent(display, code, 1, 0)
+            xtst.XTestFakeKeyEvent(display, code, 0, 0)
         x11.XSync(display, 0)
     finally:
         x11.XCloseDisplay(display)

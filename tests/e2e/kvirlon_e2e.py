@@ -352,8 +352,9 @@ class KeyboardOnlySession(BigPair, Scenario):
         self.tab_to(program, "push button", "Результат")
         self.display.key("Tab")
         self.assertEqual(self.focused(program), ("push button", "Сравнить"))
-        # Enter starts the run and Pause holds it at its first chance.
-        self.display.key("Return", "Pause")
+        # Enter starts the run and Pause, already waiting in the queue, holds
+        # it at its first chance.
+        self.display.keys_at_once("Return", "Pause")
         kd.wait_for(lambda: os.path.exists(result), kd.BOX_LIMIT, "the report file")
         program.wait_idle()
         self.assertEqual(program.boxes(), [], "the run ended before the pause took effect")
