@@ -381,47 +381,56 @@ def _end_group(proc):
             stream.close()
 
 
-def _fake_clicks(display_name, points):
+def _libraries():
+    """Xlib and XTest through ctypes, with the signatures used here."""
     x11 = ctypes.CDLL(ctypes.util.find_library("X11") or "libX11.so.6")
     xtst = ctypes.CDLL(ctypes.util.find_library("Xtst") or "libXtst.so.6")
     x11.XOpenDisplay.restype = ctypes.c_void_p
     x11.XOpenDisplay.argtypes = [ctypes.c_char_p]
     x11.XSync.argtypes = [ctypes.c_void_p, ctypes.c_int]
+    x11.XFlush.argtypes = [ctypes.c_void_p]
     x11.XCloseDisplay.argtypes = [ctypes.c_void_p]
+    x11.XStringToKeysym.restype = ctypes.c_ulong
+    x11.XStringToKeysym.argtypes = [ctypes.c_char_p]
+    x11.XKeysymToKeycode.restype = ctypes.c_ubyte
+    x11.XKeysymToKeycode.argtypes = [ctypes.c_void_p, ctypes.c_ulong]
+    x11.XInternAtom.restype = ctypes.c_ulong
+    x11.XInternAtom.argtypes = [ctypes.c_void_p, ctypes.c_char_p, ctypes.c_int]
+    x11.XSendEvent.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_int, ctypes.c_long,
+                               ctypes.POINTER(_XEvent)]
     xtst.XTestFakeMotionEvent.argtypes = [ctypes.c_void_p, ctypes.c_int, ctypes.c_int,
                                           ctypes.c_int, ctypes.c_ulong]
     xtst.XTestFakeButtonEvent.argtypes = [ctypes.c_void_p, ctypes.c_uint, ctypes.c_int,
                                           ctypes.c_ulong]
+    xtst.XTestFakeKeyEvent.argtypes = [ctypes.c_void_p, ctypes.c_uint, ctypes.c_int,
+                                       ctypes.c_ulong]
+    return x11, xtst
+
+
+@contextlib.contextmanager
+def _display(display_name):
+    """A connection of our own to the X server: (Xlib, XTest, display)."""
+    x11, xtst = _libraries()
     display = x11.XOpenDisplay(display_name.encode())
     if not display:
         raise DriverError(f"cannot open display {display_name}")
     try:
+        yield x11, xtst, display
+    finally:
+        x11.XCloseDisplay(display)
+
+
+def _fake_clicks(display_name, points):
+    with _display(display_name) as (x11, xtst, display):
         for x, y in points:
             xtst.XTestFakeMotionEvent(display, -1, x, y, 0)
             xtst.XTestFakeButtonEvent(display, 1, 1, 0)
             xtst.XTestFakeButtonEvent(display, 1, 0, 0)
         x11.XSync(display, 0)
-    finally:
-        x11.XCloseDisplay(display)
 
 
 def _fake_keys(display_name, names):
-    x11 = ctypes.CDLL(ctypes.util.find_library("X11") or "libX11.so.6")
-    xtst = ctypes.CDLL(ctypes.util.find_library("Xtst") or "libXtst.so.6")
-    x11.XOpenDisplay.restype = ctypes.c_void_p
-    x11.XOpenDisplay.argtypes = [ctypes.c_char_p]
-    x11.XStringToKeysym.restype = ctypes.c_ulong
-    x11.XStringToKeysym.argtypes = [ctypes.c_char_p]
-    x11.XKeysymToKeycode.restype = ctypes.c_ubyte
-    x11.XKeysymToKeycode.argtypes = [ctypes.c_void_p, ctypes.c_ulong]
-    x11.XSync.argtypes = [ctypes.c_void_p, ctypes.c_int]
-    x11.XCloseDisplay.argtypes = [ctypes.c_void_p]
-    xtst.XTestFakeKeyEvent.argtypes = [ctypes.c_void_p, ctypes.c_uint, ctypes.c_int,
-                                       ctypes.c_ulong]
-    display = x11.XOpenDisplay(display_name.encode())
-    if not display:
-        raise DriverError(f"cannot open display {display_name}")
-    try:
+    with _display(display_name) as (x11, xtst, display):
         codes = []
         for name in names:
             code = x11.XKeysymToKeycode(display, x11.XStringToKeysym(name.encode()))
@@ -432,35 +441,22 @@ def _fake_keys(display_name, names):
             xtst.XTestFakeKeyEvent(display, code, 1, 0)
             xtst.XTestFakeKeyEvent(display, code, 0, 0)
         x11.XSync(display, 0)
-    finally:
-        x11.XCloseDisplay(display)
+
+
+class _ClientMessage(ctypes.Structure):
+    _fields_ = [("type", ctypes.c_int), ("serial", ctypes.c_ulong),
+                ("send_event", ctypes.c_int), ("display", ctypes.c_void_p),
+                ("window", ctypes.c_ulong), ("message_type", ctypes.c_ulong),
+                ("format", ctypes.c_int), ("data", ctypes.c_long * 5)]
+
+
+class _XEvent(ctypes.Union):
+    _fields_ = [("xclient", _ClientMessage), ("pad", ctypes.c_long * 24)]
 
 
 def _send_delete_window(display_name, window):
-    x11 = ctypes.CDLL(ctypes.util.find_library("X11") or "libX11.so.6")
-    x11.XOpenDisplay.restype = ctypes.c_void_p
-    x11.XOpenDisplay.argtypes = [ctypes.c_char_p]
-    x11.XInternAtom.restype = ctypes.c_ulong
-    x11.XInternAtom.argtypes = [ctypes.c_void_p, ctypes.c_char_p, ctypes.c_int]
-
-    class ClientMessage(ctypes.Structure):
-        _fields_ = [("type", ctypes.c_int), ("serial", ctypes.c_ulong),
-                    ("send_event", ctypes.c_int), ("display", ctypes.c_void_p),
-                    ("window", ctypes.c_ulong), ("message_type", ctypes.c_ulong),
-                    ("format", ctypes.c_int), ("data", ctypes.c_long * 5)]
-
-    class XEvent(ctypes.Union):
-        _fields_ = [("xclient", ClientMessage), ("pad", ctypes.c_long * 24)]
-
-    x11.XSendEvent.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_int, ctypes.c_long,
-                               ctypes.POINTER(XEvent)]
-    x11.XFlush.argtypes = [ctypes.c_void_p]
-    x11.XCloseDisplay.argtypes = [ctypes.c_void_p]
-    display = x11.XOpenDisplay(display_name.encode())
-    if not display:
-        raise DriverError(f"cannot open display {display_name}")
-    try:
-        event = XEvent()
+    with _display(display_name) as (x11, _, display):
+        event = _XEvent()
         event.xclient.type = 33  # ClientMessage
         event.xclient.window = window
         event.xclient.message_type = x11.XInternAtom(display, b"WM_PROTOCOLS", 0)
@@ -470,8 +466,6 @@ def _send_delete_window(display_name, window):
         if not x11.XSendEvent(display, window, 0, 0, ctypes.byref(event)):
             raise DriverError("XSendEvent refused the close request")
         x11.XFlush(display)
-    finally:
-        x11.XCloseDisplay(display)
 
 
 class Image:
