@@ -861,5 +861,29 @@ INSTANTIATE_TEST_SUITE_P(
                       ChangedMeanwhileRow{"Removed", true, removed}),
     test::RowName());
 
+// A log of several megabytes pasted into lurven.ini (read and changed in
+// buffers of huge pages) keeps every byte, before and after the keys.
+TEST(SettingsLargeFile, KeepsEveryByteAroundTheChangedKeys) {
+    std::string log;
+    for (int i = 0; log.size() < (std::size_t{5} << 20); ++i)
+        log += "line " + std::to_string(i) + " of a log pasted in\r\n";
+    const std::string head = "; my settings\r\n[FILES]\r\nFile1=/old\r\n";
+    const std::string ini = head + "File2=/two\r\n[LOG]\r\n" + log;
+    TempDir dir;
+    writeFile(dir.file("lurven.ini"), ini);
+    setTimesLongAgo(dir.file("lurven.ini"));
+    SettingsState state;
+    const SettingsSession session = LoadSettings(dir.path(), state);
+    ASSERT_EQ(state.file2, "/two");
+    state.file1 = "/a much longer new path";
+    state.dec = false;
+    SaveSettings(dir.path(), state, session);
+    EXPECT_TRUE(readFile(dir.file("lurven.ini")) ==
+                head.substr(0, head.size() - 6) + "/a much longer new path\r\nFile2=/two\r\n" +
+                    "FileRes=\r\n[LOG]\r\n" + log +
+                    "[ANY]\r\nYesASCII=1\r\nYesHEX=1\r\nYesDEC=0\r\nYesBIN=1\r\n"
+                    "[ANY1]\r\nYesDISP=1\r\nYesWINCyr=1\r\n");
+}
+
 }  // namespace
 }  // namespace kvirlon
