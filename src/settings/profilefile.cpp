@@ -2,13 +2,16 @@
 
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <time.h>
 #include <cerrno>
+#include <cstdint>
 #include <stdexcept>
 #include <utility>
 
 #include "atomicreplace.h"
 #include "filedescriptor.h"
 #include "firstline.h"
+#include "largetext.h"
 #include "profiletext.h"
 
 namespace kvirlon {
@@ -21,9 +24,30 @@ bool isBlank(char c) {
 
 enum class ReadResult { Read, Missing, OpenFailed, ReadFailed };
 
+ProfileFile::Stamp stampOf(const struct stat& st) {
+    constexpr std::int64_t kNano = 1000000000;
+    ProfileFile::Stamp stamp;
+    stamp.device = st.st_dev;
+    stamp.inode = st.st_ino;
+    stamp.size = st.st_size;
+    stamp.modified = st.st_mtim.tv_sec * kNano + st.st_mtim.tv_nsec;
+    stamp.changed = st.st_ctim.tv_sec * kNano + st.st_ctim.tv_nsec;
+    return stamp;
+}
+
+// A file changed less than two seconds ago may be changed again within the
+// same tick of the file system's clock, keeping its times: its stamp cannot
+// tell (a stamp that matches no file is used instead).
+bool recentlyModified(const struct stat& st) {
+    struct timespec now {};
+    ::clock_gettime(CLOCK_REALTIME, &now);
+    return st.st_mtim.tv_sec >= now.tv_sec - 2;
+}
+
 // O_NONBLOCK lets the open of a FIFO return at once instead of waiting for a
 // writer; anything but a regular file then counts as unreadable.
-ReadResult readFile(const std::string& path, std::string& out) {
+ReadResult readFile(const std::string& path, std::string& out,
+                    ProfileFile::Stamp* stamp = nullptr) {
     FileDescriptor fd = FileDescriptor::open(path, O_RDONLY | O_NONBLOCK);
     if (!fd.valid()) return errno == ENOENT ? ReadResult::Missing : ReadResult::OpenFailed;
     struct stat st {};
@@ -32,15 +56,21 @@ ReadResult readFile(const std::string& path, std::string& out) {
         errno = S_ISDIR(st.st_mode) ? EISDIR : SettingsError::kNotRegularFile;
         return ReadResult::OpenFailed;
     }
+    if (stamp) *stamp = recentlyModified(st) ? ProfileFile::Stamp{} : stampOf(st);
     // Straight into the string, without a pass through a buffer: the file
     // may be large (a log pasted in), and is read once.
     const auto size = static_cast<std::size_t>(st.st_size);
+    reserveLarge(out, size);
     out.resize(size);
     const ssize_t n = fd.readFully(out.data(), size);
     if (n < 0) return ReadResult::ReadFailed;
     out.resize(static_cast<std::size_t>(n));
-    // A file that grew since fstat: the rest too.
-    return fd.readAll(out) ? ReadResult::Read : ReadResult::ReadFailed;
+    // A file that grew since fstat: the rest too (and a stamp that can no
+    // longer match, since the file was being written).
+    const std::size_t before = out.size();
+    if (!fd.readAll(out)) return ReadResult::ReadFailed;
+    if (stamp && (out.size() != before || n != st.st_size)) *stamp = {};
+    return ReadResult::Read;
 }
 
 bool isValidName(std::string_view name, std::string_view forbidden) {
@@ -88,9 +118,9 @@ void ProfileFile::writeString(std::string_view section, std::string_view key,
     replace(text);
 }
 
-std::optional<std::string> ProfileFile::readContent() const {
-    std::string content;
-    switch (readFile(path_, content)) {
+std::optional<ProfileFile::Content> ProfileFile::readContent() const {
+    Content content;
+    switch (readFile(path_, content.bytes, &content.stamp)) {
         case ReadResult::Read:
             return content;
         case ReadResult::Missing:
@@ -101,6 +131,11 @@ std::optional<std::string> ProfileFile::readContent() const {
             break;
     }
     throw SettingsError(SettingsError::Failure::CannotOpen, path_, errno);
+}
+
+bool ProfileFile::hasStamp(const Stamp& stamp) const {
+    struct stat st {};
+    return ::stat(path_.c_str(), &st) == 0 && S_ISREG(st.st_mode) && stampOf(st) == stamp;
 }
 
 void ProfileFile::replace(const ProfileText& text) const {

@@ -36,6 +36,7 @@
 // A ProfileFile only holds the path; every call goes to the disk. Not safe
 // for concurrent writers (neither are the Windows profile functions).
 
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -81,11 +82,34 @@ public:
     // (nothing written) when a name is not valid.
     void writeString(std::string_view section, std::string_view key, std::string_view value);
 
+    // What tells one version of the file from another: the file itself
+    // (device and inode: an editor that saves by renaming makes a new one),
+    // its size and its modification and change times (a write in place).
+    struct Stamp {
+        std::uint64_t device = 0;
+        std::uint64_t inode = 0;
+        std::int64_t size = 0;
+        std::int64_t modified = 0;  // nanoseconds
+        std::int64_t changed = 0;   // nanoseconds
+        friend bool operator==(const Stamp&, const Stamp&) = default;
+    };
+    struct Content {
+        std::string bytes;
+        // Of the file the bytes were read from; one that matches no file when
+        // the file was modified in the last two seconds (a change within the
+        // same tick of the clock would keep its times) or grew while read.
+        Stamp stamp;
+    };
+
     // The whole content, read once, for a ProfileText; nothing when there is
     // no file. Throws SettingsError CannotOpen when it cannot be opened or
     // is not a regular file (a FIFO is never waited for), ReadError when
     // reading it fails.
-    std::optional<std::string> readContent() const;
+    std::optional<Content> readContent() const;
+    // True when the path (its links followed) names a regular file with
+    // this stamp, so that its content is still what was read with it; false
+    // when it differs, is missing or cannot be looked at. Never throws.
+    bool hasStamp(const Stamp& stamp) const;
     // Replaces the file by text.encode() in one step, as writeString does.
     // Throws SettingsError UnableToWrite.
     void replace(const ProfileText& text) const;

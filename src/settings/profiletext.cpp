@@ -7,6 +7,7 @@
 
 #include "cp1251.h"
 #include "firstline.h"
+#include "largetext.h"
 
 namespace kvirlon {
 
@@ -235,24 +236,29 @@ void ProfileText::set(std::string_view section, std::string_view key, std::strin
 }
 
 void ProfileText::setAll(const std::vector<Assignment>& assignments) {
+    if (std::optional<ProfileText> changed = withAll(assignments)) *this = std::move(*changed);
+}
+
+std::optional<ProfileText> ProfileText::withAll(const std::vector<Assignment>& assignments) const {
     std::vector<Name> names;
     for (const Assignment& a : assignments)
         names.push_back({fromBytes1251(a.section), fromBytes1251(a.key)});
     const std::vector<KeyPlace> places = findKeys(file_.text, names);
-    std::string& all = file_.text;
 
-    // Keys that are there get their value in place, from the last one in
-    // the text back to the first, so that the places before stay true; the
-    // rest of the text is not copied. (Of two assignments to one key the
-    // later counts.)
+    // Keys that are there get their value in place. (Of two assignments to
+    // one key the later counts.)
     struct Edit {
         std::size_t from;
         std::size_t length;
         std::string stored;
     };
     std::vector<Edit> edits;
+    bool missing = false;
     for (std::size_t i = 0; i < assignments.size(); ++i) {
-        if (!places[i].keyFound) continue;
+        if (!places[i].keyFound) {
+            missing = true;
+            continue;
+        }
         const std::size_t from = places[i].keyLine.begin + places[i].valueOffset;
         Edit edit{from, places[i].keyLine.end - from, storedValue(assignments[i].text)};
         const auto same =
@@ -262,11 +268,31 @@ void ProfileText::setAll(const std::vector<Assignment>& assignments) {
         else
             edits.push_back(std::move(edit));
     }
+    std::erase_if(
+        edits, [&](const Edit& e) { return file_.text.compare(e.from, e.length, e.stored) == 0; });
+    if (edits.empty() && !missing) return std::nullopt;
+
+    // The text with the edits, copied once, from the first edit in the text
+    // to the last (the text may be a large file).
     std::sort(edits.begin(), edits.end(),
-              [](const Edit& a, const Edit& b) { return a.from > b.from; });
-    for (const Edit& edit : edits)
-        if (all.compare(edit.from, edit.length, edit.stored) != 0)
-            all.replace(edit.from, edit.length, edit.stored);
+              [](const Edit& a, const Edit& b) { return a.from < b.from; });
+    ProfileText out;
+    out.file_.form = file_.form;
+    out.file_.oddByte = file_.oddByte;
+    std::string& all = out.file_.text;
+    std::size_t size = file_.text.size();
+    for (const Edit& edit : edits) size = size - edit.length + edit.stored.size();
+    for (std::size_t i = 0; i < assignments.size(); ++i)  // room for the lines added below
+        if (!places[i].keyFound)
+            size += names[i].section.size() + names[i].key.size() + assignments[i].text.size() + 12;
+    reserveLarge(all, size);
+    std::size_t copied = 0;
+    for (const Edit& edit : edits) {
+        all.append(file_.text, copied, edit.from - copied);
+        all += edit.stored;
+        copied = edit.from + edit.length;
+    }
+    all.append(file_.text, copied);
 
     // Missing keys are added one by one, in order, each after what the ones
     // before it added (rare: a new file, or a key an editor removed).
@@ -288,6 +314,7 @@ void ProfileText::setAll(const std::vector<Assignment>& assignments) {
         if (!all.empty() && all.back() != '\r' && all.back() != '\n') all += "\r\n";
         all += '[' + names[i].section + "]\r\n" + keyLine;
     }
+    return out;
 }
 
 }  // namespace kvirlon

@@ -53,6 +53,9 @@ public:
         std::string_view text;
     };
     void setAll(const std::vector<Assignment>& assignments);
+    // The text that setAll would leave, made without changing this one, in
+    // one copy of the text; nothing when the assignments change nothing.
+    std::optional<ProfileText> withAll(const std::vector<Assignment>& assignments) const;
 
     // The whole content in the file's form.
     std::string encode() const { return file_.encode(); }

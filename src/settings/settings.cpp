@@ -2,6 +2,7 @@
 
 #include <sys/stat.h>
 #include <cerrno>
+#include <memory>
 #include <optional>
 #include <string_view>
 #include <utility>
@@ -91,6 +92,11 @@ bool isBlank(char c) {
 
 }  // namespace
 
+struct SettingsFileCopy {
+    ProfileText text;
+    ProfileFile::Stamp stamp;
+};
+
 std::string settingsPath(const std::string& dir, const char* name) {
     if (dir.empty() || dir.back() == '/') return dir + name;
     return dir + '/' + name;
@@ -141,7 +147,7 @@ SettingsSession LoadSettings(const std::string& dir, SettingsState& out) {
         }
     }
 
-    std::optional<std::string> content;
+    std::optional<ProfileFile::Content> content;
     try {
         content = ProfileFile(iniPath).readContent();
     } catch (const SettingsError& e) {
@@ -149,7 +155,11 @@ SettingsSession LoadSettings(const std::string& dir, SettingsState& out) {
         session.failures.push_back(e);
     }
     if (session.keepSettings) return session;
-    const ProfileText ini(content ? std::move(*content) : std::string());
+    static const ProfileText kNoFile;
+    if (content)
+        session.settingsCopy = std::make_shared<const SettingsFileCopy>(
+            SettingsFileCopy{ProfileText(std::move(content->bytes)), content->stamp});
+    const ProfileText& ini = content ? session.settingsCopy->text : kNoFile;
     std::vector<std::pair<std::string_view, std::string_view>> names;
     for (const TextKey& k : kTextKeys) names.emplace_back("FILES", k.key);
     for (const CheckKey& k : kCheckKeys) names.emplace_back(k.section, k.key);
@@ -171,13 +181,18 @@ void SaveSettings(const std::string& dir, SettingsState& state, const SettingsSe
 
     if (!session.keepSettings) {
         const ProfileFile file(settingsPath(dir, kSettingsName));
-        std::optional<std::string> content;
-        try {
-            content = file.readContent();
-        } catch (const SettingsError& e) {
-            throw SettingsError(SettingsError::Failure::UnableToWrite, file.path(), e.error());
+        const SettingsFileCopy* copy = session.settingsCopy.get();
+        std::optional<ProfileText> reread;
+        if (!copy || !file.hasStamp(copy->stamp)) {
+            std::optional<ProfileFile::Content> content;
+            try {
+                content = file.readContent();
+            } catch (const SettingsError& e) {
+                throw SettingsError(SettingsError::Failure::UnableToWrite, file.path(), e.error());
+            }
+            reread.emplace(content ? std::move(content->bytes) : std::string());
         }
-        ProfileText ini(content ? std::move(*content) : std::string());
+        const ProfileText& ini = reread ? *reread : copy->text;
         std::vector<std::string> texts;
         for (const TextKey& k : kTextKeys) {
             const std::string& text = state.*k.field;
@@ -188,8 +203,8 @@ void SaveSettings(const std::string& dir, SettingsState& state, const SettingsSe
             assignments.push_back({"FILES", kTextKeys[i].key, texts[i]});
         for (const CheckKey& k : kCheckKeys)
             assignments.push_back({k.section, k.key, state.*k.field ? "1" : "0"});
-        ini.setAll(assignments);
-        file.replace(ini);
+        const std::optional<ProfileText> changed = ini.withAll(assignments);
+        file.replace(changed ? *changed : ini);
     }
 
     cutHistory(state.history1);

@@ -11,6 +11,7 @@
 // or item containing a line break is stored cut at its first CR, LF or NUL.
 
 #include <cstddef>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -41,9 +42,14 @@ inline constexpr std::size_t kHistoryLimit = 50;
 // ends in one; that joined path is the one named in error texts.
 std::string settingsPath(const std::string& dir, const char* name);
 
+// "lurven.ini" as the start read it (settings.cpp).
+struct SettingsFileCopy;
+
 // What the start learnt about the three files, for the saves of the same
 // session: which files could not be read (they are never written, so that
-// nothing the user saved is lost), and the form each list file was in.
+// nothing the user saved is lost), the form each list file was in, and the
+// content of "lurven.ini" (so that a save need not read the file again
+// while no one else has changed it; copies of a session share it).
 struct SettingsSession {
     bool keepSettings = false;  // "lurven.ini" could not be read
     bool keepHistory1 = false;  // "Files1.ini" could not be read
@@ -52,6 +58,7 @@ struct SettingsSession {
     FileText::Form history2Form = FileText::Form::Plain;
     // The load failures, in the order of the steps (CannotOpen or ReadError).
     std::vector<SettingsError> failures;
+    std::shared_ptr<const SettingsFileCopy> settingsCopy;  // none when missing or unread
 };
 
 // Fills `out` from the files in `dir`, reading each file once, in this order:
@@ -71,10 +78,12 @@ struct SettingsSession {
 // be kept, and its SettingsError in `failures`. Never throws SettingsError.
 SettingsSession LoadSettings(const std::string& dir, SettingsState& out);
 
-// Writes `state` to the files in `dir`, each file read (lurven.ini only, to
-// keep its other lines) and replaced once (AtomicReplace), in this order:
+// Writes `state` to the files in `dir`, each file replaced once
+// (AtomicReplace), in this order:
 //   0. the folder `dir` is created (mode 0700) if it is not there;
-//   1. "lurven.ini": File1, File2, FileRes in FILES, then YesASCII, YesHEX,
+//   1. "lurven.ini" (its other lines kept: taken from `session` while the
+//      file still has the stamp it was read with, else read again now):
+//      File1, File2, FileRes in FILES, then YesASCII, YesHEX,
 //      YesDEC, YesBIN in ANY, YesDISP, YesWINCyr in ANY1, "1" for ticked
 //      and "0" for unticked; a plain file gets StoredText, a Unicode one
 //      the texts themselves, in its form;

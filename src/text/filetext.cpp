@@ -72,7 +72,8 @@ FileText FileText::decode(std::string content) {
     FileText file;
     if (content.starts_with(kUtf8Bom)) {
         file.form = Form::Utf8;
-        file.text = content.substr(kUtf8Bom.size());
+        file.text = std::move(content);  // not copied: the file may be large
+        file.text.erase(0, kUtf8Bom.size());
     } else if (content.starts_with(kUtf16LeBom)) {
         file.form = Form::Utf16Le;
         decodeUtf16(content, false, file);

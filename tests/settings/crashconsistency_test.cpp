@@ -5,19 +5,28 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sched.h>
+#include <sys/mount.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <cerrno>
+#include <cstring>
 #include <filesystem>
 #include <string>
 #include <vector>
 
 #include "atomicreplace.h"
+#include "filedescriptor.h"
+#include "ordinaryuser.h"
+#include "rowname.h"
 #include "settings.h"
 #include "tempdir.h"
 
 namespace kvirlon {
 namespace {
 
+using test::PrintTo;
 using test::readFile;
 using test::TempDir;
 using test::writeFile;
@@ -115,6 +124,106 @@ TEST(SettingsCrashConsistency, EveryFileIsOldOrNewAfterAKillAtEveryWriteStep) {
     // Seven steps for each of the three files.
     EXPECT_EQ(killed, 21);
 }
+
+// The close on a full disk. The settings folder is a real file system of
+// 64 KiB (tmpfs), mounted in a child of its own mount namespace so that
+// nothing outside the test sees it, filled up to a few free pages before
+// the close; the save that no longer fits fails with ENOSPC, names its
+// file, and every file holds its old content (no temporary left). Where the
+// child may not mount (a container without CAP_SYS_ADMIN, or no tmpfs), the
+// same case runs on the test's own folder with the failure made by the
+// fault hook at the write step of that file, and the test's name of the
+// disk in the result shows which way it ran; the assertions are the same.
+struct FullDiskRow {
+    const char* name;
+    int freePages;            // left free by the filler before the close
+    std::size_t newItems;     // history1 of the close: 50 long items need two pages
+    const char* failingFile;  // the file whose save no longer fits
+    SettingsError::Failure failure;
+};
+
+class SettingsFullDisk : public ::testing::TestWithParam<FullDiskRow> {};
+
+// Mounts a tmpfs of 64 KiB on `dir` in a mount namespace of this process
+// alone; false (errno set) when that is not permitted here.
+bool mountSmallTmpfs(const std::string& dir) {
+    return ::unshare(CLONE_NEWNS) == 0 &&
+           ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) == 0 &&
+           ::mount("tmpfs", dir.c_str(), "tmpfs", 0, "size=64k,mode=0700") == 0;
+}
+
+// Fills the file system of `dir` and frees `freePages` pages of 4 KiB again.
+void fillLeaving(const std::string& dir, int freePages) {
+    const std::string filler = dir + "/filler";
+    FileDescriptor fd = FileDescriptor::open(filler, O_WRONLY | O_CREAT, 0600);
+    ASSERT_TRUE(fd.valid());
+    const std::string page(4096, 'x');
+    off_t size = 0;
+    while (fd.writeAll(page)) size += 4096;
+    ASSERT_EQ(errno, ENOSPC);
+    ASSERT_GE(size, 4096 * freePages);
+    ASSERT_EQ(::ftruncate(fd.get(), size - 4096 * freePages), 0);
+}
+
+TEST_P(SettingsFullDisk, KeepsEveryOldFileAndNamesTheOneThatDidNotFit) {
+    const FullDiskRow& row = GetParam();
+    TempDir dir;
+    const std::string outcome = test::runInChild(
+        [&]() -> std::string {
+            std::string disk = "tmpfs";
+            if (!mountSmallTmpfs(dir.path())) {
+                disk = std::string("fault hook (mount: ") + std::strerror(errno) + ")";
+                const std::string failing = dir.file(row.failingFile);
+                AtomicReplace::setFaultHook(
+                    [failing](AtomicReplace::Step step, const std::string& target) {
+                        return step == AtomicReplace::Step::Write && target == failing ? ENOSPC : 0;
+                    });
+            }
+            writeOldFiles(dir);
+            std::vector<std::string> before;
+            for (const char* name : kNames) before.push_back(readFile(dir.file(name)));
+            SettingsState state;
+            const SettingsSession session = LoadSettings(dir.path(), state);
+            if (disk == "tmpfs") fillLeaving(dir.path(), row.freePages);
+            state = newState();
+            for (std::size_t i = state.history1.size(); i < row.newItems; ++i)
+                state.history1.push_back("/new/" + std::string(80, 'a') + std::to_string(i));
+            std::string problems;
+            try {
+                SaveSettings(dir.path(), state, session);
+                problems += " the save did not fail;";
+            } catch (const SettingsError& e) {
+                if (e.failure() != row.failure || e.error() != ENOSPC ||
+                    e.path() != dir.file(row.failingFile))
+                    problems += std::string(" failed with: ") + e.what() + ";";
+            }
+            // The files before the failing one are saved, it and the ones
+            // after it keep their old content.
+            bool reached = false;
+            for (std::size_t i = 0; i < std::size(kNames); ++i) {
+                reached = reached || std::string(kNames[i]) == row.failingFile;
+                const std::string content = readFile(dir.file(kNames[i]));
+                if (reached ? content != before[i] : content == before[i])
+                    problems += std::string(" ") + kNames[i] + " holds: " + content + ";";
+            }
+            for (const auto& entry : std::filesystem::directory_iterator(dir.path()))
+                if (entry.path().filename().string().ends_with(".tmp"))
+                    problems += " left " + entry.path().filename().string() + ";";
+            return disk + problems;
+        },
+        test::ChildOptions{.ordinaryUser = false});
+    RecordProperty("disk", outcome.starts_with("tmpfs") ? "tmpfs" : "fault hook");
+    const bool hookRanClean = outcome.starts_with("fault hook (mount: ") &&
+                              outcome.ends_with(")") && outcome.find(';') == std::string::npos;
+    EXPECT_TRUE(outcome == "tmpfs" || hookRanClean) << outcome;
+}
+
+INSTANTIATE_TEST_SUITE_P(Rows, SettingsFullDisk,
+                         ::testing::Values(FullDiskRow{"SettingsFileDoesNotFit", 0, 2, "lurven.ini",
+                                                       SettingsError::Failure::UnableToWrite},
+                                           FullDiskRow{"ListFileDoesNotFit", 1, 50, "Files1.ini",
+                                                       SettingsError::Failure::WriteError}),
+                         test::RowName());
 
 }  // namespace
 }  // namespace kvirlon

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -42,6 +43,20 @@ TEST_P(ProfileTextBatch, SetAllEqualsSettingOneByOneAndValuesEqualsValue) {
     ASSERT_EQ(values.size(), names.size());
     for (std::size_t i = 0; i < names.size(); ++i)
         EXPECT_EQ(values[i], read.value(names[i].first, names[i].second)) << names[i].second;
+}
+
+// withAll makes the changed text as a copy (the save writes it while the
+// text read at the start stays as read); once made, the same assignments
+// change nothing.
+TEST_P(ProfileTextBatch, WithAllLeavesTheTextAsReadAndASecondTimeChangesNothing) {
+    ProfileText one(GetParam().content);
+    for (const auto& a : kAssignments) one.set(a.section, a.key, a.text);
+    const ProfileText read(GetParam().content);
+    const std::optional<ProfileText> changed = read.withAll(kAssignments);
+    ASSERT_TRUE(changed);
+    EXPECT_EQ(changed->encode(), one.encode());
+    EXPECT_EQ(read.encode(), GetParam().content);
+    EXPECT_FALSE(changed->withAll(kAssignments));
 }
 
 INSTANTIATE_TEST_SUITE_P(

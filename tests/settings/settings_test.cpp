@@ -4,10 +4,13 @@
 
 #include "rowname.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 #include <algorithm>
 #include <cerrno>
 #include <filesystem>
+#include <fstream>
 
 #include "ordinaryuser.h"
 #include "tempdir.h"
@@ -15,6 +18,7 @@
 namespace kvirlon {
 namespace {
 
+using test::PrintTo;
 using test::readFile;
 using test::TempDir;
 using test::writeFile;
@@ -780,6 +784,105 @@ TEST(SettingsSave, AFolderThatVanishedIsMadeAgain) {
 TEST(SettingsPath, JoinsWithOneSlash) {
     EXPECT_EQ(settingsPath("/opt/kvirlon", "lurven.ini"), "/opt/kvirlon/lurven.ini");
     EXPECT_EQ(settingsPath("/opt/kvirlon/", "lurven.ini"), "/opt/kvirlon/lurven.ini");
+}
+
+// The close takes lurven.ini from what the start read while no other
+// program has changed the file since, and reads it again when one has (in
+// place, by renaming a new file over it, or by removing it): either way the
+// save gives what a save reading the file at the close gives.
+struct ChangedMeanwhileRow {
+    const char* name;
+    bool savedLongAgo;  // the file's times can tell a later change
+    void (*change)(const std::string& path);
+};
+
+void setTimesLongAgo(const std::string& path) {
+    const struct timespec times[2] = {{1577836800, 0}, {1577836800, 0}};  // 2020-01-01
+    ASSERT_EQ(::utimensat(AT_FDCWD, path.c_str(), times, 0), 0);
+}
+
+class SettingsChangedMeanwhile : public ::testing::TestWithParam<ChangedMeanwhileRow> {};
+
+TEST_P(SettingsChangedMeanwhile, TheSaveKeepsWhatIsOnTheDiskNow) {
+    const ChangedMeanwhileRow& row = GetParam();
+    const std::string ini =
+        "; my note\r\n[FILES]\r\nFile1=/old\r\nFile2=/two\r\n[LOG]\r\nsome pasted line\r\n";
+    TempDir dir;
+    writeFile(dir.file("lurven.ini"), ini);
+    if (row.savedLongAgo) setTimesLongAgo(dir.file("lurven.ini"));
+    SettingsState state;
+    const SettingsSession session = LoadSettings(dir.path(), state);
+    ASSERT_EQ(state.file1, "/old");
+    row.change(dir.file("lurven.ini"));
+    state.file1 = "/new";
+
+    // The same save from a fresh start on the file as it is now.
+    TempDir reference;
+    if (std::filesystem::exists(dir.file("lurven.ini")))
+        writeFile(reference.file("lurven.ini"), readFile(dir.file("lurven.ini")));
+    SettingsState referenceState = state;
+    SaveSettings(reference.path(), referenceState);
+
+    SaveSettings(dir.path(), state, session);
+    const std::string saved = readFile(dir.file("lurven.ini"));
+    EXPECT_EQ(saved, readFile(reference.file("lurven.ini")));
+    EXPECT_NE(saved.find("File1=/new\r\nFile2=/two\r\n"), std::string::npos) << saved;
+}
+
+void untouched(const std::string&) {}
+
+void noteChangedInPlace(const std::string& path) {  // same size, same file
+    std::fstream file(path, std::ios::in | std::ios::out | std::ios::binary);
+    file.seekp(2);
+    file.write("MY", 2);
+}
+
+void replacedByRename(const std::string& path) {
+    writeFile(path + ".new", "; another program's\r\n[FILES]\r\nFile1=/old\r\n");
+    ASSERT_EQ(::rename((path + ".new").c_str(), path.c_str()), 0);
+}
+
+void lineAppended(const std::string& path) {
+    std::ofstream(path, std::ios::app | std::ios::binary) << "added=1\r\n";
+}
+
+void removed(const std::string& path) {
+    ASSERT_EQ(::unlink(path.c_str()), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Rows, SettingsChangedMeanwhile,
+    ::testing::Values(ChangedMeanwhileRow{"UntouchedOldFile", true, untouched},
+                      ChangedMeanwhileRow{"UntouchedNewFile", false, untouched},
+                      ChangedMeanwhileRow{"ChangedInPlace", true, noteChangedInPlace},
+                      ChangedMeanwhileRow{"ChangedInPlaceAtOnce", false, noteChangedInPlace},
+                      ChangedMeanwhileRow{"ReplacedByRename", true, replacedByRename},
+                      ChangedMeanwhileRow{"LineAppended", true, lineAppended},
+                      ChangedMeanwhileRow{"Removed", true, removed}),
+    test::RowName());
+
+// A log of several megabytes pasted into lurven.ini (read and changed in
+// buffers of huge pages) keeps every byte, before and after the keys.
+TEST(SettingsLargeFile, KeepsEveryByteAroundTheChangedKeys) {
+    std::string log;
+    for (int i = 0; log.size() < (std::size_t{5} << 20); ++i)
+        log += "line " + std::to_string(i) + " of a log pasted in\r\n";
+    const std::string head = "; my settings\r\n[FILES]\r\nFile1=/old\r\n";
+    const std::string ini = head + "File2=/two\r\n[LOG]\r\n" + log;
+    TempDir dir;
+    writeFile(dir.file("lurven.ini"), ini);
+    setTimesLongAgo(dir.file("lurven.ini"));
+    SettingsState state;
+    const SettingsSession session = LoadSettings(dir.path(), state);
+    ASSERT_EQ(state.file2, "/two");
+    state.file1 = "/a much longer new path";
+    state.dec = false;
+    SaveSettings(dir.path(), state, session);
+    EXPECT_TRUE(readFile(dir.file("lurven.ini")) ==
+                head.substr(0, head.size() - 6) + "/a much longer new path\r\nFile2=/two\r\n" +
+                    "FileRes=\r\n[LOG]\r\n" + log +
+                    "[ANY]\r\nYesASCII=1\r\nYesHEX=1\r\nYesDEC=0\r\nYesBIN=1\r\n"
+                    "[ANY1]\r\nYesDISP=1\r\nYesWINCyr=1\r\n");
 }
 
 }  // namespace
