@@ -1040,11 +1040,11 @@ TerminalRun runOnTerminal(const std::vector<std::string>& args, unsigned short c
     return result;
 }
 
-// The progress lines drawn, in order: the texts between "\r" and "\033[K".
+// The progress lines drawn, in order: the texts between "\r" and "\033[J".
 std::vector<std::string> progressLines(const std::string& tty) {
     std::vector<std::string> lines;
     for (std::size_t p = tty.find('\r'); p != std::string::npos; p = tty.find('\r', p + 1)) {
-        const std::size_t end = tty.find("\033[K", p);
+        const std::size_t end = tty.find("\033[J", p);
         if (end == std::string::npos) break;
         if (end > p + 1 && tty.find('\r', p + 1) >= end)
             lines.push_back(tty.substr(p + 1, end - p - 1));
@@ -1070,7 +1070,7 @@ TEST_P(TerminalWidthTest, ProgressLineFitsAndIsClearedBeforeMessages) {
     for (const std::string& line : lines) EXPECT_LT(line.size(), GetParam().cols) << line;
     EXPECT_EQ(lines.front().back(), '%');
     // The summary comes on a line of its own, after the progress line went.
-    EXPECT_NE(t.tty.find("\r\033[Kkvirlon-cli: 8388608 differing bytes in 8388608 bytes "
+    EXPECT_NE(t.tty.find("\r\033[Jkvirlon-cli: 8388608 differing bytes in 8388608 bytes "
                          "compared"),
               std::string::npos)
         << t.tty;
@@ -1094,7 +1094,7 @@ TEST(TerminalTest, ProgressLineFollowsAResize) {
             ::close(pipeFds[1]);
             // Let the run go on until it has drawn a line at the first width.
             char buf[65536];
-            while (ttySoFar().find("%\033[K") == std::string::npos)
+            while (ttySoFar().find("%\033[J") == std::string::npos)
                 if (::read(pipeFds[0], buf, sizeof buf) <= 0) break;
             struct winsize ws {};
             ws.ws_col = 30;
