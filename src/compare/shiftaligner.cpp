@@ -446,12 +446,15 @@ void ShiftAligner::divergedRun(std::vector<ShiftEvent>& out) {
 bool ShiftAligner::tail(std::vector<ShiftEvent>& out) {
     Side& A = side_[0];
     Side& B = side_[1];
-    const bool aOut = A.ended && A.pos == A.end();
-    Side& longer = aOut ? B : A;
+    // Which input is the longer one is decided once: moving its position
+    // to the end of its bytes below must not make it look used up.
     if (!inTail_) {
         inTail_ = true;
-        tailFrom_ = longer.pos;
+        tailOf2_ = A.ended && A.pos == A.end();
+        tailFrom_ = (tailOf2_ ? B : A).pos;
     }
+    const bool aOut = tailOf2_;
+    Side& longer = aOut ? B : A;
     longer.pos = longer.end();  // its bytes are only counted from here on
     if (!longer.ended) return false;
     const std::uint64_t length = longer.end() - tailFrom_;
