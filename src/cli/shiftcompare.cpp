@@ -85,11 +85,13 @@ private:
     // ends the run as a signal breaking off the read would.
     void skip(Side& in) {
         if (!in.stream) return;
-        std::vector<char> drop(std::min<std::uint64_t>(block_, std::max<std::uint64_t>(in.skip, 1)));
+        std::vector<char> drop(
+            std::min<std::uint64_t>(block_, std::max<std::uint64_t>(in.skip, 1)));
         for (std::uint64_t done = 0; done < in.skip;) {
             if (p_.stopRequested())
                 throw IoError::fromErrno(EINTR, in.file.which(), in.file.path());
-            const auto want = static_cast<std::size_t>(std::min<std::uint64_t>(drop.size(), in.skip - done));
+            const auto want =
+                static_cast<std::size_t>(std::min<std::uint64_t>(drop.size(), in.skip - done));
             const std::size_t got = in.file.readSome(drop.data(), want);
             if (got == 0) {
                 in.ended = true;
@@ -137,10 +139,12 @@ private:
             if (mirror_)
                 feedMirror();
             else {
-                feed(in1_, aligner_.space1(), [this](std::size_t n) { aligner_.filled1(n); },
-                     [this] { aligner_.end1(); });
-                feed(in2_, aligner_.space2(), [this](std::size_t n) { aligner_.filled2(n); },
-                     [this] { aligner_.end2(); });
+                feed(
+                    in1_, aligner_.space1(), [this](std::size_t n) { aligner_.filled1(n); },
+                    [this] { aligner_.end1(); });
+                feed(
+                    in2_, aligner_.space2(), [this](std::size_t n) { aligner_.filled2(n); },
+                    [this] { aligner_.end2(); });
             }
             aligner_.run(events);
             for (const ShiftEvent& e : events) write(e);
@@ -201,8 +205,8 @@ private:
         summary_.read2 = mirror_ ? in1_.next : in2_.next;
         if (in1_.stream || in2_.stream) return p_.bytes(summary_.read1);
         const std::uint64_t total = in1_.stated + in2_.stated;
-        const std::uint64_t read = std::min(summary_.read1, in1_.stated) +
-                                   std::min(summary_.read2, in2_.stated);
+        const std::uint64_t read =
+            std::min(summary_.read1, in1_.stated) + std::min(summary_.read2, in2_.stated);
         p_.percent(total == 0 ? 100
                               : static_cast<int>(static_cast<double>(read) * 100.0 /
                                                  static_cast<double>(total)));

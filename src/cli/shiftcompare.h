@@ -59,10 +59,10 @@ struct ShiftProgress {
 
 struct ShiftSummary {
     bool aborted = false;
-    std::uint64_t lines = 0;          // event lines written
-    std::uint64_t substituted = 0;    // substitution lines
-    std::uint64_t inserted = 0;       // bytes of file 2 in insertion lines
-    std::uint64_t deleted = 0;        // bytes of file 1 in deletion lines
+    std::uint64_t lines = 0;             // event lines written
+    std::uint64_t substituted = 0;       // substitution lines
+    std::uint64_t inserted = 0;          // bytes of file 2 in insertion lines
+    std::uint64_t deleted = 0;           // bytes of file 1 in deletion lines
     std::uint64_t read1 = 0, read2 = 0;  // bytes read after the skips
 };
 

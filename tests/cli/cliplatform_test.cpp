@@ -912,6 +912,44 @@ TEST_P(StopSignalTest, EndsAWaitForASilentStream) {
     EXPECT_EQ(inputs.changed(), "");
 }
 
+// The same with --shifts, file 1 a stream that sent the start of file 2
+// with a substituted byte, then fell silent: the run ends as in the default
+// mode, its report closed with the shift report's rule line. (A difference
+// is decided once the bound and a few hundred bytes more have come.)
+TEST_P(StopSignalTest, EndsAShiftAwareWaitForASilentStream) {
+    TempDir dir;
+    Snapshot inputs;
+    const std::string two(4096, 'z');
+    inputs.add(dir.write("two", two));
+    int input[2];
+    ASSERT_EQ(::pipe2(input, O_CLOEXEC), 0);
+    const std::string sent = std::string(100, 'z') + "Q" + std::string(1000, 'z');
+    ASSERT_EQ(::write(input[1], sent.data(), sent.size()), static_cast<ssize_t>(sent.size()));
+    const int out = ::open("/dev/null", O_WRONLY | O_CLOEXEC);
+    const int err =
+        ::open(dir.file("stderr").c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    const pid_t pid = test::startCli({{"--shifts=64", "--no-ascii", "--no-dec", "--no-bin", "-",
+                                       dir.file("two"), dir.file("r")}},
+                                     out, err, input[0]);
+    ::close(out);
+    ::close(err);
+    ::close(input[0]);
+    ASSERT_GT(pid, 0);
+    int status = 0;
+    const bool ended = signalWhileWaiting(pid, GetParam().signal, status);
+    ::close(input[1]);
+    ASSERT_TRUE(ended) << "the program still waits for the stream";
+    EXPECT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 128 + GetParam().signal);
+    const std::string rule = std::string(30, '-') + "\r\n";
+    EXPECT_EQ(readFile(dir.file("r")),
+              "N\xE1\xE0\xE9\xF2\xE0| HEX | : | HEX |N\xE1\xE0\xE9\xF2\xE0|\r\n" + rule +
+                  "   100|   51    |   7A    100|\r\n" + rule);
+    EXPECT_EQ(readFile(dir.file("stderr")),
+              "kvirlon-cli: interrupted: 1 substituted, 0 inserted, 0 deleted bytes so far\n");
+    EXPECT_EQ(inputs.changed(), "");
+}
+
 // The same while -i passes over the start of that silent stream: the
 // report was not begun, so the old one stays as it was, and a line says so.
 TEST_P(StopSignalTest, EndsASkipOfASilentStream) {
