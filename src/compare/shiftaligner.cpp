@@ -400,6 +400,11 @@ void ShiftAligner::divergedRun(std::vector<ShiftEvent>& out) {
     // both inputs hold more than the lookahead no step needs the checks of
     // the ends, and each step hashes one new window of each input and looks
     // at most at one new anchor of each.
+    //
+    // The offsets and the hashes at the fronts are kept in locals (rolled one
+    // byte a step), so that stores of events do not make the loop read them
+    // again; the members are written before each call that reads them and
+    // at the end.
     Side& A = side_[0];
     Side& B = side_[1];
     if (A.ended || B.ended) return;
@@ -407,39 +412,81 @@ void ShiftAligner::divergedRun(std::vector<ShiftEvent>& out) {
     if (availA <= lookahead_ || availB <= lookahead_) return;
     const std::uint64_t steps = std::min(availA, availB) - lookahead_;
     const std::uint64_t ahead = kAnchorZone + bound_;
-    // Room for one substitution a step, written in place and cut back at
-    // the end.
-    const std::size_t first = out.size();
-    out.resize(first + steps);
-    ShiftEvent* next = out.data() + first;
-    const auto hashOne = [this](Side& s) {
-        const std::uint64_t f = s.front;
-        const std::uint64_t h =
-            (s.ring[(f - 1) & ringMask_] - kTop * s.at(f - 1)) * kBase + s.at(f + kWindow - 1);
-        s.ring[f & ringMask_] = h;
-        if (sampled(mix(h))) insert(s, h, f);
-        s.front = f + 1;
+    std::uint64_t i = A.pos, j = B.pos;
+    std::uint64_t fa = A.front, fb = B.front;
+    if (fa != i + ahead || fb != j + ahead) return;  // not in the steady state
+    // Room for one substitution a step, reserved once.
+    out.reserve(out.size() + static_cast<std::size_t>(steps));
+
+    const std::uint64_t mask = ringMask_;
+    const std::uint8_t* const pa = A.buf.get();
+    const std::uint8_t* const pb = B.buf.get();
+    const std::uint64_t baseA = A.base, baseB = B.base;
+    std::uint64_t* const ringA = A.ring.get();
+    std::uint64_t* const ringB = B.ring.get();
+    const auto a = [pa, baseA](std::uint64_t off) { return pa[off - baseA]; };
+    const auto b = [pb, baseB](std::uint64_t off) { return pb[off - baseB]; };
+    const auto roll = [](std::uint64_t h, std::uint8_t leaving, std::uint8_t entering) {
+        return (h - kTop * leaving) * kBase + entering;
     };
-    for (std::uint64_t k = 0; k < steps; ++k) {
-        const std::uint64_t i = A.pos, j = B.pos;
-        if (A.front != i + ahead || B.front != j + ahead) break;  // not in the steady state
-        hashOne(A);
-        hashOne(B);
-        work_.windowsHashed += 2;
-        if (A.ring[i & ringMask_] == B.ring[j & ringMask_] && matchAt(i, j)) {
-            state_ = State::InStep;
-            break;
+    std::uint64_t hfa = ringA[(fa - 1) & mask], hfb = ringB[(fb - 1) & mask];
+    constexpr std::uint64_t kZone = kAnchorZone - 1;
+    const bool zoneA = zone_[0] == i + kZone, zoneB = zone_[1] == j + kZone;
+    const auto sync = [&] {
+        A.pos = i;
+        B.pos = j;
+        A.front = fa;
+        B.front = fb;
+    };
+
+    std::uint64_t k = 0;
+    for (; k < steps; ++k) {
+        hfa = roll(hfa, a(fa - 1), a(fa + kWindow - 1));
+        ringA[fa & mask] = hfa;
+        hfb = roll(hfb, b(fb - 1), b(fb + kWindow - 1));
+        ringB[fb & mask] = hfb;
+        if (sampled(mix(hfa))) {
+            sync();
+            insert(A, hfa, fa);
         }
-        if (zone_[0] == i + kAnchorZone - 1) anchor1(zone_[0]++);
-        if (!pending_.has && zone_[1] == j + kAnchorZone - 1) anchor2(zone_[1]++);
+        if (sampled(mix(hfb))) {
+            sync();
+            insert(B, hfb, fb);
+        }
+        ++fa;
+        ++fb;
+        if (ringA[i & mask] == ringB[j & mask]) {
+            sync();
+            if (matchAt(i, j)) {
+                state_ = State::InStep;
+                break;
+            }
+        }
+        // An anchor is looked up only for a sampled window (the same test
+        // anchor1/anchor2 make first, taken here to spare the call).
+        if (zoneA) {
+            if (sampled(mix(ringA[(i + kZone) & mask]))) {
+                sync();
+                anchor1(i + kZone);
+            }
+            zone_[0] = i + kZone + 1;
+        }
+        if (!pending_.has && zoneB) {
+            if (sampled(mix(ringB[(j + kZone) & mask]))) {
+                sync();
+                anchor2(j + kZone);
+            }
+            zone_[1] = j + kZone + 1;
+        }
         if (pending_.has) break;
-        const std::uint8_t b1 = A.at(i), b2 = B.at(j);
-        ++work_.bytesCompared;
-        if (b1 != b2) *next++ = {ShiftEvent::Kind::Substitution, b1, b2, i, j, 1};
-        A.pos = i + 1;
-        B.pos = j + 1;
+        const std::uint8_t b1 = a(i), b2 = b(j);
+        if (b1 != b2) out.push_back({ShiftEvent::Kind::Substitution, b1, b2, i, j, 1});
+        ++i;
+        ++j;
     }
-    out.resize(static_cast<std::size_t>(next - out.data()));
+    sync();
+    work_.windowsHashed += 2 * (k + (k < steps ? 1 : 0));
+    work_.bytesCompared += k;
     if (pending_.has && pending_.at1 == A.pos) firePending(out);
 }
 
