@@ -25,11 +25,13 @@ constexpr std::uint64_t kTop = powBase(ShiftAligner::kWindow - 1);
 // Slots per bucket of a table.
 constexpr std::size_t kWays = 4;
 
-// Only windows whose hash has its top five bits clear (one in 32, chosen by
-// content, so the same bytes are chosen in both inputs) go into the tables,
-// which then stay small enough to be looked up without a cache miss.
-inline bool sampled(std::uint64_t mixed) {
-    return (mixed >> 59) == 0;
+// Only windows whose hash, multiplied by an odd constant (which spreads
+// every bit of it into the top ones), has its top five bits clear (one in
+// 32, chosen by content, so the same bytes are chosen in both inputs) go
+// into the tables, which then stay small enough to be looked up without a
+// cache miss.
+inline bool sampled(std::uint64_t hash) {
+    return ((hash * 0xD6E8FEB86659FD93ull) >> 59) == 0;
 }
 
 constexpr std::uint64_t kUnbounded = ~std::uint64_t{0} / 2;
@@ -147,7 +149,7 @@ void ShiftAligner::extend(Side& s, std::uint64_t upTo) {
         }
         ++work_.windowsHashed;
         s.ring[f & ringMask_] = h;
-        if (sampled(mix(h))) insert(s, h, f);
+        if (sampled(h)) insert(s, h, f);
         s.front = f + 1;
     }
 }
@@ -313,7 +315,7 @@ void ShiftAligner::anchor1(std::uint64_t a) {
     Side& B = side_[1];
     const std::uint64_t i = A.pos, j = B.pos;
     const std::uint64_t h = A.ring[a & ringMask_];
-    if (!sampled(mix(h))) return;
+    if (!sampled(h)) return;
     const std::uint64_t inStep = j + (a - i);
     const std::uint64_t p2 = lookup(B, h, inStep + 1, inStep + bound_);
     if (p2 == 0 || !matchAt(a, p2)) return;
@@ -332,7 +334,7 @@ void ShiftAligner::anchor2(std::uint64_t b) {
     const Side& B = side_[1];
     const std::uint64_t i = A.pos, j = B.pos;
     const std::uint64_t h = B.ring[b & ringMask_];
-    if (!sampled(mix(h))) return;
+    if (!sampled(h)) return;
     const std::uint64_t inStep = i + (b - j);
     const std::uint64_t p1 = lookup(A, h, inStep + 1, inStep + bound_);
     if (p1 == 0 || !matchAt(p1, b)) return;
@@ -445,11 +447,11 @@ void ShiftAligner::divergedRun(std::vector<ShiftEvent>& out) {
         ringA[fa & mask] = hfa;
         hfb = roll(hfb, b(fb - 1), b(fb + kWindow - 1));
         ringB[fb & mask] = hfb;
-        if (sampled(mix(hfa))) {
+        if (sampled(hfa)) {
             sync();
             insert(A, hfa, fa);
         }
-        if (sampled(mix(hfb))) {
+        if (sampled(hfb)) {
             sync();
             insert(B, hfb, fb);
         }
@@ -465,14 +467,14 @@ void ShiftAligner::divergedRun(std::vector<ShiftEvent>& out) {
         // An anchor is looked up only for a sampled window (the same test
         // anchor1/anchor2 make first, taken here to spare the call).
         if (zoneA) {
-            if (sampled(mix(ringA[(i + kZone) & mask]))) {
+            if (sampled(ringA[(i + kZone) & mask])) {
                 sync();
                 anchor1(i + kZone);
             }
             zone_[0] = i + kZone + 1;
         }
         if (!pending_.has && zoneB) {
-            if (sampled(mix(ringB[(j + kZone) & mask]))) {
+            if (sampled(ringB[(j + kZone) & mask])) {
                 sync();
                 anchor2(j + kZone);
             }
