@@ -252,6 +252,12 @@ std::vector<std::string> files(const TempDir& d, const std::string& a, const std
     return {p(a), p(b), p(r)};
 }
 
+// The same operands for the shift-aware comparison.
+std::vector<std::string> shifts(std::vector<std::string> operands) {
+    operands.insert(operands.begin(), "--shifts");
+    return operands;
+}
+
 INSTANTIATE_TEST_SUITE_P(
     Cli, CliTroubleTest,
     testing::Values(
@@ -274,6 +280,18 @@ INSTANTIATE_TEST_SUITE_P(
                     "kvirlon-cli: <dir>/one: is one of the input files; not overwritten\n"},
         TroubleCase{"DiskFull",
                     [](const TempDir& d) { return files(d, "one", "two", "/dev/full"); },
+                    "kvirlon-cli: /dev/full: No space left on device\n"},
+        TroubleCase{"ShiftsMissingSecondInput",
+                    [](const TempDir& d) { return shifts(files(d, "one", "none", "report.txt")); },
+                    "kvirlon-cli: <dir>/none: No such file or directory\n"},
+        TroubleCase{"ShiftsEmptyName",
+                    [](const TempDir& d) { return shifts(files(d, "", "two", "report.txt")); },
+                    "kvirlon-cli: FILE1: empty file name\n"},
+        TroubleCase{"ShiftsReportIsAnInput",
+                    [](const TempDir& d) { return shifts(files(d, "one", "two", "two")); },
+                    "kvirlon-cli: <dir>/two: is one of the input files; not overwritten\n"},
+        TroubleCase{"ShiftsDiskFull",
+                    [](const TempDir& d) { return shifts(files(d, "one", "two", "/dev/full")); },
                     "kvirlon-cli: /dev/full: No space left on device\n"},
         TroubleCase{"UsageError", [](const TempDir&) { return std::vector<std::string>{"-x"}; },
                     "kvirlon-cli: invalid option -- 'x'\n"
