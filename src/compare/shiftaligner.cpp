@@ -457,7 +457,13 @@ void ShiftAligner::divergedRun(std::vector<ShiftEvent>& out) {
         }
         ++fa;
         ++fb;
-        if (ringA[i & mask] == ringB[j & mask]) {
+        // Back in step: the windows at the pair agree. Their first eight
+        // bytes, next to the bytes compared below, are a cheaper first test
+        // than their hashes, read back from far behind the fronts.
+        std::uint64_t wa, wb;
+        std::memcpy(&wa, pa + (i - baseA), sizeof wa);
+        std::memcpy(&wb, pb + (j - baseB), sizeof wb);
+        if (wa == wb) {
             sync();
             if (matchAt(i, j)) {
                 state_ = State::InStep;
