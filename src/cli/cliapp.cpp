@@ -16,6 +16,7 @@
 #include "comparerun.h"
 #include "filedescriptor.h"
 #include "ioerror.h"
+#include "shiftcompare.h"
 #include "standarddescriptors.h"
 
 #ifndef KVIRLON_VERSION
@@ -96,10 +97,85 @@ void reportEof(CliHost& host, const CompareSummary& s) {
         host.message(CliText::format(tr("EOF on %1 after byte %2"), {name, std::to_string(size)}));
 }
 
+// A stop signal that came before the report was begun (while an input or a
+// FIFO report was being opened, or while -i passed over the start of a
+// stream) leaves the report as it was; one that broke off a write leaves the
+// report as far as it got, without its closing line.
+int stoppedEarly(CliHost& host, const CliArguments& args) {
+    const std::string reportName = CliHost::fileName(RunFile::Report, args.report);
+    if (host.reportStarted())
+        host.message(CliText::format(tr("%1: interrupted while writing; the report is incomplete"),
+                                     {reportName}));
+    else
+        host.message(CliText::format(
+            tr("%1: interrupted before the report was written; left as it was"), {reportName}));
+    return 128 + CliSignals::stopSignal();
+}
+
+// Whether standard error gets a progress line.
+bool showProgress(const CliArguments& args) {
+    return !args.quiet && ::isatty(2) && !reportOnATerminal(args.report);
+}
+
+// --shifts: the shift-aware comparison, with the default mode's exit
+// statuses, messages and signals.
+int compareShifts(const CliArguments& args) {
+    CliHost host(args, 2, showProgress(args));
+    ShiftSettings settings;
+    settings.file1 = args.file1;
+    settings.file2 = args.file2;
+    settings.report = args.report;
+    if (args.file1 == "-") settings.input1Fd = 0;
+    if (args.file2 == "-") settings.input2Fd = 0;
+    if (args.report == "-") settings.reportFd = 1;
+    settings.skip1 = args.skip;
+    settings.skip2 = args.skip2.value_or(args.skip);
+    settings.bound = *args.shifts;
+    settings.rep = args.rep;
+    // Code page 866 acts only together with the character column.
+    settings.dos = args.rep.ascii && args.codepage == CliArguments::Codepage::Cp866;
+    settings.utf8 = args.codepage == CliArguments::Codepage::Utf8;
+
+    ShiftProgress progress;
+    progress.stopRequested = [&host] { return host.stopRequested(); };
+    progress.reportBegun = [&host] { host.animationStart(); };
+    progress.percent = [&host](int percent) { host.gaugeSetProgress(percent); };
+    progress.bytes = [&host](std::uint64_t n) { host.progressBytes(n); };
+
+    ShiftSummary summary;
+    host.gaugeSetProgress(0);
+    try {
+        summary = ShiftCompare::run(settings, progress);
+    } catch (const IoError& e) {
+        if (CliSignals::stopSignal() != 0) return stoppedEarly(host, args);
+        host.message(CliHost::describe(e.failure()));
+        return kTrouble;
+    } catch (const std::exception& e) {
+        host.message(e.what());
+        return kTrouble;
+    }
+    host.animationStopAndHide();
+    if (!args.quiet) {
+        host.message(CliText::format(
+            summary.aborted
+                ? tr("interrupted: %1 substituted, %2 inserted, %3 deleted bytes so far")
+                : tr("%1 substituted, %2 inserted, %3 deleted bytes"),
+            {std::to_string(summary.substituted), std::to_string(summary.inserted),
+             std::to_string(summary.deleted)}));
+    }
+    if (summary.aborted) return 128 + CliSignals::stopSignal();
+    if (args.report == "-" && !FileDescriptor::closeFd(1)) {
+        host.message(CliText::format(tr("write error: %1"), {std::strerror(errno)}));
+        return kTrouble;
+    }
+    if (CliSignals::stopSignal() != 0) return 128 + CliSignals::stopSignal();
+    return summary.lines == 0 ? kSame : kDifferent;
+}
+
 int compare(const CliArguments& args) {
+    if (args.shifts) return compareShifts(args);
     const bool toStdout = args.report == "-";
-    const bool progress = !args.quiet && ::isatty(2) && !reportOnATerminal(args.report);
-    CliHost host(args, 2, progress);
+    CliHost host(args, 2, showProgress(args));
 
     CompareSettings settings;
     settings.inputAccess = InputAccess::ReadOnly;
@@ -116,20 +192,7 @@ int compare(const CliArguments& args) {
     if (args.file2 == "-") settings.input2Fd = 0;
     if (toStdout) settings.reportFd = 1;
 
-    // A stop signal that came before the report was begun (while an input
-    // or a FIFO report was being opened, or while -i passed over the start
-    // of a stream) leaves the report as it was; one that broke off a write
-    // leaves the report as far as it got, without its closing line.
-    const std::string reportName = CliHost::fileName(RunFile::Report, args.report);
-    auto stopped = [&] {
-        if (host.reportStarted())
-            host.message(CliText::format(
-                tr("%1: interrupted while writing; the report is incomplete"), {reportName}));
-        else
-            host.message(CliText::format(
-                tr("%1: interrupted before the report was written; left as it was"), {reportName}));
-        return 128 + CliSignals::stopSignal();
-    };
+    auto stopped = [&] { return stoppedEarly(host, args); };
 
     CompareSummary summary;
     try {

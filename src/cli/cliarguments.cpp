@@ -3,33 +3,53 @@
 #include <array>
 
 #include "clitext.h"
+#include "shiftaligner.h"
 
 namespace kvirlon {
 
 namespace {
 
-enum class Opt { Help, Version, Quiet, Skip, Limit, Codepage, NoAscii, NoHex, NoDec, NoBin };
+enum class Opt {
+    Help,
+    Version,
+    Quiet,
+    Skip,
+    Limit,
+    Codepage,
+    NoAscii,
+    NoHex,
+    NoDec,
+    NoBin,
+    Shifts
+};
+
+// How an option takes a value: none, always ("=VALUE" or the next argument),
+// or only as "=VALUE" (a long option whose value may be left out).
+enum class Value { None, Required, Optional };
 
 struct OptionSpec {
     const char* longName;
     char shortName;  // 0: none
-    bool takesValue;
+    Value value;
     Opt id;
 };
 
-constexpr std::array<OptionSpec, 11> kOptions{{
-    {"help", 'h', false, Opt::Help},
-    {"version", 'V', false, Opt::Version},
-    {"quiet", 's', false, Opt::Quiet},
-    {"silent", 0, false, Opt::Quiet},
-    {"ignore-initial", 'i', true, Opt::Skip},
-    {"bytes", 'n', true, Opt::Limit},
-    {"codepage", 0, true, Opt::Codepage},
-    {"no-ascii", 0, false, Opt::NoAscii},
-    {"no-hex", 0, false, Opt::NoHex},
-    {"no-dec", 0, false, Opt::NoDec},
-    {"no-bin", 0, false, Opt::NoBin},
+constexpr std::array<OptionSpec, 12> kOptions{{
+    {"help", 'h', Value::None, Opt::Help},
+    {"version", 'V', Value::None, Opt::Version},
+    {"quiet", 's', Value::None, Opt::Quiet},
+    {"silent", 0, Value::None, Opt::Quiet},
+    {"ignore-initial", 'i', Value::Required, Opt::Skip},
+    {"bytes", 'n', Value::Required, Opt::Limit},
+    {"codepage", 0, Value::Required, Opt::Codepage},
+    {"no-ascii", 0, Value::None, Opt::NoAscii},
+    {"no-hex", 0, Value::None, Opt::NoHex},
+    {"no-dec", 0, Value::None, Opt::NoDec},
+    {"no-bin", 0, Value::None, Opt::NoBin},
+    {"shifts", 0, Value::Optional, Opt::Shifts},
 }};
+
+constexpr std::uint64_t kMaxShiftBound = std::uint64_t(1) << 30;
 
 std::string quoted(std::string_view s) {
     return "'" + std::string(s) + "'";
@@ -67,8 +87,10 @@ class Parser {
 public:
     explicit Parser(CliArguments& out) : out_(out) {}
 
-    // Takes one option with its value (if any). False on a usage error.
-    bool apply(const OptionSpec& o, std::string_view value) {
+    // Takes one option with its value (if any; withValue: one was given).
+    // False on a usage error.
+    bool apply(const OptionSpec& o, std::string_view value, bool withValue = true) {
+        withValue_ = withValue;
         switch (o.id) {
             case Opt::Help:
                 out_.action = CliArguments::Action::Help;
@@ -127,11 +149,25 @@ public:
             case Opt::NoBin:
                 out_.rep.bin = false;
                 break;
+            case Opt::Shifts: {
+                // Without "=BOUND" the default bound; with it, 1 to 1 GiB.
+                const auto n = withValue_
+                                   ? CliArguments::parseSize(value)
+                                   : std::optional<std::uint64_t>(ShiftAligner::kDefaultBound);
+                if (!n || *n < 1 || *n > kMaxShiftBound) {
+                    out_.error = CliText::format(CliText::tr("invalid --%1 value %2"),
+                                                 {o.longName, quoted(value)});
+                    return false;
+                }
+                out_.shifts = static_cast<std::size_t>(*n);
+                break;
+            }
         }
         return true;
     }
 
     CliArguments& out_;
+    bool withValue_ = true;
 };
 
 }  // namespace
@@ -219,13 +255,13 @@ CliArguments CliArguments::parse(const std::vector<std::string>& args) {
             if (!o) return fail();
             std::string_view value;
             if (eq != std::string::npos) {
-                if (!o->takesValue) {
+                if (o->value == Value::None) {
                     out.error = CliText::format(CliText::tr("option %1 doesn't allow an argument"),
                                                 {quoted(std::string("--") + o->longName)});
                     return fail();
                 }
                 value = std::string_view(a).substr(eq + 1);
-            } else if (o->takesValue) {
+            } else if (o->value == Value::Required) {
                 if (k + 1 == args.size()) {
                     out.error = CliText::format(CliText::tr("option %1 requires an argument"),
                                                 {quoted(std::string("--") + o->longName)});
@@ -233,7 +269,7 @@ CliArguments CliArguments::parse(const std::vector<std::string>& args) {
                 }
                 value = args[++k];
             }
-            if (!parser.apply(*o, value)) return fail();
+            if (!parser.apply(*o, value, eq != std::string::npos)) return fail();
         } else {
             // One or more short options; one that takes a value ends the
             // bundle, its value being the rest or the next argument.
@@ -245,7 +281,7 @@ CliArguments CliArguments::parse(const std::vector<std::string>& args) {
                     return fail();
                 }
                 std::string_view value;
-                if (o->takesValue) {
+                if (o->value == Value::Required) {
                     if (j + 1 < a.size()) {
                         value = std::string_view(a).substr(j + 1);
                     } else if (k + 1 < args.size()) {
@@ -272,6 +308,10 @@ CliArguments CliArguments::parse(const std::vector<std::string>& args) {
     }
     if (operands.size() > 3) {
         out.error = CliText::format(CliText::tr("extra operand %1"), {quoted(operands[3])});
+        return fail();
+    }
+    if (out.shifts && out.limit) {
+        out.error = CliText::tr("--shifts cannot be combined with -n (--bytes)");
         return fail();
     }
     if (operands[0] == "-" && operands[1] == "-") {
@@ -311,19 +351,27 @@ const char* CliArguments::helpText() {
         "      --codepage=CODEPAGE    write the report in code page 866 (the default;\n"
         "                             it acts only together with the character\n"
         "                             column), 1251, or utf-8\n"
+        "      --shifts[=BOUND]       find bytes inserted into FILE2 or deleted from\n"
+        "                             FILE1, up to BOUND bytes each (default 64K), and\n"
+        "                             compare on past them; every report line gets the\n"
+        "                             offset in FILE2, each such range a line of its own\n"
         "  -h, --help                 show this help and exit\n"
         "  -V, --version              show the version and exit\n"
         "\n"
         "SKIP and LIMIT are byte counts up to 2^63-1: decimal, octal after a\n"
         "leading 0, hexadecimal after 0x; a multiplier may follow: kB 1000,\n"
         "K 1024, MB 1000*1000, M 1024*1024, and so on for G, T, P, E (GB, GiB, ...).\n"
-        "The report's offsets are FILE1's, counted from its start, also with -i.\n"
+        "BOUND takes the same multipliers; it is 1 to 1G. --shifts cannot be\n"
+        "combined with -n.\n"
+        "The report's offsets are FILE1's, counted from its start, also with -i\n"
+        "(with --shifts, each file's own).\n"
         "Both files are only read, each to its real end. Pipes, FIFOs and\n"
         "character devices are read as streams and compared as their bytes\n"
         "arrive, until either ends. Report lines end in CR LF.\n"
         "\n"
         "Exit status is 0 if the files are the same, 1 if they differ (in a byte\n"
-        "or in length), 2 if trouble; 128+N after signal N (130 after Ctrl+C).\n");
+        "or in length; with --shifts: if the report lists anything), 2 if trouble;\n"
+        "128+N after signal N (130 after Ctrl+C).\n");
 }
 
 }  // namespace kvirlon

@@ -2,7 +2,9 @@
 // The command line of kvirlon-cli:
 //   kvirlon-cli [OPTION]... FILE1 FILE2 REPORT
 // in the manner of cmp: short options may be bundled (-s, -i SKIP, -iSKIP,
-// -n LIMIT), long ones take "=VALUE" or the next argument and may be
+// -n LIMIT), long ones take "=VALUE" or the next argument (--shifts takes
+// its optional BOUND only as "=BOUND": 1 to 1 GiB, 64 KiB without it; it
+// cannot be combined with -n), and may be
 // abbreviated while that is unambiguous, options and operands may come in
 // any order, "--" ends the options, and "-" is an operand (standard input
 // as FILE1 or FILE2, standard output as REPORT). Operands are taken exactly
@@ -38,6 +40,8 @@ struct CliArguments {
     std::uint64_t skip = 0;              // -i: bytes skipped at the start of both files
     std::optional<std::uint64_t> skip2;  // -i SKIP1:SKIP2: file 2's own skip
     std::optional<std::uint64_t> limit;  // -n: at most this many bytes compared
+    // --shifts[=BOUND]: shift-aware comparison, shifts of at most this many bytes.
+    std::optional<std::size_t> shifts;
     std::string file1, file2, report;
 
     // The run's options: the representations, no pane, 866 only for Cp866.

@@ -48,6 +48,10 @@ std::string ProgressLine::bytesText(std::uint64_t count, int width) {
                width);
 }
 
+std::string ProgressLine::frame(const std::string& text) {
+    return "\r" + text + "\033[J\r";
+}
+
 int ProgressLine::width() {
     if (CliSignals::takeResized()) {
         struct winsize ws {};
@@ -67,7 +71,7 @@ void ProgressLine::bytes(std::uint64_t count) {
 void ProgressLine::draw(const std::string& text) {
     if (shown_ && text == last_) return;
     FileDescriptor out(fd_);
-    out.writeAll("\r" + text + "\033[K");
+    out.writeAll(frame(text));
     out.release();
     last_ = text;
     shown_ = true;
@@ -76,7 +80,7 @@ void ProgressLine::draw(const std::string& text) {
 void ProgressLine::clear() {
     if (!shown_) return;
     FileDescriptor out(fd_);
-    out.writeAll("\r\033[K");
+    out.writeAll(kClear);
     out.release();
     shown_ = false;
 }

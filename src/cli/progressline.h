@@ -3,9 +3,15 @@
 // for inputs of known size, the count of bytes compared for streams.
 //
 // The line always fits the terminal's width (it is redrawn narrower after
-// a resize: CliSignals::takeResized()) and is rewritten in place with a
-// carriage return; clear() removes it before any other text is written.
-// A disabled line (standard error not a terminal, or -s) writes nothing.
+// a resize: CliSignals::takeResized()) and is rewritten in place; clear()
+// removes it before any other text is written. A disabled line (standard
+// error not a terminal, or -s) writes nothing.
+//
+// Between draws the cursor rests at the start of the line, not after its
+// text. A terminal that narrows while the line is shown either re-wraps it
+// onto several rows (tmux, VTE, kitty) or cuts it; in both cases the start
+// of the line stays where the cursor is, so each draw (and clear()) erases
+// from there to the end of the screen and no wrapped remainder is left.
 
 #include <cstdint>
 #include <string>
@@ -27,6 +33,11 @@ public:
     // return; at most width - 1 characters, so the cursor never wraps).
     static std::string percentText(int percent, int width);
     static std::string bytesText(std::uint64_t count, int width);
+    // What a draw writes for the text: to the line's start, the text,
+    // erase to the end of the screen, back to the line's start.
+    static std::string frame(const std::string& text);
+    // What clear() writes.
+    static constexpr const char* kClear = "\r\033[J";
 
 private:
     void draw(const std::string& text);

@@ -25,11 +25,13 @@ constexpr std::uint64_t kTop = powBase(ShiftAligner::kWindow - 1);
 // Slots per bucket of a table.
 constexpr std::size_t kWays = 4;
 
-// Only windows whose hash has its top five bits clear (one in 32, chosen by
-// content, so the same bytes are chosen in both inputs) go into the tables,
-// which then stay small enough to be looked up without a cache miss.
-inline bool sampled(std::uint64_t mixed) {
-    return (mixed >> 59) == 0;
+// Only windows whose hash, multiplied by an odd constant (which spreads
+// every bit of it into the top ones), has its top five bits clear (one in
+// 32, chosen by content, so the same bytes are chosen in both inputs) go
+// into the tables, which then stay small enough to be looked up without a
+// cache miss.
+inline bool sampled(std::uint64_t hash) {
+    return ((hash * 0xD6E8FEB86659FD93ull) >> 59) == 0;
 }
 
 constexpr std::uint64_t kUnbounded = ~std::uint64_t{0} / 2;
@@ -147,7 +149,7 @@ void ShiftAligner::extend(Side& s, std::uint64_t upTo) {
         }
         ++work_.windowsHashed;
         s.ring[f & ringMask_] = h;
-        if (sampled(mix(h))) insert(s, h, f);
+        if (sampled(h)) insert(s, h, f);
         s.front = f + 1;
     }
 }
@@ -313,7 +315,7 @@ void ShiftAligner::anchor1(std::uint64_t a) {
     Side& B = side_[1];
     const std::uint64_t i = A.pos, j = B.pos;
     const std::uint64_t h = A.ring[a & ringMask_];
-    if (!sampled(mix(h))) return;
+    if (!sampled(h)) return;
     const std::uint64_t inStep = j + (a - i);
     const std::uint64_t p2 = lookup(B, h, inStep + 1, inStep + bound_);
     if (p2 == 0 || !matchAt(a, p2)) return;
@@ -332,7 +334,7 @@ void ShiftAligner::anchor2(std::uint64_t b) {
     const Side& B = side_[1];
     const std::uint64_t i = A.pos, j = B.pos;
     const std::uint64_t h = B.ring[b & ringMask_];
-    if (!sampled(mix(h))) return;
+    if (!sampled(h)) return;
     const std::uint64_t inStep = i + (b - j);
     const std::uint64_t p1 = lookup(A, h, inStep + 1, inStep + bound_);
     if (p1 == 0 || !matchAt(p1, b)) return;
@@ -400,6 +402,11 @@ void ShiftAligner::divergedRun(std::vector<ShiftEvent>& out) {
     // both inputs hold more than the lookahead no step needs the checks of
     // the ends, and each step hashes one new window of each input and looks
     // at most at one new anchor of each.
+    //
+    // The offsets and the hashes at the fronts are kept in locals (rolled one
+    // byte a step), so that stores of events do not make the loop read them
+    // again; the members are written before each call that reads them and
+    // at the end.
     Side& A = side_[0];
     Side& B = side_[1];
     if (A.ended || B.ended) return;
@@ -407,51 +414,102 @@ void ShiftAligner::divergedRun(std::vector<ShiftEvent>& out) {
     if (availA <= lookahead_ || availB <= lookahead_) return;
     const std::uint64_t steps = std::min(availA, availB) - lookahead_;
     const std::uint64_t ahead = kAnchorZone + bound_;
-    // Room for one substitution a step, written in place and cut back at
-    // the end.
-    const std::size_t first = out.size();
-    out.resize(first + steps);
-    ShiftEvent* next = out.data() + first;
-    const auto hashOne = [this](Side& s) {
-        const std::uint64_t f = s.front;
-        const std::uint64_t h =
-            (s.ring[(f - 1) & ringMask_] - kTop * s.at(f - 1)) * kBase + s.at(f + kWindow - 1);
-        s.ring[f & ringMask_] = h;
-        if (sampled(mix(h))) insert(s, h, f);
-        s.front = f + 1;
+    std::uint64_t i = A.pos, j = B.pos;
+    std::uint64_t fa = A.front, fb = B.front;
+    if (fa != i + ahead || fb != j + ahead) return;  // not in the steady state
+    // Room for one substitution a step, reserved once.
+    out.reserve(out.size() + static_cast<std::size_t>(steps));
+
+    const std::uint64_t mask = ringMask_;
+    const std::uint8_t* const pa = A.buf.get();
+    const std::uint8_t* const pb = B.buf.get();
+    const std::uint64_t baseA = A.base, baseB = B.base;
+    std::uint64_t* const ringA = A.ring.get();
+    std::uint64_t* const ringB = B.ring.get();
+    const auto a = [pa, baseA](std::uint64_t off) { return pa[off - baseA]; };
+    const auto b = [pb, baseB](std::uint64_t off) { return pb[off - baseB]; };
+    const auto roll = [](std::uint64_t h, std::uint8_t leaving, std::uint8_t entering) {
+        return (h - kTop * leaving) * kBase + entering;
     };
-    for (std::uint64_t k = 0; k < steps; ++k) {
-        const std::uint64_t i = A.pos, j = B.pos;
-        if (A.front != i + ahead || B.front != j + ahead) break;  // not in the steady state
-        hashOne(A);
-        hashOne(B);
-        work_.windowsHashed += 2;
-        if (A.ring[i & ringMask_] == B.ring[j & ringMask_] && matchAt(i, j)) {
-            state_ = State::InStep;
-            break;
+    std::uint64_t hfa = ringA[(fa - 1) & mask], hfb = ringB[(fb - 1) & mask];
+    constexpr std::uint64_t kZone = kAnchorZone - 1;
+    const bool zoneA = zone_[0] == i + kZone, zoneB = zone_[1] == j + kZone;
+    const auto sync = [&] {
+        A.pos = i;
+        B.pos = j;
+        A.front = fa;
+        B.front = fb;
+    };
+
+    std::uint64_t k = 0;
+    for (; k < steps; ++k) {
+        hfa = roll(hfa, a(fa - 1), a(fa + kWindow - 1));
+        ringA[fa & mask] = hfa;
+        hfb = roll(hfb, b(fb - 1), b(fb + kWindow - 1));
+        ringB[fb & mask] = hfb;
+        if (sampled(hfa)) {
+            sync();
+            insert(A, hfa, fa);
         }
-        if (zone_[0] == i + kAnchorZone - 1) anchor1(zone_[0]++);
-        if (!pending_.has && zone_[1] == j + kAnchorZone - 1) anchor2(zone_[1]++);
+        if (sampled(hfb)) {
+            sync();
+            insert(B, hfb, fb);
+        }
+        ++fa;
+        ++fb;
+        // Back in step: the windows at the pair agree. Their first eight
+        // bytes, next to the bytes compared below, are a cheaper first test
+        // than their hashes, read back from far behind the fronts.
+        std::uint64_t wa, wb;
+        std::memcpy(&wa, pa + (i - baseA), sizeof wa);
+        std::memcpy(&wb, pb + (j - baseB), sizeof wb);
+        if (wa == wb) {
+            sync();
+            if (matchAt(i, j)) {
+                state_ = State::InStep;
+                break;
+            }
+        }
+        // An anchor is looked up only for a sampled window (the same test
+        // anchor1/anchor2 make first, taken here to spare the call).
+        if (zoneA) {
+            if (sampled(ringA[(i + kZone) & mask])) {
+                sync();
+                anchor1(i + kZone);
+            }
+            zone_[0] = i + kZone + 1;
+        }
+        if (!pending_.has && zoneB) {
+            if (sampled(ringB[(j + kZone) & mask])) {
+                sync();
+                anchor2(j + kZone);
+            }
+            zone_[1] = j + kZone + 1;
+        }
         if (pending_.has) break;
-        const std::uint8_t b1 = A.at(i), b2 = B.at(j);
-        ++work_.bytesCompared;
-        if (b1 != b2) *next++ = {ShiftEvent::Kind::Substitution, b1, b2, i, j, 1};
-        A.pos = i + 1;
-        B.pos = j + 1;
+        const std::uint8_t b1 = a(i), b2 = b(j);
+        if (b1 != b2) out.push_back({ShiftEvent::Kind::Substitution, b1, b2, i, j, 1});
+        ++i;
+        ++j;
     }
-    out.resize(static_cast<std::size_t>(next - out.data()));
+    sync();
+    work_.windowsHashed += 2 * (k + (k < steps ? 1 : 0));
+    work_.bytesCompared += k;
     if (pending_.has && pending_.at1 == A.pos) firePending(out);
 }
 
 bool ShiftAligner::tail(std::vector<ShiftEvent>& out) {
     Side& A = side_[0];
     Side& B = side_[1];
-    const bool aOut = A.ended && A.pos == A.end();
-    Side& longer = aOut ? B : A;
+    // Which input is the longer one is decided once: moving its position
+    // to the end of its bytes below must not make it look used up.
     if (!inTail_) {
         inTail_ = true;
-        tailFrom_ = longer.pos;
+        tailOf2_ = A.ended && A.pos == A.end();
+        tailFrom_ = (tailOf2_ ? B : A).pos;
     }
+    const bool aOut = tailOf2_;
+    Side& longer = aOut ? B : A;
     longer.pos = longer.end();  // its bytes are only counted from here on
     if (!longer.ended) return false;
     const std::uint64_t length = longer.end() - tailFrom_;

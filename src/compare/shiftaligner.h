@@ -187,6 +187,7 @@ private:
     std::uint64_t noGrowBefore_ = 0;
     std::uint64_t tailFrom_ = 0;  // where the longer input's tail starts
     bool inTail_ = false;
+    bool tailOf2_ = false;  // the tail is file 2's (an insertion)
     Work work_;
 };
 

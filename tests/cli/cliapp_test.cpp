@@ -22,6 +22,8 @@
 #include "clirunner.h"
 #include "cp1251.h"
 #include "reportlayout.h"
+#include "shiftevent.h"
+#include "shiftreportlayout.h"
 #include "tempdir.h"
 #include "textutil.h"
 
@@ -250,6 +252,12 @@ std::vector<std::string> files(const TempDir& d, const std::string& a, const std
     return {p(a), p(b), p(r)};
 }
 
+// The same operands for the shift-aware comparison.
+std::vector<std::string> shifts(std::vector<std::string> operands) {
+    operands.insert(operands.begin(), "--shifts");
+    return operands;
+}
+
 INSTANTIATE_TEST_SUITE_P(
     Cli, CliTroubleTest,
     testing::Values(
@@ -272,6 +280,18 @@ INSTANTIATE_TEST_SUITE_P(
                     "kvirlon-cli: <dir>/one: is one of the input files; not overwritten\n"},
         TroubleCase{"DiskFull",
                     [](const TempDir& d) { return files(d, "one", "two", "/dev/full"); },
+                    "kvirlon-cli: /dev/full: No space left on device\n"},
+        TroubleCase{"ShiftsMissingSecondInput",
+                    [](const TempDir& d) { return shifts(files(d, "one", "none", "report.txt")); },
+                    "kvirlon-cli: <dir>/none: No such file or directory\n"},
+        TroubleCase{"ShiftsEmptyName",
+                    [](const TempDir& d) { return shifts(files(d, "", "two", "report.txt")); },
+                    "kvirlon-cli: FILE1: empty file name\n"},
+        TroubleCase{"ShiftsReportIsAnInput",
+                    [](const TempDir& d) { return shifts(files(d, "one", "two", "two")); },
+                    "kvirlon-cli: <dir>/two: is one of the input files; not overwritten\n"},
+        TroubleCase{"ShiftsDiskFull",
+                    [](const TempDir& d) { return shifts(files(d, "one", "two", "/dev/full")); },
                     "kvirlon-cli: /dev/full: No space left on device\n"},
         TroubleCase{"UsageError", [](const TempDir&) { return std::vector<std::string>{"-x"}; },
                     "kvirlon-cli: invalid option -- 'x'\n"
@@ -441,6 +461,211 @@ TEST(CliRegionTest, SkipForEachFile) {
     EXPECT_EQ(inputs.changed(), "");
 }
 
+// ------------------------------------------------------------------ shifts
+
+using Kind = ShiftEvent::Kind;
+
+ShiftEvent sub(const std::string& a, const std::string& b, std::uint64_t o1, std::uint64_t o2) {
+    return {Kind::Substitution,
+            static_cast<std::uint8_t>(a[o1]),
+            static_cast<std::uint8_t>(b[o2]),
+            o1,
+            o2,
+            1};
+}
+ShiftEvent range(Kind kind, std::uint64_t o1, std::uint64_t o2, std::uint64_t length) {
+    return {kind, 0, 0, o1, o2, length};
+}
+
+// The shift-aware report of these events, in code page 866 (with ASCII) or utf-8.
+std::string shiftReport(const std::vector<ShiftEvent>& events, const Representations& rep, Cp cp) {
+    auto put = [&](std::string line) {
+        if (cp == Cp::Dos866 && rep.ascii) TextUtil::WinToDosStr(line);
+        if (cp == Cp::Utf8) line = Cp1251::toUtf8(line);
+        return line + "\r\n";
+    };
+    const std::string header = ShiftReportLayout::headerLine(rep, false);
+    const std::string rule = ReportLayout::ruleLine(header) + "\r\n";
+    std::string out = put(header) + rule;
+    for (const ShiftEvent& e : events) out += put(ShiftReportLayout::line(e, rep, false));
+    return out + rule;
+}
+
+// Bytes that look random (no run of them recurs), from a seed.
+std::string noise(std::size_t n, unsigned seed) {
+    std::string s(n, '\0');
+    std::uint32_t x = seed * 2654435761u + 1;
+    for (char& c : s) {
+        x = x * 1664525u + 1013904223u;
+        c = static_cast<char>(x >> 24);
+    }
+    return s;
+}
+
+// A firmware image: a header with its version byte at 6, a table, a checksum byte.
+std::string firmware(char version, const std::string& table, char checksum) {
+    return std::string("FWIMG\x01") + version + table + checksum;
+}
+
+const std::string kTable = noise(300, 1);
+const std::string kFw1 = firmware('\x02', kTable, '\x5A');
+// Version 3: 16 bytes inserted into the table at its offset 100, a new checksum.
+const std::string kFw2 =
+    firmware('\x03', kTable.substr(0, 100) + noise(16, 2) + kTable.substr(100), '\x6B');
+// 40 bytes of the table deleted at its offset 60.
+const std::string kFw3 = firmware('\x02', kTable.substr(0, 60) + kTable.substr(100), '\x5A');
+// The same length, three bytes substituted far apart.
+const std::string kFw4 = [] {
+    std::string s = kFw1;
+    for (std::size_t at : {20u, 150u, 306u}) s[at] = static_cast<char>(s[at] ^ 0x11);
+    return s;
+}();
+// 20 bytes inserted at 50: more than a bound of 8.
+const std::string kFw5 = kFw1.substr(0, 50) + noise(20, 3) + kFw1.substr(50);
+
+// The firmware pair after 7 and 2 bytes that -i passes over.
+const std::string kSkipped1 = "abcdefg" + kFw1;
+const std::string kSkipped2 = "ab" + kFw2;
+
+struct ShiftCase {
+    const char* name;
+    std::vector<std::string> options;
+    std::string a, b;
+    bool aFromStandardInput = false;
+    std::vector<ShiftEvent> events;
+    int status;
+    std::string err;
+    Representations rep{};
+    Cp cp = Cp::Dos866;
+};
+
+class CliShiftTest : public testing::TestWithParam<ShiftCase> {};
+
+TEST_P(CliShiftTest, ReportsRangesAndRealignedSubstitutions) {
+    const ShiftCase& c = GetParam();
+    TempDir dir;
+    Snapshot inputs;
+    CliRun run = pairRun(c.options, dir, inputs, c.a, c.b);
+    if (c.aFromStandardInput) {
+        run.args[run.args.size() - 3] = "-";
+        run.input = c.a;
+    }
+
+    const CliResult r = runCli(run);
+
+    EXPECT_EQ(r.status, c.status);
+    EXPECT_EQ(readFile(dir.file("report.txt")), shiftReport(c.events, c.rep, c.cp));
+    EXPECT_EQ(r.err, c.err);
+    EXPECT_EQ(inputs.changed(), "");
+}
+
+// Beyond the bound: the bytes in step are substitutions, file 2's tail one range.
+std::vector<ShiftEvent> inStepThenTail(const std::string& a, const std::string& b) {
+    std::vector<ShiftEvent> events;
+    for (std::size_t i = 0; i < a.size(); ++i)
+        if (a[i] != b[i]) events.push_back(sub(a, b, i, i));
+    events.push_back(range(Kind::Insertion, a.size(), a.size(), b.size() - a.size()));
+    return events;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cli, CliShiftTest,
+    testing::Values(ShiftCase{"FirmwareWithAnInsertedRange",
+                              {"--shifts"},
+                              kFw1,
+                              kFw2,
+                              false,
+                              {sub(kFw1, kFw2, 6, 6), range(Kind::Insertion, 107, 107, 16),
+                               sub(kFw1, kFw2, 307, 323)},
+                              1,
+                              "kvirlon-cli: 2 substituted, 16 inserted, 0 deleted bytes\n"},
+                    ShiftCase{"FirmwareWithADeletedRangeFromStandardInput",
+                              {"--shifts=1K", "--codepage=utf-8"},
+                              kFw1,
+                              kFw3,
+                              true,
+                              {range(Kind::Deletion, 67, 67, 40)},
+                              1,
+                              "kvirlon-cli: 0 substituted, 0 inserted, 40 deleted bytes\n",
+                              kAll,
+                              Cp::Utf8},
+                    ShiftCase{
+                        "SkipForEachFileKeepsAbsoluteOffsets",
+                        {"--shifts", "-i", "7:2", "--no-bin"},
+                        kSkipped1,
+                        kSkipped2,
+                        false,
+                        {sub(kSkipped1, kSkipped2, 13, 8), range(Kind::Insertion, 114, 109, 16),
+                         sub(kSkipped1, kSkipped2, 314, 325)},
+                        1,
+                        "kvirlon-cli: 2 substituted, 16 inserted, 0 deleted bytes\n",
+                        {true, true, true, false}},
+                    ShiftCase{"IdenticalFiles",
+                              {"--shifts"},
+                              kFw1,
+                              kFw1,
+                              false,
+                              {},
+                              0,
+                              "kvirlon-cli: 0 substituted, 0 inserted, 0 deleted bytes\n"},
+                    ShiftCase{"FirstFileEmpty",
+                              {"--shifts", "-s"},
+                              "",
+                              kFw1,
+                              false,
+                              {range(Kind::Insertion, 0, 0, kFw1.size())},
+                              1,
+                              ""},
+                    ShiftCase{"SecondFileEmpty",
+                              {"--shifts", "--no-ascii"},
+                              kFw1,
+                              "",
+                              false,
+                              {range(Kind::Deletion, 0, 0, kFw1.size())},
+                              1,
+                              "kvirlon-cli: 0 substituted, 0 inserted, 308 deleted bytes\n",
+                              {false, true, true, true}},
+                    ShiftCase{"BoundExceeded",
+                              {"--shifts=8", "-s"},
+                              kFw1,
+                              kFw5,
+                              false,
+                              inStepThenTail(kFw1, kFw5),
+                              1,
+                              ""}),
+    test::RowName());
+
+// Two files that differ in substituted bytes only: the default report's
+// lines, each with file 2's offset (the same) and its bar added.
+TEST(CliShiftTest, SubstitutionsOnlyAreTheDefaultReportPlusTheSecondOffset) {
+    TempDir dir;
+    Snapshot inputs;
+    const CliResult plain = runCli(pairRun({}, dir, inputs, kFw1, kFw4));
+    const std::string defaultReport = readFile(dir.file("report.txt"));
+    const CliResult shifts = runCli(pairRun({"--shifts"}, dir, inputs, kFw1, kFw4));
+    const std::string shiftReport = readFile(dir.file("report.txt"));
+
+    EXPECT_EQ(plain.status, 1);
+    EXPECT_EQ(shifts.status, 1);
+    std::istringstream lines(defaultReport);
+    std::string expected;
+    std::size_t k = 0;
+    for (std::string line; std::getline(lines, line); ++k) {
+        line.pop_back();  // the CR
+        if (k == 0)
+            line += "N\xA1\xA0\xA9\xE2\xA0|";  // "Nбайта|" in 866
+        else if (line[0] == '-')
+            line.append(7, '-');  // as long as the header
+        else
+            line += line.substr(0, 7);  // the offset column and its bar, again
+        expected += line + "\r\n";
+    }
+    EXPECT_EQ(k, 6u);  // header, rule, three differences, rule
+    EXPECT_EQ(shiftReport, expected);
+    EXPECT_EQ(shifts.err, "kvirlon-cli: 3 substituted, 0 inserted, 0 deleted bytes\n");
+    EXPECT_EQ(inputs.changed(), "");
+}
+
 // ---------------------------------------------------------------- messages
 
 struct LocaleCase {
@@ -580,7 +805,7 @@ class CliDocsTest : public testing::TestWithParam<DocCase> {};
 
 TEST_P(CliDocsTest, EveryOptionOfTheHelpIsThere) {
     const std::set<std::string> options = helpOptions();
-    ASSERT_EQ(options.size(), 16u);  // eleven long names, five short ones
+    ASSERT_EQ(options.size(), 17u);  // twelve long names, five short ones
     std::string doc = readSource(GetParam().path);
     ASSERT_FALSE(doc.empty());
     if (GetParam().roff) {  // "\-" is a minus sign; font changes go

@@ -25,6 +25,7 @@ struct ParseCase {
     std::uint64_t skip = 0;
     std::optional<std::uint64_t> skip2;
     std::optional<std::uint64_t> limit;
+    std::optional<std::size_t> shifts;
     std::vector<std::string> files{"a", "b", "r"};
     // For UsageError: the message.
     std::string error;
@@ -46,6 +47,7 @@ TEST_P(CliArgumentsTest, Parses) {
     EXPECT_EQ(out.skip, c.skip);
     EXPECT_EQ(out.skip2, c.skip2);
     EXPECT_EQ(out.limit, c.limit);
+    EXPECT_EQ(out.shifts, c.shifts);
     EXPECT_EQ((std::vector<std::string>{out.file1, out.file2, out.report}), c.files);
 }
 
@@ -129,6 +131,32 @@ INSTANTIATE_TEST_SUITE_P(
              [](ParseCase& c) {
                  c.files = {" a", "b\t", "keep "};
              }),
+        with(compare("ShiftsWithTheDefaultBound", {"a", "--shifts", "b", "r"}),
+             [](ParseCase& c) { c.shifts = 65536; }),
+        with(compare("ShiftsBoundWithMultiplier", {"--shifts=4K", "a", "b", "r"}),
+             [](ParseCase& c) { c.shifts = 4096; }),
+        with(compare("ShiftsLargestBound", {"--shifts=1G", "a", "b", "r"}),
+             [](ParseCase& c) { c.shifts = std::size_t(1) << 30; }),
+        // The bound is taken only after "=": the next argument stays an operand.
+        with(compare("ShiftsAbbreviatedLeavesTheNextOperand", {"--sh", "1K", "b", "r"}),
+             [](ParseCase& c) {
+                 c.shifts = 65536;
+                 c.files = {"1K", "b", "r"};
+             }),
+        with(compare("ShiftsWithSkipForEachFile", {"--shifts=0x10", "-i", "2:3", "a", "b", "r"}),
+             [](ParseCase& c) {
+                 c.shifts = 16;
+                 c.skip = 2;
+                 c.skip2 = 3;
+             }),
+        usage("ShiftsZero", {"--shifts=0", "a", "b", "r"}, "invalid --shifts value '0'"),
+        usage("ShiftsAboveTheLargestBound", {"--shifts=1025M", "a", "b", "r"},
+              "invalid --shifts value '1025M'"),
+        usage("ShiftsEmptyValue", {"--shifts=", "a", "b", "r"}, "invalid --shifts value ''"),
+        usage("ShiftsWithLimit", {"--shifts", "-n", "5", "a", "b", "r"},
+              "--shifts cannot be combined with -n (--bytes)"),
+        usage("ShiftsAndSilentShareTheirStart", {"--s", "a", "b", "r"},
+              "option '--s' is ambiguous"),
         action("HelpWinsOverLaterOptions", {"a", "--help", "--bogus"}, A::Help),
         action("ShortHelp", {"-h"}, A::Help), action("ShortVersion", {"-V", "x"}, A::Version),
         action("LongVersion", {"--version"}, A::Version),

@@ -912,6 +912,44 @@ TEST_P(StopSignalTest, EndsAWaitForASilentStream) {
     EXPECT_EQ(inputs.changed(), "");
 }
 
+// The same with --shifts, file 1 a stream that sent the start of file 2
+// with a substituted byte, then fell silent: the run ends as in the default
+// mode, its report closed with the shift report's rule line. (A difference
+// is decided once the bound and a few hundred bytes more have come.)
+TEST_P(StopSignalTest, EndsAShiftAwareWaitForASilentStream) {
+    TempDir dir;
+    Snapshot inputs;
+    const std::string two(4096, 'z');
+    inputs.add(dir.write("two", two));
+    int input[2];
+    ASSERT_EQ(::pipe2(input, O_CLOEXEC), 0);
+    const std::string sent = std::string(100, 'z') + "Q" + std::string(1000, 'z');
+    ASSERT_EQ(::write(input[1], sent.data(), sent.size()), static_cast<ssize_t>(sent.size()));
+    const int out = ::open("/dev/null", O_WRONLY | O_CLOEXEC);
+    const int err =
+        ::open(dir.file("stderr").c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    const pid_t pid = test::startCli({{"--shifts=64", "--no-ascii", "--no-dec", "--no-bin", "-",
+                                       dir.file("two"), dir.file("r")}},
+                                     out, err, input[0]);
+    ::close(out);
+    ::close(err);
+    ::close(input[0]);
+    ASSERT_GT(pid, 0);
+    int status = 0;
+    const bool ended = signalWhileWaiting(pid, GetParam().signal, status);
+    ::close(input[1]);
+    ASSERT_TRUE(ended) << "the program still waits for the stream";
+    EXPECT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 128 + GetParam().signal);
+    const std::string rule = std::string(30, '-') + "\r\n";
+    EXPECT_EQ(readFile(dir.file("r")),
+              "N\xE1\xE0\xE9\xF2\xE0| HEX | : | HEX |N\xE1\xE0\xE9\xF2\xE0|\r\n" + rule +
+                  "   100|   51    |   7A    100|\r\n" + rule);
+    EXPECT_EQ(readFile(dir.file("stderr")),
+              "kvirlon-cli: interrupted: 1 substituted, 0 inserted, 0 deleted bytes so far\n");
+    EXPECT_EQ(inputs.changed(), "");
+}
+
 // The same while -i passes over the start of that silent stream: the
 // report was not begun, so the old one stays as it was, and a line says so.
 TEST_P(StopSignalTest, EndsASkipOfASilentStream) {
@@ -1040,11 +1078,11 @@ TerminalRun runOnTerminal(const std::vector<std::string>& args, unsigned short c
     return result;
 }
 
-// The progress lines drawn, in order: the texts between "\r" and "\033[K".
+// The progress lines drawn, in order: the texts between "\r" and "\033[J".
 std::vector<std::string> progressLines(const std::string& tty) {
     std::vector<std::string> lines;
     for (std::size_t p = tty.find('\r'); p != std::string::npos; p = tty.find('\r', p + 1)) {
-        const std::size_t end = tty.find("\033[K", p);
+        const std::size_t end = tty.find("\033[J", p);
         if (end == std::string::npos) break;
         if (end > p + 1 && tty.find('\r', p + 1) >= end)
             lines.push_back(tty.substr(p + 1, end - p - 1));
@@ -1070,7 +1108,7 @@ TEST_P(TerminalWidthTest, ProgressLineFitsAndIsClearedBeforeMessages) {
     for (const std::string& line : lines) EXPECT_LT(line.size(), GetParam().cols) << line;
     EXPECT_EQ(lines.front().back(), '%');
     // The summary comes on a line of its own, after the progress line went.
-    EXPECT_NE(t.tty.find("\r\033[Kkvirlon-cli: 8388608 differing bytes in 8388608 bytes "
+    EXPECT_NE(t.tty.find("\r\033[Jkvirlon-cli: 8388608 differing bytes in 8388608 bytes "
                          "compared"),
               std::string::npos)
         << t.tty;
@@ -1094,7 +1132,7 @@ TEST(TerminalTest, ProgressLineFollowsAResize) {
             ::close(pipeFds[1]);
             // Let the run go on until it has drawn a line at the first width.
             char buf[65536];
-            while (ttySoFar().find("%\033[K") == std::string::npos)
+            while (ttySoFar().find("%\033[J") == std::string::npos)
                 if (::read(pipeFds[0], buf, sizeof buf) <= 0) break;
             struct winsize ws {};
             ws.ws_col = 30;

@@ -44,9 +44,12 @@ struct AlignResult {
 
 // Feeds a and b in chunks of chunk1 / chunk2 bytes (as much as the aligner
 // takes when smaller), calling run() after each round, until done(). With
-// inPlace the bytes are written into space1()/space2() instead of fed.
+// inPlace the bytes are written into space1()/space2() instead of fed. With
+// lateEnd an input's end is told one round after its last bytes, as a
+// stream's reader learns it (a read that brings nothing).
 inline AlignResult alignInChunks(const Bytes& a, const Bytes& b, std::size_t bound,
-                                 std::size_t chunk1, std::size_t chunk2, bool inPlace = false) {
+                                 std::size_t chunk1, std::size_t chunk2, bool inPlace = false,
+                                 bool lateEnd = false) {
     ShiftAligner aligner(bound);
     AlignResult result;
     std::size_t o1 = 0, o2 = 0;
@@ -72,11 +75,11 @@ inline AlignResult alignInChunks(const Bytes& a, const Bytes& b, std::size_t bou
         o1 += n1;
         o2 += n2;
         bool progress = n1 > 0 || n2 > 0;
-        if (!ended1 && o1 == a.size()) {
+        if (!ended1 && o1 == a.size() && (!lateEnd || n1 == 0)) {
             aligner.end1();
             ended1 = progress = true;
         }
-        if (!ended2 && o2 == b.size()) {
+        if (!ended2 && o2 == b.size() && (!lateEnd || n2 == 0)) {
             aligner.end2();
             ended2 = progress = true;
         }

@@ -58,6 +58,7 @@ Bytes periodic(std::size_t n, const std::string& period) {
 struct Chunking {
     std::size_t chunk1, chunk2;
     bool inPlace;
+    bool lateEnd = false;
 };
 const Chunking kChunkings[] = {{1, 1, false},
                                {7, 13, false},
@@ -65,7 +66,9 @@ const Chunking kChunkings[] = {{1, 1, false},
                                {1, 65537, false},
                                {std::size_t(-1), std::size_t(-1), false},
                                {3, 5, true},
-                               {std::size_t(-1), 100003, true}};
+                               {std::size_t(-1), 100003, true},
+                               {4096, 4096, false, true},
+                               {std::size_t(-1), std::size_t(-1), true, true}};
 
 constexpr int kAny = -1;
 
@@ -293,10 +296,10 @@ class ShiftAlignerCaseTest : public testing::TestWithParam<AlignCase> {};
 TEST_P(ShiftAlignerCaseTest, GivesAValidAlignmentOfTheExpectedShapeInAnyChunking) {
     const AlignCase& c = GetParam();
     const auto [a, b] = c.make();
-    for (const auto& [chunk1, chunk2, inPlace] : kChunkings) {
+    for (const auto& [chunk1, chunk2, inPlace, lateEnd] : kChunkings) {
         SCOPED_TRACE("chunks " + std::to_string(chunk1) + "/" + std::to_string(chunk2) +
-                     (inPlace ? " in place" : ""));
-        const AlignResult r = alignInChunks(a, b, c.bound, chunk1, chunk2, inPlace);
+                     (inPlace ? " in place" : "") + (lateEnd ? " ends told late" : ""));
+        const AlignResult r = alignInChunks(a, b, c.bound, chunk1, chunk2, inPlace, lateEnd);
         ASSERT_FALSE(r.stalled);
         EXPECT_EQ(checkAlignment(a, b, r.events), "");
         const auto ranges =
