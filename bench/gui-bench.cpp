@@ -41,6 +41,7 @@
 #include <string>
 #include <vector>
 
+#include "gapmeter.h"
 #include "messageboxes.h"
 #include "tform1.h"
 
@@ -63,49 +64,6 @@ private:
         std::fprintf(stderr, "%s: %s\n", kind == Kind::Error ? "error box" : "error report",
                      text.toUtf8().constData());
     }
-};
-
-// Longest time between two ticks of a 1 ms timer while it runs.
-class GapMeter {
-public:
-    GapMeter() {
-        timer_.setTimerType(Qt::PreciseTimer);
-        timer_.setInterval(1);
-        QObject::connect(&timer_, &QTimer::timeout, [this] { tick(); });
-    }
-    void start() {
-        clock_.start();
-        last_ = 0;
-        timer_.start();
-    }
-    void stop() {
-        tick();
-        timer_.stop();
-    }
-    double maxGapMs() const { return maxNs_ / 1e6; }
-    int gapsOver20ms() const { return over20_; }
-    double medianGapMs() {
-        if (gapsNs_.empty()) return 0;
-        auto middle = gapsNs_.begin() + gapsNs_.size() / 2;
-        std::nth_element(gapsNs_.begin(), middle, gapsNs_.end());
-        return *middle / 1e6;
-    }
-
-private:
-    void tick() {
-        const qint64 now = clock_.nsecsElapsed();
-        const qint64 gap = now - last_;
-        maxNs_ = std::max(maxNs_, gap);
-        gapsNs_.push_back(gap);
-        if (gap > 20'000'000) ++over20_;
-        last_ = now;
-    }
-    QTimer timer_;
-    QElapsedTimer clock_;
-    qint64 last_ = 0;
-    qint64 maxNs_ = 0;
-    int over20_ = 0;
-    std::vector<qint64> gapsNs_;
 };
 
 double cpuSeconds() {

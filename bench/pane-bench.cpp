@@ -263,6 +263,12 @@ void measureDense(ResultPane& pane, std::uint64_t mib) {
         text->selection(0, &start, &end);
         return QString();
     });
+    // Qt's bridge answers GetRangeExtents by asking for each character.
+    request("range extents (0, -1), as the bridge asks", [&] {
+        QRect extents = text->characterRect(0);
+        for (int i = 1; i <= count; ++i) extents |= text->characterRect(i);
+        return QString::number(extents.height());
+    });
     request("characterRect(middle) + offsetAtPoint", [&] {
         const QRect r = text->characterRect(mid);
         return QString::number(text->offsetAtPoint(r.center()));

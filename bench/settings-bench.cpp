@@ -13,26 +13,8 @@
 #include <cstdlib>
 #include <string>
 
-#include "messageboxes.h"
+#include "silentboxes.h"
 #include "tform1.h"
-
-namespace {
-
-// Boxes that close themselves; an error report is printed and counted.
-class SilentBoxes : public MessageBoxes {
-public:
-    int errors = 0;
-    void beep() override {}
-
-private:
-    void show(Kind kind, const QString& text) override {
-        if (kind == Kind::Plain) return;
-        ++errors;
-        std::fprintf(stderr, "box: %s\n", text.toUtf8().constData());
-    }
-};
-
-}  // namespace
 
 int main(int argc, char** argv) {
     if (argc != 2) {

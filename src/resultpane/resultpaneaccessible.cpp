@@ -35,7 +35,9 @@ void* ResultPaneAccessible::interface_cast(QAccessible::InterfaceType type) {
 }
 
 int ResultPaneAccessible::characterCount() const {
-    return static_cast<int>(std::min<std::uint64_t>(pane()->lines_.charCount(), INT_MAX));
+    // One short of INT_MAX: a caller looping "for (i = start; i <= count; ++i)",
+    // as Qt's bridge does for a range's extents, would otherwise never end.
+    return static_cast<int>(std::min<std::uint64_t>(pane()->lines_.charCount(), INT_MAX - 1));
 }
 
 QString ResultPaneAccessible::text(int startOffset, int endOffset) const {
@@ -196,6 +198,19 @@ void ResultPaneAccessible::removeSelection(int selectionIndex) {
 QRect ResultPaneAccessible::characterRect(int offset) const {
     const ResultPane* p = pane();
     if (p->lines_.empty() || offset < 0) return {};
+    // Only characters on screen have a rectangle. The offsets shown are
+    // worked out once per scroll position, so that a range's extents, asked
+    // character by character, cost little per character out of view.
+    const qsizetype top = p->verticalScrollBar()->value();
+    const qsizetype rows = p->visibleRows() + 1;  // with the row cut at the bottom
+    if (shown_.top != top || shown_.rows != rows || shown_.lines != p->lineCount()) {
+        shown_ = {top, rows, p->lineCount(), p->offsetOf({top, 0}),
+                  p->offsetOf({std::min(top + rows, p->lineCount()), 0})};
+    }
+    const auto at = static_cast<std::uint64_t>(offset);
+    if (at < shown_.first || at > p->lines_.charCount() ||
+        (at >= shown_.last && top + rows < p->lineCount()))
+        return {};
     const ResultPane::TextPos pos = p->posOfOffset(static_cast<std::uint64_t>(offset));
     const double x = ResultPane::kTextMargin - p->horizontalScrollBar()->value() +
                      static_cast<double>(pos.col) * p->charWidth_;

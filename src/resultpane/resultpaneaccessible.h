@@ -6,13 +6,16 @@
 // call builds text beyond what it returns, apart from finding the block of a
 // line (see PaneLines). Offsets are ints: characters past INT_MAX (a pane of
 // some 30 million lines and more) are out of reach, and characterCount()
-// stops at INT_MAX.
+// stops at INT_MAX - 1 (so that a loop up to and including it ends).
 //
 // No call returns more than kMaxTextLength characters, whatever the range
 // asked for: text(0, -1) of a large pane is its first kMaxTextLength
 // characters, a NoBoundary piece is cut the same way (its end offset says
 // where). So every request costs a bounded time and memory, and a screen
 // reader asking for everything gets an answer before the bus gives up.
+// characterRect() gives a rectangle only for a character on a row on screen
+// (an empty one otherwise), at a small fixed cost for one out of view: Qt's
+// bridge answers a range's extents by asking for every character of it.
 //
 // Setting the caret or the selection moves the pane's; the text cannot be
 // changed. Words are runs of non-blank characters with the blanks after
@@ -23,6 +26,8 @@
 // installs the factory). The interface lives no longer than its pane.
 
 #include <QAccessibleWidget>
+
+#include <cstdint>
 
 class ResultPane;
 
@@ -70,4 +75,15 @@ private:
     void segmentAt(int offset, QAccessible::TextBoundaryType boundary, int* start, int* end) const;
     QString segmentText(int start, int end, int* startOffset, int* endOffset) const;
     void select(int anchor, int caret);
+
+    // The character offsets on screen, [first, last), for the pane scrolled
+    // to row `top` showing `rows` rows of `lines`.
+    struct Shown {
+        qsizetype top = -1;
+        qsizetype rows = 0;
+        qsizetype lines = 0;
+        std::uint64_t first = 0;
+        std::uint64_t last = 0;
+    };
+    mutable Shown shown_;
 };

@@ -4,6 +4,7 @@
 #include <QDateTime>
 #include <QDir>
 #include <QFileInfo>
+#include <QFileSystemModel>
 #include <QFontMetrics>
 #include <QGuiApplication>
 #include <QHeaderView>
@@ -11,6 +12,9 @@
 #include <QLineEdit>
 #include <QListView>
 #include <QScreen>
+#include <QSplitter>
+#include <QStyle>
+#include <QTimer>
 #include <QTreeView>
 
 #include <algorithm>
@@ -18,6 +22,9 @@
 #include "russianfilecolumns.h"
 
 namespace {
+
+// Rows a column is measured on when the list has filled.
+constexpr int kMeasuredRows = 200;
 
 // Parts of Qt's own (non-native) dialog, by their object names. A native
 // dialog has none of them; the functions below then leave it to itself.
@@ -45,6 +52,52 @@ int fitColumns(QFileDialog& dialog) {
         header->resizeSection(column, std::max(header->sectionSize(column), wanted));
     }
     return header->length();
+}
+
+// Widens the size, type and date columns to the entries they show (a list
+// fills after the dialog is made: "Файл JPEG" is wider than the title «Тип»)
+// and the dialog with them, within 90 % of the screen, so that no column is
+// cut. Only the rows near the top are measured, whatever the folder holds.
+void fitColumnsToEntries(QFileDialog& dialog) {
+    QTreeView* view = detailView(dialog);
+    if (!view) return;
+    QHeaderView* header = view->header();
+    header->setResizeContentsPrecision(kMeasuredRows);
+    const QFontMetrics fm(view->font());
+    const int padding = fm.horizontalAdvance(QLatin1Char('M'));
+    for (int column = 1; column < header->count(); ++column) {
+        const int wanted =
+            static_cast<QAbstractItemView*>(view)->sizeHintForColumn(column) + padding;
+        if (wanted > header->sectionSize(column)) header->resizeSection(column, wanted);
+    }
+    int missing = header->length() - view->viewport()->width();
+    if (missing <= 0) return;
+    int width = dialog.width() + missing;
+    if (const QScreen* screen = QGuiApplication::primaryScreen())
+        width = std::min(width, int(screen->availableGeometry().width() * 0.9));
+    if (width > dialog.width()) {
+        missing -= width - dialog.width();
+        dialog.resize(width, dialog.height());
+    }
+    // What the screen cannot give is taken from the names (they are cut
+    // with an ellipsis), down to a quarter of the list.
+    if (missing > 0) {
+        const int least = std::max(header->sectionSizeHint(0), view->viewport()->width() / 4);
+        header->resizeSection(0, std::max(least, header->sectionSize(0) - missing));
+    }
+}
+
+// Gives the places bar the width of its longest place name.
+void fitSideBar(QFileDialog& dialog) {
+    auto* places = dialog.findChild<QListView*>(QStringLiteral("sidebar"));
+    auto* splitter = dialog.findChild<QSplitter*>(QStringLiteral("splitter"));
+    if (!places || !splitter || splitter->count() != 2) return;
+    const int wanted = places->sizeHintForColumn(0) + 2 * places->frameWidth() +
+                       places->style()->pixelMetric(QStyle::PM_ScrollBarExtent);
+    const QList<int> sizes = splitter->sizes();
+    const int total = sizes[0] + sizes[1];
+    if (sizes[0] >= wanted || total <= wanted) return;
+    splitter->setSizes({wanted, total - wanted});
 }
 
 QString existingFolder(QString folder) {
@@ -82,6 +135,16 @@ std::unique_ptr<QFileDialog> makeFileDialog(QWidget* parent, const char* objectN
     if (const QScreen* screen = QGuiApplication::primaryScreen())
         size = size.boundedTo(screen->availableGeometry().size() * 0.9);
     dialog->resize(size);
+    // The splitter shares out its width once the dialog is laid out on show.
+    QFileDialog* shown = dialog.get();
+    QTimer::singleShot(0, shown, [shown] {
+        fitSideBar(*shown);
+        fitColumnsToEntries(*shown);
+    });
+    if (auto* files = dialog->findChild<QFileSystemModel*>()) {
+        QObject::connect(files, &QFileSystemModel::directoryLoaded, shown,
+                         [shown] { fitColumnsToEntries(*shown); });
+    }
     return dialog;
 }
 

@@ -16,8 +16,12 @@ class QAbstractFileIconProvider;
 // first one selected, the patterns not shown), resizable, and sized for its
 // content: the detailed list's columns wide enough for their titles and for
 // dates, and the dialog wide enough for them beside the places bar (within
-// 90 % of the screen). Its list takes icons and types from icons, which must
-// outlive the dialog.
+// 90 % of the screen). Once shown, the places bar is as wide as its longest
+// place name; each time a folder's list has filled, the size, type and date
+// columns widen to what they show (measured on the first 200 rows), taking
+// the room from the dialog (within 90 % of the screen), then from the name
+// column (down to a quarter of the list). Its list takes icons and types from
+// icons, which must outlive the dialog.
 std::unique_ptr<QFileDialog> makeFileDialog(QWidget* parent, const char* objectName,
                                             const QString& title, QFileDialog::AcceptMode mode,
                                             const QStringList& filters, const QString& folder,

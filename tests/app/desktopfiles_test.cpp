@@ -8,7 +8,10 @@
 #include <QUrl>
 
 #include <QElapsedTimer>
+#include <QEventLoop>
 #include <QTimer>
+
+#include <time.h>
 
 #include <algorithm>
 #include <chrono>
@@ -187,11 +190,23 @@ TEST_F(FormFixture, MisbehavingClientsNeitherStallTheWindowNorKeepASecondStartOu
     clock.start();
     qint64 last = clock.elapsed();
     qint64 largestGap = 0;
+    // On a busy machine a gap is mostly waiting for a processor: the CPU time
+    // the window's thread used in its busiest stretch shows its own work.
+    const auto threadCpuUs = [] {
+        timespec now{};
+        clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+        return qint64(now.tv_sec) * 1000000 + now.tv_nsec / 1000;
+    };
+    qint64 lastCpu = threadCpuUs();
+    qint64 busiestUs = 0;
     QTimer ticks;
     QObject::connect(&ticks, &QTimer::timeout, [&] {
         const qint64 now = clock.elapsed();
+        const qint64 cpu = threadCpuUs();
         largestGap = std::max(largestGap, now - last);
+        busiestUs = std::max(busiestUs, cpu - lastCpu);
         last = now;
+        lastCpu = cpu;
     });
     ticks.start(5);
 
@@ -202,16 +217,28 @@ TEST_F(FormFixture, MisbehavingClientsNeitherStallTheWindowNorKeepASecondStartOu
         return kvirlon::FileHandoff::send(folder, {"/real/1.bin", "/real/2.bin"}, 3000);
     });
     auto outcome = std::async(std::launch::async, [&] { return crowd.wait(); });
-    QTRY_VERIFY_WITH_TIMEOUT(outcome.wait_for(std::chrono::seconds(0)) == std::future_status::ready,
-                             20000);
+    // A plain event loop until the crowd is done: QTRY_* would sleep 10 ms
+    // between its turns and so add to every gap it measures.
+    QEventLoop loop;
+    QTimer done;
+    QObject::connect(&done, &QTimer::timeout, [&] {
+        if (outcome.wait_for(std::chrono::seconds(0)) == std::future_status::ready ||
+            clock.elapsed() > 20000)
+            loop.quit();
+    });
+    done.start(5);
+    loop.exec();
     ticks.stop();
+    ASSERT_EQ(outcome.wait_for(std::chrono::seconds(0)), std::future_status::ready);
     EXPECT_TRUE(sent.get()) << "the real second start was kept out";
     EXPECT_EQ(form->ComboBox1->currentText(), QStringLiteral("/real/1.bin"));
     EXPECT_EQ(form->ComboBox2->currentText(), QStringLiteral("/real/2.bin"));
     const kvirlon::test::HandoffClients::Outcome crowdSaw = outcome.get();
     EXPECT_EQ(crowdSaw.dropped, 50u);
     EXPECT_EQ(crowdSaw.acknowledged, 0u);
-    std::cout << "largest event-loop gap with 50 misbehaving clients: " << largestGap << " ms\n";
+    std::cout << "largest event-loop gap with 50 misbehaving clients: " << largestGap
+              << " ms; the window's thread busy at most " << busiestUs / 1000.0
+              << " ms between two turns\n";
     EXPECT_LT(largestGap, 250);
 }
 

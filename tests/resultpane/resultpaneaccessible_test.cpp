@@ -152,6 +152,70 @@ TEST_F(SmallPane, CharacterRectanglesAndPointsMatch) {
     EXPECT_EQ(text->offsetAtPoint(pane.viewport()->mapToGlobal(QPoint(-5, -5))), -1);
 }
 
+// Rectangles of characters in a pane of 1000 lines of ten characters ("line
+// NNNNN" and its line break: line r starts at offset 11 r), scrolled to a
+// row after a first request at the top: a character on a row on screen (the
+// row cut at the bottom included) has its cell, one off screen or outside the
+// text has none.
+struct RectCase {
+    const char* name;
+    int top;     // row scrolled to the top; -1: scrolled to the end
+    int row;     // row of the character, from the top of the text
+    int column;  // 10: the line break
+    bool shown;
+    int offset = INT_MIN;  // when set: this offset instead of row and column
+};
+
+void PrintTo(const RectCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class PaneRects : public ::testing::TestWithParam<RectCase> {};
+
+TEST_P(PaneRects, OnlyCharactersOnScreenHaveACell) {
+    const RectCase& c = GetParam();
+    ResultPane pane;
+    for (int row = 0; row < 1000; ++row)
+        pane.addLine(QStringLiteral("line %1").arg(row, 5, 10, QLatin1Char('0')).toStdString());
+    pane.resize(400, 200);
+    pane.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&pane));
+    QAccessibleTextInterface* text = textOf(pane);
+    ASSERT_NE(text, nullptr);
+    ASSERT_TRUE(text->characterRect(0).isValid());  // answered at the top first
+    const int top = c.top < 0 ? pane.verticalScrollBar()->maximum() : c.top;
+    pane.verticalScrollBar()->setValue(top);
+    ASSERT_EQ(pane.verticalScrollBar()->value(), top);
+    const int rowsOnScreen = pane.viewport()->height() / text->characterRect(top * 11).height();
+
+    const int row = c.row < 0 ? top + rowsOnScreen + 1 + c.row : c.row;
+    const int offset = c.offset != INT_MIN ? c.offset : row * 11 + c.column;
+    const QRect cell = text->characterRect(offset);
+    EXPECT_EQ(cell.isValid(), c.shown) << "offset " << offset;
+    if (!c.shown) return;
+    const QPoint local = pane.viewport()->mapFromGlobal(cell.topLeft());
+    EXPECT_EQ(local.y(), (row - top) * cell.height());
+    const QPoint inside = cell.topLeft() + QPoint(1, cell.height() / 2);
+    if (pane.viewport()->rect().contains(pane.viewport()->mapFromGlobal(inside))) {
+        EXPECT_EQ(text->offsetAtPoint(inside), offset);
+    }
+}
+
+// Negative rows count back from the row below the one cut at the bottom:
+// -1 is the cut row, 0 the first row not shown at all.
+INSTANTIATE_TEST_SUITE_P(Rows, PaneRects,
+                         ::testing::Values(RectCase{"FirstOfTheTopRow", 500, 500, 0, true},
+                                           RectCase{"LineBreakOfTheTopRow", 500, 500, 10, true},
+                                           RectCase{"RowCutAtTheBottom", 500, -1, 3, true},
+                                           RectCase{"RowBelowTheScreen", 500, 0, 0, false},
+                                           RectCase{"LastRowAboveTheScreen", 500, 499, 10, false},
+                                           RectCase{"TopOfTheTextAfterScrolling", 500, 0, 0, false},
+                                           RectCase{"LastCharacterAtTheEnd", -1, 999, 9, true},
+                                           RectCase{"EndOfTheText", -1, 999, 10, true},
+                                           RectCase{"PastTheEnd", -1, 0, 0, false, 11000},
+                                           RectCase{"Negative", 0, 0, 0, false, -1}),
+                         kvirlon::test::RowName());
+
 // A pane of many lines: any line is found from its character offset, and
 // the count covers them all.
 TEST(ResultPaneAccessible, LinesOfALargePaneAreFoundByOffset) {
