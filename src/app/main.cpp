@@ -28,6 +28,7 @@
 #include "taboutbox.h"
 #include "tform1.h"
 #include "toolkitstate.h"
+#include "viewerwindow.h"
 #include "windowarguments.h"
 
 #ifndef KVIRLON_VERSION
@@ -77,11 +78,28 @@ void useClassicLook() {
     QApplication::setStyle(QStringLiteral("Windows"));
 }
 
+// `kvirlon --view`: the difference viewer alone, without the main window,
+// its lock or its settings (it only reads the two files).
+int runViewer(int argc, char** argv, const kvirlon::WindowArguments& args) {
+    MessageBoxes boxes;
+    keepToolkitStateOutOfUserFolders();
+    GuardedApplication app(argc, argv, boxes);
+    QApplication::setApplicationName(QStringLiteral("Kvirlon"));
+    useClassicLook();
+    const std::unique_ptr<QTranslator> qtRussian = loadQtRussian();
+    if (qtRussian) QApplication::installTranslator(qtRussian.get());
+    auto* viewer = new ViewerWindow;
+    viewer->open(args.files[0], args.files[1], args.offset, false);
+    viewer->show();
+    return QApplication::exec();
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
     kvirlon::WindowArguments args;
     if (const int code = readCommandLine(argc, argv, args); code != kContinue) return code;
+    if (args.action == kvirlon::WindowArguments::Action::View) return runViewer(argc, argv, args);
 
     MessageBoxes boxes;
     // Nothing of Qt's own state lands in the user's configuration folder.

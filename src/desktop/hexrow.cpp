@@ -104,7 +104,8 @@ std::optional<HexRow::Hit> HexRow::hit(int digits, int column) {
         const int hex = column - hexColumn(digits, side, 0);
         if (hex >= 0 && hex < kHexWidth) return Hit{side, static_cast<unsigned>(hex / 3)};
         const int chr = column - charColumn(digits, side, 0);
-        if (chr >= 0 && chr < static_cast<int>(kBytes)) return Hit{side, static_cast<unsigned>(chr)};
+        if (chr >= 0 && chr < static_cast<int>(kBytes))
+            return Hit{side, static_cast<unsigned>(chr)};
     }
     return std::nullopt;
 }

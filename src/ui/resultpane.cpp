@@ -38,7 +38,9 @@ void decodeInto(std::string_view bytes, QChar* out) {
     for (const char c : bytes) *out++ = table[static_cast<unsigned char>(c)];
 }
 
-QFont paneFont() {
+}  // namespace
+
+QFont ResultPane::paneFont() {
     QFont f = QFontDatabase::systemFont(QFontDatabase::FixedFont);
     f.setFamilies({QStringLiteral("DejaVu Sans Mono"), f.family()});
     f.setStyleHint(QFont::TypeWriter);
@@ -46,8 +48,6 @@ QFont paneFont() {
     f.setPointSize(9);
     return f;
 }
-
-}  // namespace
 
 ResultPane::ResultPane(QWidget* parent) : QAbstractScrollArea(parent) {
     static const bool accessibleInstalled =

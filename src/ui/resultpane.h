@@ -22,6 +22,7 @@
 // selection, read piece by piece as they ask.
 
 #include <QAbstractScrollArea>
+#include <QFont>
 #include <QString>
 #include <QTimer>
 #include <compare>
@@ -47,6 +48,10 @@ public:
     static constexpr qsizetype kMaxCopyLength = 2 * 1024 * 1024;
 
     explicit ResultPane(QWidget* parent = nullptr);
+
+    // The pane's fixed-pitch font (DejaVu Sans Mono 9 pt where installed),
+    // also used by other views of bytes.
+    static QFont paneFont();
 
     // Removes every line and the selection.
     void clear();

@@ -24,7 +24,8 @@ class ScrollMapTest : public testing::TestWithParam<MapCase> {};
 TEST_P(ScrollMapTest, EndsOrderAndRoundTrip) {
     const ScrollMap map(GetParam().maxTop);
     const int top = map.barMaximum();
-    EXPECT_EQ(top, static_cast<int>(std::min<std::uint64_t>(GetParam().maxTop, ScrollMap::kMaxBar)));
+    EXPECT_EQ(top,
+              static_cast<int>(std::min<std::uint64_t>(GetParam().maxTop, ScrollMap::kMaxBar)));
     EXPECT_EQ(map.toBar(0), 0);
     EXPECT_EQ(map.fromBar(0), 0u);
     EXPECT_EQ(map.toBar(map.maxTop()), top);
