@@ -163,6 +163,15 @@ int main(int argc, char** argv) {
                          &TForm1::takeFilesToFront);
     }
 
+    // The difference viewer, over the fields' paths; it closes with the main window.
+    QObject::connect(&Form1, &TForm1::viewRequested, &Form1,
+                     [&Form1](const std::string& path1, const std::string& path2, qulonglong offset,
+                              bool dos866) {
+                         auto* viewer = new ViewerWindow(&Form1);
+                         viewer->open(path1, path2, offset, dos866);
+                         viewer->show();
+                     });
+
     QSocketNotifier signalNotifier(endSignals.fd(), QSocketNotifier::Read);
     QObject::connect(&signalNotifier, &QSocketNotifier::activated, &Form1, [&] {
         if (!endSignals.take().empty()) Form1.EndRequested();

@@ -127,8 +127,8 @@ void DifferenceView::updateBars() {
     {
         const QSignalBlocker blocker(verticalScrollBar());
         verticalScrollBar()->setRange(0, map.barMaximum());
-        verticalScrollBar()->setPageStep(
-            map.maxTop() > kvirlon::ScrollMap::kMaxBar ? 1 : pageRows());
+        verticalScrollBar()->setPageStep(map.maxTop() > kvirlon::ScrollMap::kMaxBar ? 1
+                                                                                    : pageRows());
         verticalScrollBar()->setValue(map.toBar(top_));
     }
     const int width =
@@ -240,7 +240,8 @@ QString DifferenceView::statusText() const {
                    .arg(finder_.size(RunFile::Input2));
         if (changed_) text += QStringLiteral("   Файл изменён на диске");
     }
-    if (!message_.isEmpty()) text += (text.isEmpty() ? QString() : QStringLiteral("   ")) + message_;
+    if (!message_.isEmpty())
+        text += (text.isEmpty() ? QString() : QStringLiteral("   ")) + message_;
     return text;
 }
 
@@ -262,8 +263,9 @@ QString DifferenceView::rowText(std::uint64_t row) const {
 
 QPoint DifferenceView::hexPoint(int screenRow, int side, unsigned index) const {
     const double x0 = kTextMargin - horizontalScrollBar()->value();
-    return QPoint(static_cast<int>(x0 + (HexRow::hexColumn(digits_, side, index) + 0.5) * charWidth_),
-                  screenRow * rowHeight_ + rowHeight_ / 2);
+    return QPoint(
+        static_cast<int>(x0 + (HexRow::hexColumn(digits_, side, index) + 0.5) * charWidth_),
+        screenRow * rowHeight_ + rowHeight_ / 2);
 }
 
 void DifferenceView::copyRow() {
@@ -273,29 +275,50 @@ void DifferenceView::copyRow() {
 // Events ---------------------------------------------------------------------
 
 void DifferenceView::keyPressEvent(QKeyEvent* event) {
-    const auto mods = event->modifiers() & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier);
+    const auto mods =
+        event->modifiers() & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier);
     const auto row = static_cast<std::int64_t>(HexRow::kBytes);
     const std::int64_t page = row * pageRows();
     switch (event->key()) {
-    case Qt::Key_F3: mods & Qt::ShiftModifier ? findPrevious() : findNext(); return;
-    case Qt::Key_Escape:
-        if (!searching()) break;
-        cancelSearch();
-        return;
-    case Qt::Key_F8: setDos866(!dos866_); return;
-    case Qt::Key_Up: mods == Qt::AltModifier ? findPrevious() : moveCursor(-row); return;
-    case Qt::Key_Down: mods == Qt::AltModifier ? findNext() : moveCursor(row); return;
-    case Qt::Key_Left: moveCursor(-1); return;
-    case Qt::Key_Right: moveCursor(1); return;
-    case Qt::Key_PageUp: moveCursor(-page); return;
-    case Qt::Key_PageDown: moveCursor(page); return;
-    case Qt::Key_Home: goTo(0); return;
-    case Qt::Key_End: goTo(lastOffset()); return;
-    default:
-        if (event->matches(QKeySequence::Copy)) {
-            copyRow();
+        case Qt::Key_F3:
+            mods& Qt::ShiftModifier ? findPrevious() : findNext();
             return;
-        }
+        case Qt::Key_Escape:
+            if (!searching()) break;
+            cancelSearch();
+            return;
+        case Qt::Key_F8:
+            setDos866(!dos866_);
+            return;
+        case Qt::Key_Up:
+            mods == Qt::AltModifier ? findPrevious() : moveCursor(-row);
+            return;
+        case Qt::Key_Down:
+            mods == Qt::AltModifier ? findNext() : moveCursor(row);
+            return;
+        case Qt::Key_Left:
+            moveCursor(-1);
+            return;
+        case Qt::Key_Right:
+            moveCursor(1);
+            return;
+        case Qt::Key_PageUp:
+            moveCursor(-page);
+            return;
+        case Qt::Key_PageDown:
+            moveCursor(page);
+            return;
+        case Qt::Key_Home:
+            goTo(0);
+            return;
+        case Qt::Key_End:
+            goTo(lastOffset());
+            return;
+        default:
+            if (event->matches(QKeySequence::Copy)) {
+                copyRow();
+                return;
+            }
     }
     QAbstractScrollArea::keyPressEvent(event);
 }
@@ -377,8 +400,8 @@ void DifferenceView::paintEvent(QPaintEvent*) {
             for (unsigned k = 0; k < HexRow::kBytes; ++k) {
                 const HexRow::Cell& c = cells[k];
                 if (start + k >= end) break;
-                const QRectF hex(columnX(HexRow::hexColumn(digits_, side, k)), top,
-                                 2 * charWidth_, rowHeight_);
+                const QRectF hex(columnX(HexRow::hexColumn(digits_, side, k)), top, 2 * charWidth_,
+                                 rowHeight_);
                 const QRectF chr(columnX(HexRow::charColumn(digits_, side, k)), top, charWidth_,
                                  rowHeight_);
                 if (!c.present) {

@@ -32,10 +32,10 @@ ViewerWindow::ViewerWindow(QWidget* parent)
     offsetField_->setAccessibleName(QStringLiteral("Перейти к смещению"));
     offsetField_->setPlaceholderText(QStringLiteral("десятичное или 0x…"));
     offsetField_->setMaximumWidth(200);
-    auto* hints = new QLabel(
-        QStringLiteral("F3, Alt+↓ — следующее различие;  Shift+F3, Alt+↑ — предыдущее;  "
-                       "Ctrl+G — к смещению;  F8 — 1251/866;  Esc — прервать поиск"),
-        this);
+    auto* hints =
+        new QLabel(QStringLiteral("F3, Alt+↓ — следующее различие;  Shift+F3, Alt+↑ — предыдущее;  "
+                                  "Ctrl+G — к смещению;  F8 — 1251/866;  Esc — прервать поиск"),
+                   this);
     hints->setAccessibleName(QStringLiteral("Клавиши"));
     status_->setFrameStyle(QFrame::Panel | QFrame::Sunken);
     status_->setTextFormat(Qt::PlainText);

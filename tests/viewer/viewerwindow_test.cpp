@@ -140,8 +140,9 @@ TEST(ViewerMouse, AClickLandsOnTheByteDrawnThere) {
 
 TEST(ViewerStatus, OffsetSizesAndTypedOffsets) {
     Fixture f(3000);
-    EXPECT_EQ(f.window->statusText(),
-              QStringLiteral("Смещение: 0x00000000 (0)   Файл N 1: 4096 байт   Файл N 2: 3000 байт"));
+    EXPECT_EQ(
+        f.window->statusText(),
+        QStringLiteral("Смещение: 0x00000000 (0)   Файл N 1: 4096 байт   Файл N 2: 3000 байт"));
     QTest::keyClick(f.window, Qt::Key_G, Qt::ControlModifier);
     EXPECT_TRUE(f.window->offsetField()->hasFocus());
     QTest::keyClicks(f.window->offsetField(), QStringLiteral("0x7D0"));
@@ -182,7 +183,8 @@ TEST(ViewerLargeFiles, ScrollsAndSearchesPastFourGiB) {
     QTest::keyClick(view, Qt::Key_F3);
     QTRY_VERIFY_WITH_TIMEOUT(!view->searching(), 10000);
     EXPECT_EQ(view->cursor(), (std::uint64_t(1) << 32) + 1);
-    EXPECT_TRUE(window.statusText().startsWith(QStringLiteral("Смещение: 0x100000001 (4294967297)")));
+    EXPECT_TRUE(
+        window.statusText().startsWith(QStringLiteral("Смещение: 0x100000001 (4294967297)")));
     QTest::keyClick(view, Qt::Key_F3);
     QTRY_VERIFY_WITH_TIMEOUT(!view->searching(), 10000);
     EXPECT_EQ(view->cursor(), size - 1);
@@ -191,7 +193,8 @@ TEST(ViewerLargeFiles, ScrollsAndSearchesPastFourGiB) {
     EXPECT_EQ(bar->value(), bar->maximum());
     EXPECT_EQ(view->topRow() + static_cast<std::uint64_t>(view->pageRows()), size / 16);
     bar->setValue(bar->maximum() / 2);
-    EXPECT_NEAR(static_cast<double>(view->topRow()), static_cast<double>(size / 32), size / 16 / 1000);
+    EXPECT_NEAR(static_cast<double>(view->topRow()), static_cast<double>(size / 32),
+                size / 16 / 1000);
     bar->setValue(0);
     EXPECT_EQ(view->topRow(), 0u);
     EXPECT_TRUE(view->rowText(size / 16 - 1).startsWith(QStringLiteral("13FFFFFF0  00 ")));
@@ -201,8 +204,9 @@ TEST(ViewerChanges, AFileChangedOnDiskIsSaidInTheStatus) {
     Fixture f;
     EXPECT_FALSE(f.window->statusText().contains(QStringLiteral("изменён")));
     kvirlon::test::writeFile(f.path2, pattern(5000));
-    QTRY_VERIFY_WITH_TIMEOUT(f.window->statusText().contains(QStringLiteral("Файл изменён на диске")),
-                             3 * DifferenceView::kChangeCheckMs);
+    QTRY_VERIFY_WITH_TIMEOUT(
+        f.window->statusText().contains(QStringLiteral("Файл изменён на диске")),
+        3 * DifferenceView::kChangeCheckMs);
 }
 
 TEST(ViewerOpen, AFileThatCannotBeOpenedIsNamed) {
