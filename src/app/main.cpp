@@ -88,9 +88,10 @@ int runViewer(int argc, char** argv, const kvirlon::WindowArguments& args) {
     useClassicLook();
     const std::unique_ptr<QTranslator> qtRussian = loadQtRussian();
     if (qtRussian) QApplication::installTranslator(qtRussian.get());
+    // Shown first, so that the offset's row is placed in the window's real height.
     auto* viewer = new ViewerWindow;
-    viewer->open(args.files[0], args.files[1], args.offset, false);
     viewer->show();
+    viewer->open(args.files[0], args.files[1], args.offset, false);
     return QApplication::exec();
 }
 
@@ -168,8 +169,8 @@ int main(int argc, char** argv) {
                      [&Form1](const std::string& path1, const std::string& path2, qulonglong offset,
                               bool dos866) {
                          auto* viewer = new ViewerWindow(&Form1);
-                         viewer->open(path1, path2, offset, dos866);
                          viewer->show();
+                         viewer->open(path1, path2, offset, dos866);
                      });
 
     QSocketNotifier signalNotifier(endSignals.fd(), QSocketNotifier::Read);
