@@ -28,6 +28,7 @@
 #include "taboutbox.h"
 #include "tform1.h"
 #include "toolkitstate.h"
+#include "viewerwindow.h"
 #include "windowarguments.h"
 
 #ifndef KVIRLON_VERSION
@@ -77,11 +78,29 @@ void useClassicLook() {
     QApplication::setStyle(QStringLiteral("Windows"));
 }
 
+// `kvirlon --view`: the difference viewer alone, without the main window,
+// its lock or its settings (it only reads the two files).
+int runViewer(int argc, char** argv, const kvirlon::WindowArguments& args) {
+    MessageBoxes boxes;
+    keepToolkitStateOutOfUserFolders();
+    GuardedApplication app(argc, argv, boxes);
+    QApplication::setApplicationName(QStringLiteral("Kvirlon"));
+    useClassicLook();
+    const std::unique_ptr<QTranslator> qtRussian = loadQtRussian();
+    if (qtRussian) QApplication::installTranslator(qtRussian.get());
+    // Shown first, so that the offset's row is placed in the window's real height.
+    auto* viewer = new ViewerWindow;
+    viewer->show();
+    viewer->open(args.files[0], args.files[1], args.offset, false);
+    return QApplication::exec();
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
     kvirlon::WindowArguments args;
     if (const int code = readCommandLine(argc, argv, args); code != kContinue) return code;
+    if (args.action == kvirlon::WindowArguments::Action::View) return runViewer(argc, argv, args);
 
     MessageBoxes boxes;
     // Nothing of Qt's own state lands in the user's configuration folder.
@@ -144,6 +163,15 @@ int main(int argc, char** argv) {
         QObject::connect(listener, &HandoffListener::filesArrived, &Form1,
                          &TForm1::takeFilesToFront);
     }
+
+    // The difference viewer, over the fields' paths; it closes with the main window.
+    QObject::connect(&Form1, &TForm1::viewRequested, &Form1,
+                     [&Form1](const std::string& path1, const std::string& path2, qulonglong offset,
+                              bool dos866) {
+                         auto* viewer = new ViewerWindow(&Form1);
+                         viewer->show();
+                         viewer->open(path1, path2, offset, dos866);
+                     });
 
     QSocketNotifier signalNotifier(endSignals.fd(), QSocketNotifier::Read);
     QObject::connect(&signalNotifier, &QSocketNotifier::activated, &Form1, [&] {

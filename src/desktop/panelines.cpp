@@ -252,6 +252,12 @@ std::string_view PaneLines::line(std::size_t index, Scratch& scratch) const {
     return {scratch, n};
 }
 
+std::optional<std::uint64_t> PaneLines::diffOffset(std::size_t index) const {
+    const Row& r = row(index);
+    if (r.text) return std::nullopt;
+    return r.offset;
+}
+
 std::size_t PaneLines::lineLength(std::size_t index) const {
     const Row& r = row(index);
     return rowLength(r, blocks_[cachedBlock_].bits);

@@ -28,6 +28,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -67,6 +68,9 @@ public:
     // until the store or the scratch buffer changes.
     std::string_view line(std::size_t row, Scratch& scratch) const;
     std::size_t lineLength(std::size_t row) const;
+    // The offset of line `row` (< size()) when it is a difference line; none
+    // for a text line.
+    std::optional<std::uint64_t> diffOffset(std::size_t row) const;
     // Length of the longest line held; cheap (no scan of the rows).
     std::size_t longestLength() const;
 

@@ -1,6 +1,7 @@
 #include "windowarguments.h"
 
 #include "filedescriptor.h"
+#include "hexrow.h"
 
 #include <cerrno>
 #include <cstring>
@@ -34,33 +35,51 @@ bool WindowArguments::parse(const std::vector<std::string>& args, const std::str
                             WindowArguments& out, std::string& error) {
     out = WindowArguments{};
     bool optionsEnded = false;
+    bool view = false;
+    std::vector<std::string> operands;
     for (const std::string& a : args) {
         if (!optionsEnded && a == "--") {
             optionsEnded = true;
         } else if (!optionsEnded && a == "--help") {
-            out = WindowArguments{Action::Help, {}};
+            out = WindowArguments{Action::Help, {}, 0};
             return true;
         } else if (!optionsEnded && a == "--version") {
-            out = WindowArguments{Action::Version, {}};
+            out = WindowArguments{Action::Version, {}, 0};
             return true;
+        } else if (!optionsEnded && a == "--view") {
+            view = true;
         } else if (!optionsEnded && a.size() > 1 && a.front() == '-') {
             error = "unknown option '" + a + "'";
             return false;
         } else if (a.empty()) {
             error = "empty file name";
             return false;
-        } else if (out.files.size() == 3) {
+        } else if (operands.size() == 3) {
             error = "extra operand '" + a + "'";
             return false;
         } else {
-            out.files.push_back(absolute(a, cwd));
+            operands.push_back(a);
         }
     }
+    if (view) {
+        if (operands.size() < 2) {
+            error = "--view needs FILE1 FILE2 [OFFSET]";
+            return false;
+        }
+        if (operands.size() == 3 && !HexRow::parseOffset(operands[2], out.offset)) {
+            error = "invalid offset '" + operands[2] + "'";
+            return false;
+        }
+        operands.resize(2);
+        out.action = Action::View;
+    }
+    for (const std::string& path : operands) out.files.push_back(absolute(path, cwd));
     return true;
 }
 
 const char* WindowArguments::helpText() {
     return "Usage: kvirlon [FILE1 [FILE2 [REPORT]]]\n"
+           "  or:  kvirlon --view FILE1 FILE2 [OFFSET]\n"
            "Open the Kvirlon window, which compares two files byte by byte and\n"
            "writes every offset at which they differ to a text report.\n"
            "\n"
@@ -70,6 +89,11 @@ const char* WindowArguments::helpText() {
            "go to its window, which comes to the front; without paths, a second start\n"
            "only says that the program is already running.\n"
            "\n"
+           "With --view, the window «Просмотр различий» shows FILE1 and FILE2 side by\n"
+           "side from OFFSET on (decimal, or hex after 0x; 0 when not given); F3 finds\n"
+           "the next difference, Shift+F3 the previous one.\n"
+           "\n"
+           "  --view             open the difference viewer instead of the main window\n"
            "  --help             show this help and exit\n"
            "  --version          show the version and exit\n"
            "  --                 end of options (for a path starting with '-')\n"

@@ -1,27 +1,34 @@
 #pragma once
 // The command line of the windowed program:
 //   kvirlon [FILE1 [FILE2 [REPORT]]]
+//   kvirlon --view FILE1 FILE2 [OFFSET]
 //   kvirlon --help | --version
 // The paths fill «Файл N 1», «Файл N 2» and «Результат» once the settings
 // are loaded; they are made absolute against the working folder (without
 // looking at the file system, so a missing path is kept as it is given).
+// --view opens the difference viewer over FILE1 and FILE2 at OFFSET
+// (decimal or 0x hex; 0 when not given) instead of the main window.
 // "--" ends the options, so a path may start with "-". Qt's own options
 // (-style, -platform …) are not taken: everything is parsed before the
 // application object exists, so that --help needs no display.
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
 namespace kvirlon {
 
 struct WindowArguments {
-    enum class Action { Run, Help, Version };
+    enum class Action { Run, View, Help, Version };
     Action action = Action::Run;
-    std::vector<std::string> files;  // 0 to 3 absolute paths, in field order
+    std::vector<std::string> files;  // Run: 0 to 3 absolute paths, in field order; View: 2
+    std::uint64_t offset = 0;        // View: where the viewer opens
 
     // Parses the arguments after the program name; relative paths are joined
     // to cwd. On a usage error (an unknown option, an empty path, more than
-    // three paths) returns false with a one-line description in error.
+    // three paths; --view without two paths, with more than two paths and an
+    // offset, or with an offset that is not a number) returns false with a
+    // one-line description in error.
     static bool parse(const std::vector<std::string>& args, const std::string& cwd,
                       WindowArguments& out, std::string& error);
 

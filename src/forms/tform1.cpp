@@ -116,6 +116,9 @@ void TForm1::setUpShortcuts() {
     }
     SB_Clear->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_L));
     SpeedButton1->setShortcut(Qt::Key_F1);
+    // F3 views the two files' bytes, as a file manager's viewer key.
+    auto* view = new QShortcut(QKeySequence(Qt::Key_F3), this);
+    connect(view, &QShortcut::activated, this, [this] { requestView(0); });
     // The pause button is checked while the run is held: screen readers tell
     // it as pressed (it looks the same either way).
     SBPauseResume->setCheckable(true);

@@ -117,6 +117,11 @@ public slots:
     // close button (settings saved).
     void EndRequested();
 
+    // Asks for the difference viewer over the paths in the two fields (as a
+    // run takes them: trimmed) at `offset` (viewRequested); F3 asks at 0, a
+    // difference line of the pane at its offset.
+    void requestView(qulonglong offset);
+
     // Paths from the command line or from a second start (tform1_files.cpp):
     // the first fills ComboBox1, the second ComboBox2, the third Edit1; the
     // lists and everything else stay. Nothing runs.
@@ -124,6 +129,12 @@ public slots:
     // takeFiles(), then the window comes to the front (restored if it was
     // minimised, raised and activated).
     void takeFilesToFront(const QStringList& paths);
+
+signals:
+    // The user asked to see the two files' bytes from `offset` on; dos866:
+    // the 866 option is ticked.
+    void viewRequested(const std::string& path1, const std::string& path2, qulonglong offset,
+                       bool dos866);
 
 protected:
     // A close request runs FormCloseQuery (which always allows it and saves).

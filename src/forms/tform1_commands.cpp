@@ -72,6 +72,15 @@ void TForm1::connectHandlers() {
     connect(CheckBox5, &QCheckBox::toggled, this, &TForm1::CheckBox5Click);
     connect(Timer1, &QTimer::timeout, this, &TForm1::Timer1Timer);
     connect(Memo1, &ResultPane::copyRefused, this, &TForm1::Memo1CopyRefused);
+    connect(Memo1, &ResultPane::diffActivated, this, &TForm1::requestView);
+}
+
+void TForm1::requestView(qulonglong offset) {
+    std::string path1 = PathString::toBytes(ComboBox1->currentText());
+    std::string path2 = PathString::toBytes(ComboBox2->currentText());
+    kvirlon::TextUtil::CutSpaces(path1);
+    kvirlon::TextUtil::CutSpaces(path2);
+    emit viewRequested(path1, path2, offset, CheckBox6->isChecked());
 }
 
 MessageBoxes& TForm1::boxes() {

@@ -38,7 +38,9 @@ void decodeInto(std::string_view bytes, QChar* out) {
     for (const char c : bytes) *out++ = table[static_cast<unsigned char>(c)];
 }
 
-QFont paneFont() {
+}  // namespace
+
+QFont ResultPane::paneFont() {
     QFont f = QFontDatabase::systemFont(QFontDatabase::FixedFont);
     f.setFamilies({QStringLiteral("DejaVu Sans Mono"), f.family()});
     f.setStyleHint(QFont::TypeWriter);
@@ -46,8 +48,6 @@ QFont paneFont() {
     f.setPointSize(9);
     return f;
 }
-
-}  // namespace
 
 ResultPane::ResultPane(QWidget* parent) : QAbstractScrollArea(parent) {
     static const bool accessibleInstalled =
@@ -329,6 +329,11 @@ void ResultPane::keyPressEvent(QKeyEvent* event) {
         return;
     }
 
+    const bool enter = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
+    if (const auto offset = enter ? diffOffset(caret_.row) : std::nullopt) {
+        emit diffActivated(*offset);
+        return;
+    }
     const bool extend = event->modifiers().testFlag(Qt::ShiftModifier);
     const bool control = event->modifiers().testFlag(Qt::ControlModifier);
     const qsizetype last = lineCount() - 1;
@@ -408,9 +413,15 @@ void ResultPane::autoScroll() {
 }
 
 // A double click selects the run of non-blank characters under the mouse.
+std::optional<std::uint64_t> ResultPane::diffOffset(qsizetype row) const {
+    if (row < 0 || row >= lineCount()) return std::nullopt;
+    return lines_.diffOffset(static_cast<std::size_t>(row));
+}
+
 void ResultPane::mouseDoubleClickEvent(QMouseEvent* event) {
     if (event->button() != Qt::LeftButton || lines_.empty()) return;
     const TextPos pos = posAt(event->position().toPoint());
+    if (const auto offset = diffOffset(pos.row)) emit diffActivated(*offset);
     const QString text = lineText(pos.row);
     qsizetype from = pos.col;
     qsizetype to = pos.col;
@@ -433,6 +444,11 @@ void ResultPane::contextMenuEvent(QContextMenuEvent* event) {
         menu.addAction(QStringLiteral("Выделить всё"), this, &ResultPane::selectAll);
     allAction->setShortcut(QKeySequence::SelectAll);
     allAction->setEnabled(!lines_.empty());
+    if (const auto offset = diffOffset(posAt(event->pos()).row)) {
+        menu.addSeparator();
+        menu.addAction(QStringLiteral("Просмотр различий"), this,
+                       [this, at = *offset] { emit diffActivated(at); });
+    }
     menu.exec(event->globalPos());
 }
 

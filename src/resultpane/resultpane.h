@@ -15,17 +15,21 @@
 // they extend the selection); Ctrl+A selects all; Ctrl+C or Ctrl+Insert
 // copies, up to kMaxCopyLength characters: a larger selection is refused
 // (copyRefused) and the clipboard keeps what it had. The context menu offers "Копировать" and
-// "Выделить всё". Nothing the user does changes the text.
+// "Выделить всё", and on a difference line «Просмотр различий»; a double
+// click or Enter on a difference line asks for the viewer too
+// (diffActivated). Nothing the user does changes the text.
 //
 // Screen readers see the pane as read-only multi-line text (see
 // ResultPaneAccessible): its lines joined with "\n", the caret and the
 // selection, read piece by piece as they ask.
 
 #include <QAbstractScrollArea>
+#include <QFont>
 #include <QString>
 #include <QTimer>
 #include <compare>
 #include <cstdint>
+#include <optional>
 #include <string>
 
 #include "panelines.h"
@@ -48,6 +52,10 @@ public:
 
     explicit ResultPane(QWidget* parent = nullptr);
 
+    // The pane's fixed-pitch font (DejaVu Sans Mono 9 pt where installed),
+    // also used by other views of bytes.
+    static QFont paneFont();
+
     // Removes every line and the selection.
     void clear();
     // Appends one line of Windows-1251 text (no line breaks in it).
@@ -60,6 +68,8 @@ public:
     void addDiffs(std::span<const kvirlon::PaneDiff> diffs, const kvirlon::Representations& rep);
 
     qsizetype lineCount() const;
+    // The offset of line `row` when it is a difference line; none otherwise.
+    std::optional<std::uint64_t> diffOffset(qsizetype row) const;
     // Line `row` decoded for display; an empty string when row is out of range.
     QString lineText(qsizetype row) const;
 
@@ -88,6 +98,9 @@ signals:
     // copy() left the clipboard alone: the selection holds `length`
     // characters, more than kMaxCopyLength.
     void copyRefused(qulonglong length);
+    // The user asked to see a difference line's bytes: a double click on it,
+    // Enter with the caret on it, or the context menu's «Просмотр различий».
+    void diffActivated(qulonglong offset);
 
 protected:
     void paintEvent(QPaintEvent* event) override;

@@ -17,6 +17,7 @@
 #include "filedescriptor.h"
 #include "rowname.h"
 #include "runfixture.h"
+#include "sparsefile.h"
 #include "streamsource.h"
 
 namespace kvirlon {
@@ -119,16 +120,6 @@ TEST_P(RegionTest, ReportsTheRegionAtAbsoluteOffsets) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Regions, RegionTest, testing::ValuesIn(regionCases()), test::RowName());
-
-// A sparse file of `size` bytes with the given bytes poked in.
-void sparseFile(const std::string& path, std::uint64_t size,
-                const std::vector<std::pair<std::uint64_t, char>>& pokes) {
-    FileDescriptor fd = FileDescriptor::open(path, O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    ASSERT_TRUE(fd.valid());
-    ASSERT_EQ(::ftruncate(fd.get(), static_cast<off_t>(size)), 0);
-    for (const auto& [at, byte] : pokes)
-        ASSERT_TRUE(fd.pwriteAll(&byte, 1, static_cast<off_t>(at)));
-}
 
 TEST_F(CompareRunTest, RegionOfSparseFilesAtAbsoluteOffsets) {
     // The common holes are passed over by offset: they must line up with

@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <fstream>
 #include <memory>
+#include <optional>
 #include <random>
 #include <string>
 #include <vector>
@@ -170,6 +171,13 @@ TEST_P(PaneLinesSequence, EveryLineReadsBackAsTheReportText) {
         std::vector<std::size_t> back = inOrder(want.size());
         std::reverse(back.begin(), back.end());
         expectLines(store, want, back);
+        // Each difference line gives its offset back, a text line none.
+        const std::vector<Add>& adds = GetParam().adds;
+        for (std::size_t i = 0; i < adds.size(); ++i) {
+            const std::optional<std::uint64_t> offset =
+                adds[i].text ? std::nullopt : std::optional(adds[i].offset);
+            EXPECT_EQ(store.diffOffset(i), offset) << "row " << i;
+        }
     }
 }
 

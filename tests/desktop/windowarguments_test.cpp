@@ -25,6 +25,7 @@ struct ArgsCase {
     Action action;
     std::vector<std::string> files;
     const char* error;
+    std::uint64_t offset = 0;
     friend void PrintTo(const ArgsCase& c, std::ostream* os) { *os << c.name; }
 };
 
@@ -41,6 +42,7 @@ TEST_P(WindowArgs, Parse) {
     if (c.ok) {
         EXPECT_EQ(out.action, c.action);
         EXPECT_EQ(out.files, c.files);
+        EXPECT_EQ(out.offset, c.offset);
     } else {
         EXPECT_EQ(error, c.error);
     }
@@ -75,12 +77,46 @@ INSTANTIATE_TEST_SUITE_P(
                  {},
                  "unknown option '-style'"},
         ArgsCase{"Empty", {"a", ""}, false, Action::Run, {}, "empty file name"},
-        ArgsCase{"FourPaths", {"a", "b", "c", "d"}, false, Action::Run, {}, "extra operand 'd'"}),
+        ArgsCase{"FourPaths", {"a", "b", "c", "d"}, false, Action::Run, {}, "extra operand 'd'"},
+        ArgsCase{"View", {"--view", "a", "/b"}, true, Action::View, {"/home/u/work/a", "/b"}, ""},
+        ArgsCase{"ViewAtHexOffsetAfterThePaths",
+                 {"a", "b", "0x1F", "--view"},
+                 true,
+                 Action::View,
+                 {"/home/u/work/a", "/home/u/work/b"},
+                 "",
+                 31},
+        ArgsCase{"ViewAtDecimalOffset",
+                 {"--view", "--", "-a", "b", "4294967297"},
+                 true,
+                 Action::View,
+                 {"/home/u/work/-a", "/home/u/work/b"},
+                 "",
+                 4294967297},
+        ArgsCase{"ViewOfOneFile",
+                 {"--view", "a"},
+                 false,
+                 Action::Run,
+                 {},
+                 "--view needs FILE1 FILE2 [OFFSET]"},
+        ArgsCase{"ViewAtNoNumber",
+                 {"--view", "a", "b", "12z"},
+                 false,
+                 Action::Run,
+                 {},
+                 "invalid offset '12z'"},
+        ArgsCase{"ViewOfThreePathsAndOffset",
+                 {"--view", "a", "b", "c", "1"},
+                 false,
+                 Action::Run,
+                 {},
+                 "extra operand '1'"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(WindowArguments, HelpNamesTheUsageAndTheOptions) {
     const std::string help = WindowArguments::helpText();
     EXPECT_EQ(help.rfind("Usage: kvirlon [FILE1 [FILE2 [REPORT]]]\n", 0), 0u);
+    EXPECT_NE(help.find("kvirlon --view FILE1 FILE2 [OFFSET]\n"), std::string::npos);
     EXPECT_NE(help.find("--help"), std::string::npos);
     EXPECT_NE(help.find("--version"), std::string::npos);
 }

@@ -18,6 +18,8 @@
 #include <QToolTip>
 #include <QTreeView>
 #include <memory>
+#include <string>
+#include <vector>
 #include "rowname.h"
 
 #include "designedplaces.h"
@@ -313,6 +315,40 @@ TEST(MainWindowKeyboard, TabWalksTheControlsInTheirOrder) {
         walked << focused();
     }
     EXPECT_EQ(walked, order);
+}
+
+// F3 asks for the difference viewer over the fields' paths (trimmed, as a
+// run takes them) at offset 0; a difference line of the pane at its offset.
+TEST(MainWindowViewer, F3AndThePaneAskForTheViewer) {
+    TForm1 form;
+    form.show();
+    form.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&form));
+    form.ComboBox1->setEditText(QStringLiteral("  /data/one.bin "));
+    form.ComboBox2->setEditText(QStringLiteral("/data/два.bin"));
+    form.CheckBox6->setChecked(true);
+    struct Asked {
+        std::string path1, path2;
+        qulonglong offset;
+        bool dos866;
+    };
+    std::vector<Asked> asked;
+    QObject::connect(
+        &form, &TForm1::viewRequested,
+        [&](const std::string& p1, const std::string& p2, qulonglong offset, bool dos866) {
+            asked.push_back({p1, p2, offset, dos866});
+        });
+    form.Memo1->setFocus(Qt::OtherFocusReason);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_F3);
+    form.Memo1->addDiff(0x1234, 1, 2, kvirlon::Representations{});
+    form.Memo1->refreshNow();
+    emit form.Memo1->diffActivated(0x1234);
+    ASSERT_EQ(asked.size(), 2u);
+    EXPECT_EQ(asked[0].path1, "/data/one.bin");
+    EXPECT_EQ(asked[0].path2, "/data/два.bin");
+    EXPECT_EQ(asked[0].offset, 0u);
+    EXPECT_TRUE(asked[0].dos866);
+    EXPECT_EQ(asked[1].offset, 0x1234u);
 }
 
 TEST_F(MainWindowTest, GlyphHoldersAnimationAndPanelsTakeNoFocus) {

@@ -480,6 +480,55 @@ TEST_F(ShownPane, ContextMenuCopyPutsTheSelectionOnTheClipboard) {
     EXPECT_EQ(QApplication::clipboard()->text(), want);
 }
 
+// A double click, Enter or the context menu on a difference line asks for
+// the viewer at that line's offset; on a text line nothing is asked.
+TEST_F(ShownPane, DifferenceLinesAskForTheViewerAtTheirOffset) {
+    const std::uint64_t far = (std::uint64_t(1) << 32) + 5;
+    pane.addLine(ReportLayout::headerLine(kAll));
+    pane.addDiff(7, 0x41, 0x42, kAll);
+    pane.addDiff(far, 0x43, 0x44, kHexOnly);
+    pane.refreshNow();
+    QSignalSpy asked(&pane, &ResultPane::diffActivated);
+    const auto offsets = [&] {
+        QList<qulonglong> out;
+        for (const QList<QVariant>& args : asked) out << args.at(0).toULongLong();
+        asked.clear();
+        return out;
+    };
+
+    mouse(QEvent::MouseButtonDblClick, at(1, 3), Qt::LeftButton);
+    EXPECT_EQ(offsets(), QList<qulonglong>{7});
+    mouse(QEvent::MouseButtonDblClick, at(0, 3), Qt::LeftButton);
+    EXPECT_EQ(offsets(), QList<qulonglong>{});
+
+    click(at(2, 1));
+    key(Qt::Key_Return);
+    key(Qt::Key_Enter);
+    EXPECT_EQ(offsets(), (QList<qulonglong>{far, far}));
+    click(at(0, 1));
+    key(Qt::Key_Return);
+    EXPECT_EQ(offsets(), QList<qulonglong>{});
+
+    for (const auto& [row, offered] : {std::pair{1, true}, std::pair{0, false}}) {
+        bool seen = false;
+        QTimer::singleShot(0, [&] {
+            auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+            if (!menu) return;
+            for (QAction* a : menu->actions()) {
+                if (a->text() != QStringLiteral("Просмотр различий")) continue;
+                seen = true;
+                a->trigger();
+            }
+            menu->close();
+        });
+        const QPoint p = at(row, 2);
+        QContextMenuEvent e(QContextMenuEvent::Mouse, p, pane.viewport()->mapToGlobal(p));
+        QApplication::sendEvent(pane.viewport(), &e);
+        EXPECT_EQ(seen, offered) << "row " << row;
+        EXPECT_EQ(offsets(), offered ? QList<qulonglong>{7} : QList<qulonglong>{});
+    }
+}
+
 TEST_F(ShownPane, TypingCannotEditTheText) {
     pane.addLine(ReportLayout::headerLine(kAll));
     pane.addDiff(3, 0xC0, 0x41, kAll);

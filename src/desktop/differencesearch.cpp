@@ -1,0 +1,35 @@
+#include "differencesearch.h"
+
+#include <algorithm>
+
+namespace kvirlon {
+
+DifferenceSearch::DifferenceSearch(DifferenceFinder& finder, Direction direction,
+                                   std::uint64_t from)
+    : finder_(finder), direction_(direction), from_(from), at_(from) {}
+
+bool DifferenceSearch::step(std::uint64_t bound) {
+    if (done_) return true;
+    const DifferenceFinder::Result r =
+        direction_ == Direction::Next ? finder_.next(at_, bound) : finder_.previous(at_, bound);
+    if (r.outcome == DifferenceFinder::Outcome::Bound) {
+        at_ = r.offset;
+        return false;
+    }
+    result_ = r;
+    done_ = true;
+    return true;
+}
+
+int DifferenceSearch::percent() const {
+    if (done_) return 100;
+    const std::uint64_t common = finder_.commonLength();
+    const std::uint64_t from = std::min(from_, common);
+    const std::uint64_t at = std::min(at_, common);
+    const std::uint64_t total = direction_ == Direction::Next ? common - from : from;
+    const std::uint64_t covered = direction_ == Direction::Next ? at - from : from - at;
+    if (total == 0) return 0;
+    return static_cast<int>(static_cast<long double>(covered) * 100 / total);
+}
+
+}  // namespace kvirlon

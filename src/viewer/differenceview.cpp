@@ -1,0 +1,429 @@
+#include "differenceview.h"
+
+#include <QClipboard>
+#include <QFontMetricsF>
+#include <QGuiApplication>
+#include <QKeyEvent>
+#include <QPainter>
+#include <QScrollBar>
+#include <QSignalBlocker>
+#include <QWheelEvent>
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+#include "ioerror.h"
+#include "resultpane.h"
+#include "scrollmap.h"
+
+using kvirlon::DifferenceFinder;
+using kvirlon::DifferenceSearch;
+using kvirlon::HexRow;
+using kvirlon::RunFile;
+
+namespace {
+
+QString readError(const kvirlon::IoError& e) {
+    return QStringLiteral("Ошибка чтения файла N %1: %2")
+        .arg(e.file() == RunFile::Input2 ? 2 : 1)
+        .arg(QString::fromLocal8Bit(std::strerror(e.err())));
+}
+
+QString hexChars(unsigned char byte) {
+    static const char kDigits[] = "0123456789ABCDEF";
+    const QChar pair[2] = {QLatin1Char(kDigits[byte >> 4]), QLatin1Char(kDigits[byte & 0xF])};
+    return QString(pair, 2);
+}
+
+QString charOf(char32_t c) {
+    return QString::fromUcs4(&c, 1);
+}
+
+}  // namespace
+
+DifferenceView::DifferenceView(DifferenceFinder& finder, QWidget* parent)
+    : QAbstractScrollArea(parent), finder_(finder) {
+    setFont(ResultPane::paneFont());
+    setFocusPolicy(Qt::StrongFocus);
+    setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    setAccessibleName(QStringLiteral("Байты файлов N 1 и N 2"));
+    searchTimer_.setInterval(0);
+    connect(&searchTimer_, &QTimer::timeout, this, &DifferenceView::searchSlice);
+    changeTimer_.setInterval(kChangeCheckMs);
+    connect(&changeTimer_, &QTimer::timeout, this, &DifferenceView::checkForChanges);
+    changeTimer_.start();
+    updateMetrics();
+}
+
+void DifferenceView::reset(std::uint64_t offset) {
+    searchTimer_.stop();
+    search_.reset();
+    changed_ = false;
+    message_.clear();
+    digits_ = HexRow::offsetDigits(finder_.isOpen() ? finder_.longerLength() : 0);
+    top_ = 0;
+    updateBars();
+    reload();
+    goTo(offset);
+}
+
+int DifferenceView::pageRows() const {
+    return std::max(1, viewport()->height() / rowHeight_);
+}
+
+void DifferenceView::setDos866(bool on) {
+    dos866_ = on;
+    viewport()->update();
+}
+
+std::uint64_t DifferenceView::lastOffset() const {
+    const std::uint64_t longer = finder_.isOpen() ? finder_.longerLength() : 0;
+    return longer > 0 ? longer - 1 : 0;
+}
+
+std::uint64_t DifferenceView::maxTop() const {
+    const std::uint64_t rows = HexRow::rowCount(lastOffset() + 1);
+    const auto page = static_cast<std::uint64_t>(pageRows());
+    return rows > page ? rows - page : 0;
+}
+
+void DifferenceView::goTo(std::uint64_t offset) {
+    cursor_ = std::min(offset, lastOffset());
+    const std::uint64_t row = HexRow::rowOf(cursor_);
+    const auto page = static_cast<std::uint64_t>(pageRows());
+    // A row brought into view stands a third down the screen, with its context above.
+    if (row < top_ || row >= top_ + page) setTop(row - std::min(row, page / 3));
+    viewport()->update();
+    emit statusChanged();
+}
+
+void DifferenceView::moveCursor(std::int64_t delta) {
+    if (delta < 0) {
+        const auto back = static_cast<std::uint64_t>(-delta);
+        goTo(cursor_ - std::min(cursor_, back));
+    } else {
+        const auto ahead = static_cast<std::uint64_t>(delta);
+        goTo(lastOffset() - cursor_ < ahead ? lastOffset() : cursor_ + ahead);
+    }
+}
+
+void DifferenceView::setTop(std::uint64_t row) {
+    top_ = std::min(row, maxTop());
+    const QSignalBlocker blocker(verticalScrollBar());
+    verticalScrollBar()->setValue(kvirlon::ScrollMap(maxTop()).toBar(top_));
+    reload();
+}
+
+void DifferenceView::updateMetrics() {
+    const QFontMetricsF fm(font());
+    charWidth_ = fm.horizontalAdvance(QLatin1Char('0'));
+    rowHeight_ = std::max(1, static_cast<int>(std::ceil(fm.height())));
+    ascent_ = static_cast<int>(std::ceil(fm.ascent()));
+}
+
+void DifferenceView::updateBars() {
+    const kvirlon::ScrollMap map(maxTop());
+    {
+        const QSignalBlocker blocker(verticalScrollBar());
+        verticalScrollBar()->setRange(0, map.barMaximum());
+        verticalScrollBar()->setPageStep(map.maxTop() > kvirlon::ScrollMap::kMaxBar ? 1
+                                                                                    : pageRows());
+        verticalScrollBar()->setValue(map.toBar(top_));
+    }
+    const int width =
+        static_cast<int>(std::ceil(HexRow::width(digits_) * charWidth_)) + 2 * kTextMargin;
+    horizontalScrollBar()->setRange(0, std::max(0, width - viewport()->width()));
+    horizontalScrollBar()->setPageStep(viewport()->width());
+}
+
+void DifferenceView::reload() {
+    const int rows = pageRows() + 1;
+    screen_.assign(static_cast<std::size_t>(rows), ScreenRow{});
+    if (finder_.isOpen()) {
+        const std::size_t count = static_cast<std::size_t>(rows) * HexRow::kBytes;
+        std::vector<char> one(count), two(count);
+        std::size_t got1 = 0, got2 = 0;
+        const std::uint64_t start = HexRow::rowStart(top_);
+        try {
+            got1 = finder_.read(RunFile::Input1, start, one.data(), count);
+            got2 = finder_.read(RunFile::Input2, start, two.data(), count);
+        } catch (const kvirlon::IoError& e) {
+            setMessage(readError(e));
+        }
+        for (std::size_t i = 0; i < screen_.size(); ++i) {
+            const std::size_t at = i * HexRow::kBytes;
+            const auto inRow = [at](std::size_t got) {
+                return std::min<std::size_t>(got > at ? got - at : 0, HexRow::kBytes);
+            };
+            HexRow::layout(reinterpret_cast<const unsigned char*>(one.data() + at), inRow(got1),
+                           reinterpret_cast<const unsigned char*>(two.data() + at), inRow(got2),
+                           screen_[i].one, screen_[i].two);
+        }
+    }
+    viewport()->update();
+}
+
+void DifferenceView::findNext() {
+    startSearch(DifferenceSearch::Direction::Next);
+}
+
+void DifferenceView::findPrevious() {
+    startSearch(DifferenceSearch::Direction::Previous);
+}
+
+void DifferenceView::startSearch(DifferenceSearch::Direction direction) {
+    if (!finder_.isOpen()) return;
+    const bool next = direction == DifferenceSearch::Direction::Next;
+    search_.emplace(finder_, direction, next ? cursor_ + 1 : cursor_);
+    searchClock_.start();
+    setMessage(QString());
+    searchSlice();
+}
+
+void DifferenceView::searchSlice() {
+    if (!search_) return;
+    QElapsedTimer slice;
+    slice.start();
+    try {
+        while (!search_->step(kStepBytes)) {
+            if (slice.elapsed() < kSliceMs) continue;
+            if (!searchTimer_.isActive()) searchTimer_.start();
+            if (searchClock_.elapsed() >= kProgressAfterMs)
+                setMessage(QStringLiteral("Поиск различия… %1 % (Esc — прервать)")
+                               .arg(search_->percent()));
+            return;
+        }
+    } catch (const kvirlon::IoError& e) {
+        searchTimer_.stop();
+        search_.reset();
+        setMessage(readError(e));
+        return;
+    }
+    searchTimer_.stop();
+    const DifferenceFinder::Result result = search_->result();
+    search_.reset();
+    if (result.outcome == DifferenceFinder::Outcome::Found) {
+        setMessage(QString());
+        goTo(result.offset);
+    } else {
+        setMessage(QStringLiteral("Различий больше нет"));
+    }
+}
+
+void DifferenceView::cancelSearch() {
+    if (!search_) return;
+    searchTimer_.stop();
+    search_.reset();
+    setMessage(QStringLiteral("Поиск прерван"));
+}
+
+void DifferenceView::checkForChanges() {
+    if (changed_ || !finder_.isOpen() || !finder_.changedOnDisk()) return;
+    changed_ = true;
+    reload();
+    emit statusChanged();
+}
+
+void DifferenceView::setMessage(const QString& message) {
+    message_ = message;
+    emit statusChanged();
+}
+
+QString DifferenceView::statusText() const {
+    QString text;
+    if (finder_.isOpen()) {
+        text = QStringLiteral("Смещение: 0x%1 (%2)   Файл N 1: %3 байт   Файл N 2: %4 байт")
+                   .arg(QString::fromStdString(HexRow::offsetText(cursor_, digits_)))
+                   .arg(cursor_)
+                   .arg(finder_.size(RunFile::Input1))
+                   .arg(finder_.size(RunFile::Input2));
+        if (changed_) text += QStringLiteral("   Файл изменён на диске");
+    }
+    if (!message_.isEmpty())
+        text += (text.isEmpty() ? QString() : QStringLiteral("   ")) + message_;
+    return text;
+}
+
+QString DifferenceView::rowText(std::uint64_t row) const {
+    if (!finder_.isOpen() || row >= HexRow::rowCount(lastOffset() + 1)) return QString();
+    char one[HexRow::kBytes], two[HexRow::kBytes];
+    const std::uint64_t start = HexRow::rowStart(row);
+    HexRow::Cells a, b;
+    try {
+        const std::size_t n1 = finder_.read(RunFile::Input1, start, one, HexRow::kBytes);
+        const std::size_t n2 = finder_.read(RunFile::Input2, start, two, HexRow::kBytes);
+        HexRow::layout(reinterpret_cast<const unsigned char*>(one), n1,
+                       reinterpret_cast<const unsigned char*>(two), n2, a, b);
+    } catch (const kvirlon::IoError&) {
+        return QString();
+    }
+    return QString::fromStdString(HexRow::text(start, digits_, a, b, dos866_));
+}
+
+QPoint DifferenceView::hexPoint(int screenRow, int side, unsigned index) const {
+    const double x0 = kTextMargin - horizontalScrollBar()->value();
+    return QPoint(
+        static_cast<int>(x0 + (HexRow::hexColumn(digits_, side, index) + 0.5) * charWidth_),
+        screenRow * rowHeight_ + rowHeight_ / 2);
+}
+
+void DifferenceView::copyRow() {
+    QGuiApplication::clipboard()->setText(rowText(HexRow::rowOf(cursor_)));
+}
+
+// Events ---------------------------------------------------------------------
+
+void DifferenceView::keyPressEvent(QKeyEvent* event) {
+    const auto mods =
+        event->modifiers() & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier);
+    const auto row = static_cast<std::int64_t>(HexRow::kBytes);
+    const std::int64_t page = row * pageRows();
+    switch (event->key()) {
+        case Qt::Key_F3:
+            mods& Qt::ShiftModifier ? findPrevious() : findNext();
+            return;
+        case Qt::Key_Escape:
+            if (!searching()) break;
+            cancelSearch();
+            return;
+        case Qt::Key_F8:
+            setDos866(!dos866_);
+            return;
+        case Qt::Key_Up:
+            mods == Qt::AltModifier ? findPrevious() : moveCursor(-row);
+            return;
+        case Qt::Key_Down:
+            mods == Qt::AltModifier ? findNext() : moveCursor(row);
+            return;
+        case Qt::Key_Left:
+            moveCursor(-1);
+            return;
+        case Qt::Key_Right:
+            moveCursor(1);
+            return;
+        case Qt::Key_PageUp:
+            moveCursor(-page);
+            return;
+        case Qt::Key_PageDown:
+            moveCursor(page);
+            return;
+        case Qt::Key_Home:
+            goTo(0);
+            return;
+        case Qt::Key_End:
+            goTo(lastOffset());
+            return;
+        default:
+            if (event->matches(QKeySequence::Copy)) {
+                copyRow();
+                return;
+            }
+    }
+    QAbstractScrollArea::keyPressEvent(event);
+}
+
+void DifferenceView::wheelEvent(QWheelEvent* event) {
+    const int rows = -event->angleDelta().y() / 40;  // three rows a notch of 120
+    if (rows < 0)
+        setTop(top_ - std::min<std::uint64_t>(top_, static_cast<std::uint64_t>(-rows)));
+    else
+        setTop(top_ + static_cast<std::uint64_t>(rows));
+    event->accept();
+}
+
+void DifferenceView::mousePressEvent(QMouseEvent* event) {
+    setFocus(Qt::MouseFocusReason);
+    const double x0 = kTextMargin - horizontalScrollBar()->value();
+    const int column = static_cast<int>(std::floor((event->position().x() - x0) / charWidth_));
+    const int screenRow = static_cast<int>(event->position().y()) / rowHeight_;
+    if (const auto hit = HexRow::hit(digits_, column))
+        goTo(HexRow::rowStart(top_ + static_cast<std::uint64_t>(screenRow)) + hit->index);
+}
+
+void DifferenceView::resizeEvent(QResizeEvent* event) {
+    QAbstractScrollArea::resizeEvent(event);
+    updateBars();
+    setTop(top_);
+}
+
+void DifferenceView::scrollContentsBy(int, int dy) {
+    if (dy != 0) {
+        top_ = kvirlon::ScrollMap(maxTop()).fromBar(verticalScrollBar()->value());
+        reload();
+    }
+    viewport()->update();
+}
+
+bool DifferenceView::event(QEvent* event) {
+    // F3, Escape and Alt+arrows belong to the view while it has the focus.
+    if (event->type() == QEvent::ShortcutOverride) {
+        const int key = static_cast<QKeyEvent*>(event)->key();
+        if (key == Qt::Key_F3 || (key == Qt::Key_Escape && searching())) {
+            event->accept();
+            return true;
+        }
+    }
+    return QAbstractScrollArea::event(event);
+}
+
+// Painting -------------------------------------------------------------------
+
+void DifferenceView::paintEvent(QPaintEvent*) {
+    QPainter p(viewport());
+    const QPalette& pal = palette();
+    QFont plain = font();
+    QFont marked = font();
+    marked.setBold(true);
+    marked.setUnderline(true);
+    const QColor differGround(255, 200, 190);
+    const QColor differText(150, 0, 0);
+    const QColor absentGround = pal.color(QPalette::Midlight);
+    const QColor dim = pal.color(QPalette::Dark);
+    const double x0 = kTextMargin - horizontalScrollBar()->value();
+    const std::uint64_t end = finder_.isOpen() ? finder_.longerLength() : 0;
+    const auto columnX = [&](int column) { return x0 + column * charWidth_; };
+
+    for (std::size_t i = 0; i < screen_.size(); ++i) {
+        const std::uint64_t start = HexRow::rowStart(top_ + i);
+        if (start >= std::max<std::uint64_t>(end, 1)) break;
+        const int top = static_cast<int>(i) * rowHeight_;
+        const int baseline = top + ascent_;
+        p.setFont(plain);
+        p.setPen(dim);
+        p.drawText(QPointF(columnX(0), baseline),
+                   QString::fromStdString(HexRow::offsetText(start, digits_)));
+        p.drawText(QPointF(columnX(HexRow::charColumn(digits_, 0, HexRow::kBytes) + 1), baseline),
+                   QStringLiteral("|"));
+        for (int side = 0; side < 2; ++side) {
+            const HexRow::Cells& cells = side == 0 ? screen_[i].one : screen_[i].two;
+            for (unsigned k = 0; k < HexRow::kBytes; ++k) {
+                const HexRow::Cell& c = cells[k];
+                if (start + k >= end) break;
+                const QRectF hex(columnX(HexRow::hexColumn(digits_, side, k)), top, 2 * charWidth_,
+                                 rowHeight_);
+                const QRectF chr(columnX(HexRow::charColumn(digits_, side, k)), top, charWidth_,
+                                 rowHeight_);
+                if (!c.present) {
+                    p.fillRect(hex, absentGround);
+                    p.fillRect(chr, absentGround);
+                } else if (c.differs) {
+                    p.fillRect(hex, differGround);
+                    p.fillRect(chr, differGround);
+                }
+                p.setFont(c.differs && c.present ? marked : plain);
+                p.setPen(!c.present ? dim : c.differs ? differText : pal.color(QPalette::Text));
+                p.drawText(QPointF(hex.left(), baseline),
+                           c.present ? hexChars(c.byte) : QStringLiteral("--"));
+                if (c.present)
+                    p.drawText(QPointF(chr.left(), baseline),
+                               charOf(HexRow::shownChar(c.byte, dos866_)));
+                if (start + k == cursor_) {
+                    p.setPen(pal.color(QPalette::Text));
+                    p.drawRect(hex.adjusted(-1, 0, 0, -1));
+                    p.drawRect(chr.adjusted(0, 0, -1, -1));
+                }
+            }
+        }
+    }
+}

@@ -1,0 +1,122 @@
+#pragma once
+// The two files side by side, 16 bytes a row (HexRow's layout): an offset
+// column, then for each file the bytes in hex and as characters (1251, or
+// 866). Differing bytes are drawn on a coloured ground in bold and
+// underlined (the underline and weight tell them apart without colour);
+// bytes past the end of the shorter file are "--" on a grey ground. The
+// cursor byte is boxed in both files.
+//
+// Only the rows on screen are read (DifferenceFinder::read), when the first
+// row or the size changes; painting only paints. The vertical scroll bar
+// covers every row of the longer file through ScrollMap.
+//
+// Keys: arrows move the cursor by a byte or a row, PgUp/PgDn by a screen,
+// Home/End (and Ctrl+Home/End) to the first / last byte; F3 or Alt+Down
+// finds the next difference, Shift+F3 or Alt+Up the previous one; Escape
+// cancels a search; F8 switches the characters between 1251 and 866;
+// Ctrl+C copies the cursor's row as text. The wheel scrolls three rows a
+// notch, a click puts the cursor on a byte.
+//
+// A search runs in slices of at most kSliceMs from a timer, so the window
+// stays responsive; after kProgressAfterMs the status shows how far it
+// has come. The files are checked for changes on disk every second.
+
+#include <QAbstractScrollArea>
+#include <QElapsedTimer>
+#include <QString>
+#include <QTimer>
+
+#include <cstdint>
+#include <optional>
+#include <vector>
+
+#include "differencefinder.h"
+#include "differencesearch.h"
+#include "hexrow.h"
+
+class DifferenceView : public QAbstractScrollArea {
+    Q_OBJECT
+
+public:
+    static constexpr int kSliceMs = 25;
+    static constexpr int kProgressAfterMs = 300;
+    static constexpr int kChangeCheckMs = 1000;
+    static constexpr std::uint64_t kStepBytes = 2 << 20;  // searched between looks at the clock
+    static constexpr int kTextMargin = 4;
+
+    // The view shows the files of `finder`, which must be open (or be
+    // opened before the next call) and outlive the view.
+    explicit DifferenceView(kvirlon::DifferenceFinder& finder, QWidget* parent = nullptr);
+
+    // Shows the files from the start again (after the finder was opened),
+    // the cursor at `offset` (clamped to the last byte).
+    void reset(std::uint64_t offset);
+
+    std::uint64_t cursor() const { return cursor_; }
+    std::uint64_t topRow() const { return top_; }
+    // Whole rows the viewport shows (at least 1).
+    int pageRows() const;
+    bool dos866() const { return dos866_; }
+    void setDos866(bool on);
+
+    // Puts the cursor on `offset` (clamped) and scrolls its row into view.
+    void goTo(std::uint64_t offset);
+    void findNext();
+    void findPrevious();
+    bool searching() const { return search_.has_value(); }
+    void cancelSearch();
+
+    // The status line: cursor offset, both sizes, and the last message
+    // («Различий больше нет», a search's progress, a change on disk, an error).
+    QString statusText() const;
+    // Row `row` (by index from the start) as text; empty past the last row.
+    QString rowText(std::uint64_t row) const;
+    // Where byte `index` of a row on screen stands: the left edge of its
+    // hex digits (side 0 or 1), relative to the viewport.
+    QPoint hexPoint(int screenRow, int side, unsigned index) const;
+
+signals:
+    void statusChanged();
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void wheelEvent(QWheelEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    void scrollContentsBy(int dx, int dy) override;
+    bool event(QEvent* event) override;
+
+private:
+    struct ScreenRow {
+        kvirlon::HexRow::Cells one, two;
+    };
+    std::uint64_t lastOffset() const;
+    std::uint64_t maxTop() const;
+    void moveCursor(std::int64_t delta);
+    void setTop(std::uint64_t row);
+    void updateMetrics();
+    void updateBars();
+    void reload();
+    void startSearch(kvirlon::DifferenceSearch::Direction direction);
+    void searchSlice();
+    void checkForChanges();
+    void setMessage(const QString& message);
+    void copyRow();
+
+    kvirlon::DifferenceFinder& finder_;
+    std::uint64_t top_ = 0;
+    std::uint64_t cursor_ = 0;
+    bool dos866_ = false;
+    bool changed_ = false;
+    int digits_ = 8;
+    std::vector<ScreenRow> screen_;  // the rows from top_ on, as last read
+    double charWidth_ = 8;
+    int rowHeight_ = 16;
+    int ascent_ = 12;
+    std::optional<kvirlon::DifferenceSearch> search_;
+    QTimer searchTimer_;
+    QElapsedTimer searchClock_;
+    QTimer changeTimer_;
+    QString message_;
+};

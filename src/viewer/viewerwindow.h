@@ -1,0 +1,49 @@
+#pragma once
+// The window «Просмотр различий»: the names of both files, the bytes side by
+// side (DifferenceView), a field to go to an offset (decimal or 0x hex;
+// Ctrl+G puts the focus there), a line of key hints and a status line. It
+// opens its own read-only copies of the files, so a comparison in the main
+// window goes on meanwhile; it deletes itself when closed.
+
+#include <QWidget>
+
+#include <cstdint>
+#include <string>
+
+#include "differencefinder.h"
+
+class DifferenceView;
+class QLabel;
+class QLineEdit;
+
+class ViewerWindow : public QWidget {
+    Q_OBJECT
+
+public:
+    static constexpr int kMinWidth = 640;
+    static constexpr int kMinHeight = 360;
+
+    explicit ViewerWindow(QWidget* parent = nullptr);
+
+    // Opens the two files (paths as the system takes them) and shows them
+    // at `offset`; dos866: characters of DOS-866 instead of Windows-1251.
+    // False when a file cannot be opened: the status line says which and why.
+    bool open(const std::string& path1, const std::string& path2, std::uint64_t offset,
+              bool dos866);
+
+    DifferenceView* view() const { return view_; }
+    QLineEdit* offsetField() const { return offsetField_; }
+    QString statusText() const;
+
+private:
+    void goToTypedOffset();
+    void showStatus();
+
+    kvirlon::DifferenceFinder finder_;
+    DifferenceView* view_;
+    QLabel* names_;
+    QLineEdit* offsetField_;
+    QLabel* status_;
+    QString openError_;   // a file could not be opened
+    QString typedError_;  // the offset field holds no offset
+};

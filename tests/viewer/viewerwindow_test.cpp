@@ -1,0 +1,223 @@
+// The difference viewer on real files, offscreen: a click lands on the byte
+// drawn there, the keys move the cursor and find differences where the
+// bytes say, the status line, the typed offset, 64-bit scrolling, copying a
+// row, a file changed on disk, a file that cannot be opened.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QClipboard>
+#include <QLineEdit>
+#include <QScrollBar>
+#include <QTest>
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "differenceview.h"
+#include "rowname.h"
+#include "sparsefile.h"
+#include "tempdir.h"
+#include "viewerwindow.h"
+
+namespace {
+
+using kvirlon::test::PrintTo;
+using kvirlon::test::TempDir;
+
+// 4096 bytes each; file N 2 differs at 5, 6, 2000 and 4000.
+std::string pattern(std::size_t n) {
+    std::string s(n, '\0');
+    for (std::size_t i = 0; i < n; ++i) s[i] = static_cast<char>('A' + i % 26);
+    return s;
+}
+
+struct Fixture {
+    explicit Fixture(std::size_t size2 = 4096) {
+        const std::string one = pattern(4096);
+        std::string two = pattern(size2);
+        for (const std::size_t k : {5, 6, 2000, 4000})
+            if (k < two.size()) two[k] = '#';
+        path1 = dir.write("one", one);
+        path2 = dir.write("two", two);
+        window = new ViewerWindow;
+        window->resize(1100, 500);
+        window->open(path1, path2, 0, false);
+        window->show();
+        window->activateWindow();
+        EXPECT_TRUE(QTest::qWaitForWindowActive(window));
+        view = window->view();
+        view->setFocus();
+    }
+    ~Fixture() { delete window; }
+    TempDir dir;
+    std::string path1, path2;
+    ViewerWindow* window;
+    DifferenceView* view;
+};
+
+struct KeyPress {
+    Qt::Key key;
+    Qt::KeyboardModifiers mods = Qt::NoModifier;
+};
+
+struct KeyCase {
+    std::string name;
+    std::size_t size2;  // file N 2's size
+    std::uint64_t start;
+    std::vector<KeyPress> keys;
+    std::uint64_t cursor;
+    QString message;  // the status line ends with it
+};
+
+class ViewerKeys : public testing::TestWithParam<KeyCase> {};
+
+TEST_P(ViewerKeys, MoveTheCursorAndFindDifferences) {
+    const KeyCase& c = GetParam();
+    Fixture f(c.size2);
+    f.view->goTo(c.start);
+    for (const KeyPress& k : c.keys) QTest::keyClick(f.view, k.key, k.mods);
+    QTRY_VERIFY_WITH_TIMEOUT(!f.view->searching(), 5000);
+    EXPECT_EQ(f.view->cursor(), c.cursor);
+    EXPECT_TRUE(f.window->statusText().endsWith(c.message)) << f.window->statusText().toStdString();
+    // The cursor's row is on screen.
+    const std::uint64_t row = f.view->cursor() / 16;
+    EXPECT_GE(row, f.view->topRow());
+    EXPECT_LT(row, f.view->topRow() + static_cast<std::uint64_t>(f.view->pageRows()));
+}
+
+const QString kSizes = QStringLiteral("байт");
+const QString kNoMore = QStringLiteral("Различий больше нет");
+
+INSTANTIATE_TEST_SUITE_P(
+    Keys, ViewerKeys,
+    testing::Values(
+        KeyCase{"F3FromTheStart", 4096, 0, {{Qt::Key_F3}}, 5, kSizes},
+        KeyCase{"F3ThreeTimes", 4096, 0, {{Qt::Key_F3}, {Qt::Key_F3}, {Qt::Key_F3}}, 2000, kSizes},
+        KeyCase{"AltDownAsF3", 4096, 6, {{Qt::Key_Down, Qt::AltModifier}}, 2000, kSizes},
+        KeyCase{"ShiftF3", 4096, 3000, {{Qt::Key_F3, Qt::ShiftModifier}}, 2000, kSizes},
+        KeyCase{"AltUpAsShiftF3", 4096, 2000, {{Qt::Key_Up, Qt::AltModifier}}, 6, kSizes},
+        KeyCase{"NoneAfterTheLast", 4096, 4000, {{Qt::Key_F3}}, 4000, kNoMore},
+        KeyCase{"NoneBeforeTheFirst", 4096, 5, {{Qt::Key_F3, Qt::ShiftModifier}}, 5, kNoMore},
+        KeyCase{"TailOfTheLongerFile", 3000, 2000, {{Qt::Key_F3}}, 3000, kSizes},
+        KeyCase{"BackIntoTheTail", 3000, 4095, {{Qt::Key_F3, Qt::ShiftModifier}}, 3000, kSizes},
+        KeyCase{"ArrowsAndPages",
+                4096,
+                100,
+                {{Qt::Key_Down}, {Qt::Key_Right}, {Qt::Key_Right}, {Qt::Key_Up}, {Qt::Key_Left}},
+                101,
+                kSizes},
+        KeyCase{"LeftAtTheStartStays", 4096, 0, {{Qt::Key_Left}, {Qt::Key_Up}}, 0, kSizes},
+        KeyCase{"EndAndHome", 4096, 50, {{Qt::Key_End}}, 4095, kSizes},
+        KeyCase{"HomeFromTheEnd", 4096, 4095, {{Qt::Key_Home}}, 0, kSizes},
+        KeyCase{"DownAtTheEndStays", 4096, 4090, {{Qt::Key_Down}}, 4095, kSizes}),
+    kvirlon::test::RowName());
+
+TEST(ViewerPages, PageKeysMoveByAScreen) {
+    Fixture f;
+    const std::uint64_t page = 16 * static_cast<std::uint64_t>(f.view->pageRows());
+    ASSERT_GT(page, 16u);
+    QTest::keyClick(f.view, Qt::Key_PageDown);
+    EXPECT_EQ(f.view->cursor(), page);
+    QTest::keyClick(f.view, Qt::Key_PageDown);
+    QTest::keyClick(f.view, Qt::Key_PageUp);
+    EXPECT_EQ(f.view->cursor(), page);
+}
+
+// A click on a byte's hex digits puts the cursor on that byte, in either file.
+TEST(ViewerMouse, AClickLandsOnTheByteDrawnThere) {
+    Fixture f;
+    f.view->goTo(1000);
+    const std::uint64_t top = f.view->topRow();
+    for (const auto& [row, side, index] : {std::tuple{0, 0, 0u}, std::tuple{1, 1, 15u},
+                                           std::tuple{3, 0, 7u}, std::tuple{5, 1, 8u}}) {
+        QTest::mouseClick(f.view->viewport(), Qt::LeftButton, Qt::NoModifier,
+                          f.view->hexPoint(row, side, index));
+        EXPECT_EQ(f.view->cursor(), (top + static_cast<std::uint64_t>(row)) * 16 + index)
+            << "row " << row << " side " << side << " byte " << index;
+    }
+}
+
+TEST(ViewerStatus, OffsetSizesAndTypedOffsets) {
+    Fixture f(3000);
+    EXPECT_EQ(
+        f.window->statusText(),
+        QStringLiteral("Смещение: 0x00000000 (0)   Файл N 1: 4096 байт   Файл N 2: 3000 байт"));
+    QTest::keyClick(f.window, Qt::Key_G, Qt::ControlModifier);
+    EXPECT_TRUE(f.window->offsetField()->hasFocus());
+    QTest::keyClicks(f.window->offsetField(), QStringLiteral("0x7D0"));
+    QTest::keyClick(f.window->offsetField(), Qt::Key_Return);
+    EXPECT_EQ(f.view->cursor(), 2000u);
+    EXPECT_TRUE(f.view->hasFocus());
+    EXPECT_TRUE(f.window->statusText().startsWith(QStringLiteral("Смещение: 0x000007D0 (2000)")));
+    f.window->offsetField()->setText(QStringLiteral("2k"));
+    QTest::keyClick(f.window->offsetField(), Qt::Key_Return);
+    EXPECT_EQ(f.view->cursor(), 2000u);
+    EXPECT_TRUE(f.window->statusText().endsWith(QStringLiteral("   Смещение не понято: 2k")));
+}
+
+TEST(ViewerCopy, CtrlCCopiesTheCursorsRowWithDifferencesMarked) {
+    Fixture f;
+    QTest::keyClick(f.view, Qt::Key_Right);
+    QTest::keyClick(f.view, Qt::Key_C, Qt::ControlModifier);
+    EXPECT_EQ(QApplication::clipboard()->text(),
+              QStringLiteral("00000000  41 42 43 44 45 46*47*48 49 4A 4B 4C 4D 4E 4F 50  "
+                             "ABCDEFGHIJKLMNOP | 41 42 43 44 45 23*23*48 49 4A 4B 4C 4D 4E 4F 50  "
+                             "ABCDE##HIJKLMNOP"));
+}
+
+// A pair of 5 GiB sparse files: the scroll bar covers every row, the end of
+// the files is reached, offsets take nine digits, F3 crosses the holes.
+TEST(ViewerLargeFiles, ScrollsAndSearchesPastFourGiB) {
+    TempDir dir;
+    const std::uint64_t size = std::uint64_t(5) << 30;
+    kvirlon::test::sparseFile(dir.file("one"), size, {{size - 1, 'z'}});
+    kvirlon::test::sparseFile(dir.file("two"), size, {{(std::uint64_t(1) << 32) + 1, 'q'}});
+    ViewerWindow window;
+    window.resize(1100, 500);
+    ASSERT_TRUE(window.open(dir.file("one"), dir.file("two"), 0, false));
+    window.show();
+    DifferenceView* view = window.view();
+    QScrollBar* bar = view->verticalScrollBar();
+
+    QTest::keyClick(view, Qt::Key_F3);
+    QTRY_VERIFY_WITH_TIMEOUT(!view->searching(), 10000);
+    EXPECT_EQ(view->cursor(), (std::uint64_t(1) << 32) + 1);
+    EXPECT_TRUE(
+        window.statusText().startsWith(QStringLiteral("Смещение: 0x100000001 (4294967297)")));
+    QTest::keyClick(view, Qt::Key_F3);
+    QTRY_VERIFY_WITH_TIMEOUT(!view->searching(), 10000);
+    EXPECT_EQ(view->cursor(), size - 1);
+
+    QTest::keyClick(view, Qt::Key_End);
+    EXPECT_EQ(bar->value(), bar->maximum());
+    EXPECT_EQ(view->topRow() + static_cast<std::uint64_t>(view->pageRows()), size / 16);
+    bar->setValue(bar->maximum() / 2);
+    EXPECT_NEAR(static_cast<double>(view->topRow()), static_cast<double>(size / 32),
+                size / 16 / 1000);
+    bar->setValue(0);
+    EXPECT_EQ(view->topRow(), 0u);
+    EXPECT_TRUE(view->rowText(size / 16 - 1).startsWith(QStringLiteral("13FFFFFF0  00 ")));
+}
+
+TEST(ViewerChanges, AFileChangedOnDiskIsSaidInTheStatus) {
+    Fixture f;
+    EXPECT_FALSE(f.window->statusText().contains(QStringLiteral("изменён")));
+    kvirlon::test::writeFile(f.path2, pattern(5000));
+    QTRY_VERIFY_WITH_TIMEOUT(
+        f.window->statusText().contains(QStringLiteral("Файл изменён на диске")),
+        3 * DifferenceView::kChangeCheckMs);
+}
+
+TEST(ViewerOpen, AFileThatCannotBeOpenedIsNamed) {
+    TempDir dir;
+    ViewerWindow window;
+    EXPECT_FALSE(window.open(dir.write("one", "abc"), dir.file("missing"), 0, false));
+    EXPECT_EQ(window.statusText(),
+              QStringLiteral("Не удалось открыть файл N 2: No such file or directory"));
+    window.show();
+    QTest::keyClick(window.view(), Qt::Key_F3);  // nothing to search, nothing breaks
+    EXPECT_FALSE(window.view()->searching());
+}
+
+}  // namespace
