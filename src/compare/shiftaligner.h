@@ -30,8 +30,8 @@
 //    in step (substitutions) and the longer input's tail is one range.
 //
 // Memory, fixed at construction, for each input: a buffer of
-// bufferCapacity() bytes (twice the bound and 256 KiB), a ring of 8 bytes for each
-// offset of the bound and a hash table of 1 byte for each (both rounded up to
+// bufferCapacity() bytes (twice the bound and 256 KiB), a ring of 4 bytes for each
+// offset of the bound and 512 more and a hash table of 1 byte for each (both rounded up to
 // a power of two): about 3 MiB in all for the default bound. Time: a
 // bounded amount of work for each input byte whatever the input (work()
 // counts it); bytes that agree in step are compared in blocks.
@@ -129,7 +129,7 @@ private:
         bool ended = false;
         // Windows [lo, front) have their hash in ring and in table.
         std::uint64_t lo = 0, front = 0;
-        std::unique_ptr<std::uint64_t[]> ring;
+        std::unique_ptr<std::uint32_t[]> ring;
         struct Slot {
             std::uint64_t pos;
             std::uint32_t tag;
@@ -153,9 +153,11 @@ private:
 
     bool matchAt(std::uint64_t a, std::uint64_t b);
     void extend(Side& s, std::uint64_t upTo);
-    std::uint64_t hashAt(const Side& s, std::uint64_t off) const;
-    void insert(Side& s, std::uint64_t hash, std::uint64_t off);
-    std::uint64_t lookup(Side& s, std::uint64_t hash, std::uint64_t from, std::uint64_t to);
+    std::uint32_t hashAt(const Side& s, std::uint64_t off) const;
+    // Puts a sampled window into s's table; slots of windows at or before
+    // now are free.
+    void insert(Side& s, std::uint32_t hash, std::uint64_t off, std::uint64_t now);
+    std::uint64_t lookup(Side& s, std::uint32_t hash, std::uint64_t from, std::uint64_t to);
 
     bool fastForward();
     void onMismatch(std::vector<ShiftEvent>& out);
@@ -189,6 +191,7 @@ private:
     bool inTail_ = false;
     bool tailOf2_ = false;  // the tail is file 2's (an insertion)
     Work work_;
+    std::unique_ptr<ShiftEvent[]> blockEvents_;  // the substitutions of one block of divergedRun()
 };
 
 }  // namespace kvirlon
