@@ -50,6 +50,26 @@ inline bool sampled(std::uint32_t hash) {
     return (hash >> 27) == 0;
 }
 
+// The steps of a block of the diverged loop that need nothing but a
+// substitution: from step t on (before n), while the pair's bytes differ and
+// neither input's window entering the anchor zone is sampled. Their events
+// go to ev[m...]. Returns the first step that needs more (n when none does).
+// p1/p2 point at the block's first pair, at offsets i/j; z1/z2 at the hashes
+// of the windows entering the zone at that step, followed by those of the
+// next n - 1 steps.
+std::uint64_t plainSteps(const std::uint8_t* p1, const std::uint8_t* p2, const std::uint32_t* z1,
+                         const std::uint32_t* z2, std::uint64_t i, std::uint64_t j, std::uint64_t t,
+                         std::uint64_t n, ShiftEvent* ev, std::size_t& m) {
+    std::size_t out = m;
+    for (; t < n; ++t) {
+        const std::uint8_t b1 = p1[t], b2 = p2[t];
+        if (b1 == b2 || sampled(std::min(z1[t], z2[t]))) break;
+        ev[out++] = {ShiftEvent::Kind::Substitution, b1, b2, i + t, j + t, 1};
+    }
+    m = out;
+    return t;
+}
+
 constexpr std::uint64_t kUnbounded = ~std::uint64_t{0} / 2;
 
 inline std::uint64_t mix(std::uint64_t h) {
@@ -456,12 +476,35 @@ void ShiftAligner::divergedRun(std::vector<ShiftEvent>& out) {
                                               std::uint64_t to) {
         std::uint32_t h = ring[(front - 1) & mask];
         const std::uint8_t* p = s.ptr(front + kWindow - 1);
-        for (std::uint64_t f = front; f < to; ++f) {
-            h = roll(h, *p++);
-            ring[f & mask] = h;
-            if (sampled(h)) [[unlikely]] {
-                insert(s, h, f, f - ahead);
+        for (std::uint64_t f = front; f < to;) {
+            // Up to the end of the ring or to, the hashes go in a row.
+            const std::uint64_t r = f & mask;
+            const std::uint64_t count = std::min(to - f, mask + 1 - r);
+            std::uint32_t* const row = ring + r;
+            std::uint64_t c = 0;
+            // Four windows at a time, with one test whether any of them is
+            // sampled (sampled hashes are the smallest ones).
+            for (; c + 4 <= count; c += 4) {
+                const std::uint32_t h0 = roll(h, p[c]), h1 = roll(h0, p[c + 1]),
+                                    h2 = roll(h1, p[c + 2]), h3 = roll(h2, p[c + 3]);
+                row[c] = h0;
+                row[c + 1] = h1;
+                row[c + 2] = h2;
+                row[c + 3] = h3;
+                h = h3;
+                if (sampled(std::min(std::min(h0, h1), std::min(h2, h3)))) [[unlikely]] {
+                    for (std::uint64_t u = c; u < c + 4; ++u) {
+                        if (sampled(row[u])) insert(s, row[u], f + u, f + u - ahead);
+                    }
+                }
             }
+            for (; c < count; ++c) {
+                h = roll(h, p[c]);
+                row[c] = h;
+                if (sampled(h)) insert(s, h, f + c, f + c - ahead);
+            }
+            p += count;
+            f += count;
         }
         work_.windowsHashed += to > front ? to - front : 0;
         front = std::max(front, to);
@@ -474,17 +517,30 @@ void ShiftAligner::divergedRun(std::vector<ShiftEvent>& out) {
         const std::uint64_t n = std::min<std::uint64_t>(kAnchorZone, steps - k);
         hashUpTo(A, ringA, fa, i + n + ahead);
         hashUpTo(B, ringB, fb, j + n + ahead);
+        const std::uint64_t i0 = i, j0 = j;
+        const std::uint8_t* const p1 = pa + (i0 - baseA);
+        const std::uint8_t* const p2 = pb + (j0 - baseB);
+        // Up to where neither ring wraps, the zone's hashes are read in a
+        // row; the steps after that take the general path below.
+        const std::uint64_t za = (i0 + kZone) & mask, zb = (j0 + kZone) & mask;
+        const std::uint64_t plainEnd = std::min({n, mask + 1 - za, mask + 1 - zb});
         std::size_t m = 0;
         std::uint64_t t = 0;
-        for (; t < n; ++t, ++i, ++j) {
-            const std::uint8_t b1 = pa[i - baseA], b2 = pb[j - baseB];
-            if (b1 == b2) [[unlikely]] {
+        for (;; ++t) {
+            if (t < plainEnd) {
+                t = plainSteps(p1, p2, ringA + za, ringB + zb, i0, j0, t, plainEnd, events, m);
+            }
+            if (t == n) break;
+            i = i0 + t;
+            j = j0 + t;
+            const std::uint8_t b1 = p1[t], b2 = p2[t];
+            if (b1 == b2) {
                 // Back in step: the windows at the pair agree. Their first
                 // eight bytes are a cheaper first test than their hashes,
                 // read back from far behind the fronts.
                 std::uint64_t wa, wb;
-                std::memcpy(&wa, pa + (i - baseA), sizeof wa);
-                std::memcpy(&wb, pb + (j - baseB), sizeof wb);
+                std::memcpy(&wa, p1 + t, sizeof wa);
+                std::memcpy(&wb, p2 + t, sizeof wb);
                 if (wa == wb) {
                     sync();
                     if (matchAt(i, j)) {
@@ -496,21 +552,22 @@ void ShiftAligner::divergedRun(std::vector<ShiftEvent>& out) {
             }
             // An anchor is looked up only for a sampled window (the same
             // test anchor1/anchor2 make first, taken here to spare the call).
-            if (sampled(ringA[(i + kZone) & mask])) [[unlikely]] {
+            if (sampled(ringA[(i + kZone) & mask])) {
                 sync();
                 anchor1(i + kZone);
             }
-            if (!pending_.has && sampled(ringB[(j + kZone) & mask])) [[unlikely]] {
+            if (!pending_.has && sampled(ringB[(j + kZone) & mask])) {
                 sync();
                 anchor2(j + kZone);
             }
-            if (pending_.has) [[unlikely]] {
+            if (pending_.has) {
                 found = true;
                 break;
             }
-            events[m] = {ShiftEvent::Kind::Substitution, b1, b2, i, j, 1};
-            m += b1 != b2 ? 1 : 0;
+            if (b1 != b2) events[m++] = {ShiftEvent::Kind::Substitution, b1, b2, i, j, 1};
         }
+        i = i0 + t;
+        j = j0 + t;
         out.insert(out.end(), events, events + m);
         k += t;
     }
