@@ -102,8 +102,18 @@ ShiftAligner::ShiftAligner(std::size_t bound) : bound_(bound) {
     blockEvents_.reset(new ShiftEvent[kAnchorZone]);
 }
 
+bool ShiftAligner::worthCompacting(const Side& s) const {
+    // Moving the kept bytes once a quarter of the buffer is behind the
+    // current offset moves at most four bytes for each byte taken.
+    return s.pos - s.base >= capacity_ / 4;
+}
+
 std::size_t ShiftAligner::room(const Side& s) const {
     if (s.ended) return 0;
+    // Until moving the kept bytes is worth it, only the free end of the
+    // buffer is offered (run() stopping early with a full buffer would
+    // otherwise make every feed move all of it).
+    if (!worthCompacting(s)) return capacity_ - s.len;
     return capacity_ - static_cast<std::size_t>(s.end() - s.pos);
 }
 
@@ -117,9 +127,7 @@ void ShiftAligner::compact(Side& s) {
 
 std::span<std::uint8_t> ShiftAligner::space(Side& s) {
     if (s.ended) return {};
-    // Moving the kept bytes once a quarter of the buffer is behind the
-    // current offset moves at most four bytes for each byte taken.
-    if (s.pos - s.base >= capacity_ / 4 || s.len == capacity_) compact(s);
+    if (worthCompacting(s)) compact(s);
     return {s.buf.get() + s.len, capacity_ - s.len};
 }
 
@@ -449,7 +457,9 @@ void ShiftAligner::divergedRun(std::vector<ShiftEvent>& out) {
     Side& B = side_[1];
     const std::uint64_t availA = A.end() - A.pos, availB = B.end() - B.pos;
     if (availA <= lookahead_ || availB <= lookahead_) return;
-    const std::uint64_t steps = std::min(availA, availB) - lookahead_;
+    if (out.size() >= kBatch) return;
+    const std::uint64_t steps =
+        std::min(std::min(availA, availB) - lookahead_, kBatch - out.size());
     const std::uint64_t ahead = kAnchorZone + bound_;
     std::uint64_t i = A.pos, j = B.pos;
     std::uint64_t fa = A.front, fb = B.front;
@@ -510,6 +520,8 @@ void ShiftAligner::divergedRun(std::vector<ShiftEvent>& out) {
         front = std::max(front, to);
     };
 
+    // Room for one substitution a step, reserved once.
+    out.reserve(out.size() + static_cast<std::size_t>(steps));
     ShiftEvent* const events = blockEvents_.get();
     bool found = false;
     std::uint64_t k = 0;
@@ -609,6 +621,7 @@ void ShiftAligner::run(std::vector<ShiftEvent>& out) {
     Side& A = side_[0];
     Side& B = side_[1];
     for (;;) {
+        if (out.size() >= kBatch) return;
         const bool aOut = A.ended && A.pos == A.end();
         const bool bOut = B.ended && B.pos == B.end();
         switch (state_) {

@@ -104,11 +104,14 @@ public:
     void end2() { side_[1].ended = true; }
 
     // Compares as far as the bytes fed so far allow and appends the events
-    // found to out (at most about one per byte fed since the last call).
-    // A caller that feeds whichever input has room and calls run() after
-    // each feed never waits for an input that has no room: once both have
-    // no room, run() always makes room.
+    // found to out (at most about one per byte fed since the last call), or
+    // stops early once out holds kBatch events or more, so that the caller
+    // takes them while they are still in the cache; out may hold events
+    // already. A caller that feeds whichever input has room and calls run()
+    // after each feed (emptying out) never waits for an input that has no
+    // room: once both have no room, run() always makes room or gives events.
     void run(std::vector<ShiftEvent>& out);
+    static constexpr std::size_t kBatch = 8192;
     // Both inputs ended and every event has been given out.
     bool done() const { return state_ == State::Done; }
 
@@ -143,6 +146,7 @@ private:
     };
     enum class State { InStep, Diverged, Tail, Done };
 
+    bool worthCompacting(const Side& s) const;
     std::size_t room(const Side& s) const;
     void feed(Side& s, const std::uint8_t* data, std::size_t count);
     void compact(Side& s);
