@@ -30,11 +30,12 @@
 //    in step (substitutions) and the longer input's tail is one range.
 //
 // Memory, fixed at construction, for each input: a buffer of
-// bufferCapacity() bytes (twice the bound and 256 KiB), a ring of 4 bytes for each
-// offset of the bound and 512 more and a hash table of 1 byte for each (both rounded up to
-// a power of two): about 3 MiB in all for the default bound. Time: a
-// bounded amount of work for each input byte whatever the input (work()
-// counts it); bytes that agree in step are compared in blocks.
+// bufferCapacity() bytes (twice the bound and 256 KiB), a ring of 4 bytes
+// for each offset of the bound and 512 more, and a hash table of 1 byte for
+// each (both rounded up to a power of two): about 2 MiB in all for the
+// default bound. Time: a bounded amount of work for each input byte
+// whatever the input (work() counts it); bytes that agree in step are
+// compared in blocks.
 //
 // How: where the inputs first disagree (unless such a search found nothing
 // less than `bound` bytes before), the windows of both inputs are hashed one offset
