@@ -1,6 +1,7 @@
 #include "shiftaligner.h"
 
 #include <algorithm>
+#include <array>
 #include <bit>
 #include <cstring>
 #include <stdexcept>
@@ -9,29 +10,64 @@ namespace kvirlon {
 
 namespace {
 
-// Polynomial hash of a window, modulo 2^64. It only proposes candidates;
+// Gear hash of a window: each byte adds its entry of a table of random
+// words, and the sum is doubled once for each byte that follows. In 32 bits
+// a byte kWindow or more offsets back has been shifted out, so the hash of
+// a window depends on its kWindow bytes only and rolls one offset further
+// with one table lookup, a shift and an add. It only proposes candidates;
 // every candidate is compared byte by byte before it is used, so a weak or
 // colliding hash costs time (bounded: one comparison of kWindow bytes per
 // probe), never a wrong alignment.
-constexpr std::uint64_t kBase = 0x9E3779B97F4A7C15ull;
+static_assert(ShiftAligner::kWindow == 32, "the gear hash spans 32 bytes");
 
-constexpr std::uint64_t powBase(std::size_t e) {
-    std::uint64_t r = 1;
-    while (e-- > 0) r *= kBase;
-    return r;
+constexpr std::array<std::uint32_t, 256> makeGear() {
+    std::array<std::uint32_t, 256> g{};
+    std::uint64_t x = 0x2545F4914F6CDD1Dull;
+    for (auto& v : g) {
+        // splitmix64
+        x += 0x9E3779B97F4A7C15ull;
+        std::uint64_t z = x;
+        z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ull;
+        z = (z ^ (z >> 27)) * 0x94D049BB133111EBull;
+        v = static_cast<std::uint32_t>((z ^ (z >> 31)) >> 16);
+    }
+    return g;
 }
-constexpr std::uint64_t kTop = powBase(ShiftAligner::kWindow - 1);
+constexpr std::array<std::uint32_t, 256> kGear = makeGear();
+
+inline std::uint32_t roll(std::uint32_t h, std::uint8_t entering) {
+    return (h << 1) + kGear[entering];
+}
 
 // Slots per bucket of a table.
 constexpr std::size_t kWays = 4;
 
-// Only windows whose hash, multiplied by an odd constant (which spreads
-// every bit of it into the top ones), has its top five bits clear (one in
-// 32, chosen by content, so the same bytes are chosen in both inputs) go
-// into the tables, which then stay small enough to be looked up without a
-// cache miss.
-inline bool sampled(std::uint64_t hash) {
-    return ((hash * 0xD6E8FEB86659FD93ull) >> 59) == 0;
+// Only windows whose hash has its top five bits clear (one in 32, chosen
+// by content, so the same bytes are chosen in both inputs; the top bits
+// depend on every byte of the window) go into the tables, which then stay
+// small enough to be looked up without a cache miss.
+inline bool sampled(std::uint32_t hash) {
+    return (hash >> 27) == 0;
+}
+
+// The steps of a block of the diverged loop that need nothing but a
+// substitution: from step t on (before n), while the pair's bytes differ and
+// neither input's window entering the anchor zone is sampled. Their events
+// go to ev[m...]. Returns the first step that needs more (n when none does).
+// p1/p2 point at the block's first pair, at offsets i/j; z1/z2 at the hashes
+// of the windows entering the zone at that step, followed by those of the
+// next n - 1 steps.
+std::uint64_t plainSteps(const std::uint8_t* p1, const std::uint8_t* p2, const std::uint32_t* z1,
+                         const std::uint32_t* z2, std::uint64_t i, std::uint64_t j, std::uint64_t t,
+                         std::uint64_t n, ShiftEvent* ev, std::size_t& m) {
+    std::size_t out = m;
+    for (; t < n; ++t) {
+        const std::uint8_t b1 = p1[t], b2 = p2[t];
+        if (b1 == b2 || sampled(std::min(z1[t], z2[t]))) break;
+        ev[out++] = {ShiftEvent::Kind::Substitution, b1, b2, i + t, j + t, 1};
+    }
+    m = out;
+    return t;
 }
 
 constexpr std::uint64_t kUnbounded = ~std::uint64_t{0} / 2;
@@ -55,18 +91,29 @@ ShiftAligner::ShiftAligner(std::size_t bound) : bound_(bound) {
     const std::size_t slots =
         std::bit_ceil(std::max<std::size_t>((bound + kAnchorZone) / 16, 4 * kWays));
     tableMask_ = slots / kWays - 1;
-    ringMask_ = std::bit_ceil(bound + kAnchorZone + 2) - 1;
+    ringMask_ = std::bit_ceil(bound + 2 * kAnchorZone + 2) - 1;
     for (Side& s : side_) {
         // Left uninitialised: no byte or hash is read before it is written,
         // and pages never written are never taken from the system.
         s.buf.reset(new std::uint8_t[capacity_]);
-        s.ring.reset(new std::uint64_t[ringMask_ + 1]);
+        s.ring.reset(new std::uint32_t[ringMask_ + 1]);
         s.table.assign(slots, Side::Slot{0, 0, 0});
     }
+    blockEvents_.reset(new ShiftEvent[kAnchorZone]);
+}
+
+bool ShiftAligner::worthCompacting(const Side& s) const {
+    // Moving the kept bytes once a quarter of the buffer is behind the
+    // current offset moves at most four bytes for each byte taken.
+    return s.pos - s.base >= capacity_ / 4;
 }
 
 std::size_t ShiftAligner::room(const Side& s) const {
     if (s.ended) return 0;
+    // Until moving the kept bytes is worth it, only the free end of the
+    // buffer is offered (run() stopping early with a full buffer would
+    // otherwise make every feed move all of it).
+    if (!worthCompacting(s)) return capacity_ - s.len;
     return capacity_ - static_cast<std::size_t>(s.end() - s.pos);
 }
 
@@ -80,9 +127,7 @@ void ShiftAligner::compact(Side& s) {
 
 std::span<std::uint8_t> ShiftAligner::space(Side& s) {
     if (s.ended) return {};
-    // Moving the kept bytes once a quarter of the buffer is behind the
-    // current offset moves at most four bytes for each byte taken.
-    if (s.pos - s.base >= capacity_ / 4 || s.len == capacity_) compact(s);
+    if (worthCompacting(s)) compact(s);
     return {s.buf.get() + s.len, capacity_ - s.len};
 }
 
@@ -128,10 +173,10 @@ bool ShiftAligner::matchAt(std::uint64_t a, std::uint64_t b) {
     return true;
 }
 
-std::uint64_t ShiftAligner::hashAt(const Side& s, std::uint64_t off) const {
-    std::uint64_t h = 0;
+std::uint32_t ShiftAligner::hashAt(const Side& s, std::uint64_t off) const {
+    std::uint32_t h = 0;
     const std::uint8_t* p = s.ptr(off);
-    for (std::size_t k = 0; k < kWindow; ++k) h = h * kBase + p[k];
+    for (std::size_t k = 0; k < kWindow; ++k) h = roll(h, p[k]);
     return h;
 }
 
@@ -141,20 +186,16 @@ void ShiftAligner::extend(Side& s, std::uint64_t upTo) {
     upTo = std::min(upTo, lastFull);
     while (s.front < upTo) {
         const std::uint64_t f = s.front;
-        std::uint64_t h;
-        if (f == s.lo) {
-            h = hashAt(s, f);
-        } else {
-            h = (s.ring[(f - 1) & ringMask_] - kTop * s.at(f - 1)) * kBase + s.at(f + kWindow - 1);
-        }
+        const std::uint32_t h =
+            f == s.lo ? hashAt(s, f) : roll(s.ring[(f - 1) & ringMask_], s.at(f + kWindow - 1));
         ++work_.windowsHashed;
         s.ring[f & ringMask_] = h;
-        if (sampled(h)) insert(s, h, f);
+        if (sampled(h)) insert(s, h, f, s.pos);
         s.front = f + 1;
     }
 }
 
-void ShiftAligner::insert(Side& s, std::uint64_t hash, std::uint64_t off) {
+void ShiftAligner::insert(Side& s, std::uint32_t hash, std::uint64_t off, std::uint64_t now) {
     const std::uint64_t m = mix(hash);
     const auto tag = static_cast<std::uint32_t>(m);
     Side::Slot* bucket = &s.table[((m >> 32) & tableMask_) * kWays];
@@ -162,7 +203,7 @@ void ShiftAligner::insert(Side& s, std::uint64_t hash, std::uint64_t off) {
     for (std::size_t w = 0; w < kWays; ++w) {
         ++work_.tableProbes;
         Side::Slot& slot = bucket[w];
-        const bool live = slot.used && slot.pos > s.pos;
+        const bool live = slot.used && slot.pos > now;
         if (!live) {
             if (!freeSlot) freeSlot = &slot;
         } else if (slot.tag == tag) {
@@ -173,7 +214,7 @@ void ShiftAligner::insert(Side& s, std::uint64_t hash, std::uint64_t off) {
     if (freeSlot) *freeSlot = Side::Slot{off, tag, 1};
 }
 
-std::uint64_t ShiftAligner::lookup(Side& s, std::uint64_t hash, std::uint64_t from,
+std::uint64_t ShiftAligner::lookup(Side& s, std::uint32_t hash, std::uint64_t from,
                                    std::uint64_t to) {
     const std::uint64_t m = mix(hash);
     const auto tag = static_cast<std::uint32_t>(m);
@@ -277,7 +318,7 @@ bool ShiftAligner::findShift(std::vector<ShiftEvent>& out) {
     // bytes it skips.
     extend(A, i + 1);
     extend(B, j + 1);
-    const std::uint64_t h1 = A.ring[i & ringMask_], h2 = B.ring[j & ringMask_];
+    const std::uint32_t h1 = A.ring[i & ringMask_], h2 = B.ring[j & ringMask_];
     for (std::uint64_t d = 1; d <= bound_; ++d) {
         extend(A, i + d + 1);
         extend(B, j + d + 1);
@@ -314,7 +355,7 @@ void ShiftAligner::anchor1(std::uint64_t a) {
     const Side& A = side_[0];
     Side& B = side_[1];
     const std::uint64_t i = A.pos, j = B.pos;
-    const std::uint64_t h = A.ring[a & ringMask_];
+    const std::uint32_t h = A.ring[a & ringMask_];
     if (!sampled(h)) return;
     const std::uint64_t inStep = j + (a - i);
     const std::uint64_t p2 = lookup(B, h, inStep + 1, inStep + bound_);
@@ -333,7 +374,7 @@ void ShiftAligner::anchor2(std::uint64_t b) {
     Side& A = side_[0];
     const Side& B = side_[1];
     const std::uint64_t i = A.pos, j = B.pos;
-    const std::uint64_t h = B.ring[b & ringMask_];
+    const std::uint32_t h = B.ring[b & ringMask_];
     if (!sampled(h)) return;
     const std::uint64_t inStep = i + (b - j);
     const std::uint64_t p1 = lookup(A, h, inStep + 1, inStep + bound_);
@@ -398,102 +439,155 @@ void ShiftAligner::divergedStep(std::vector<ShiftEvent>& out) {
 }
 
 void ShiftAligner::divergedRun(std::vector<ShiftEvent>& out) {
-    // The steps of divergedStep() while nothing is found, in one loop: while
-    // both inputs hold more than the lookahead no step needs the checks of
-    // the ends, and each step hashes one new window of each input and looks
-    // at most at one new anchor of each.
+    // The steps of divergedStep() while nothing is found, in blocks of up to
+    // kAnchorZone steps: while both inputs hold more than the lookahead no
+    // step needs the checks of the ends (also once an input has ended). A block first hashes the
+    // windows its steps bring into reach at the fronts, then walks its pairs: back in step, anchors
+    // entering the zone, substitutions. Hashing a block's fronts before its pairs changes nothing
+    // that its lookups see: they only look at windows up to the bound past the zone, behind the
+    // fronts of their own step, and a slot is only given up once it lies behind the pair at which
+    // its step would have inserted, which is at most a block behind the lookups' start. After a
+    // block broken off, the fronts are up to a block ahead; the ring holds that much more.
     //
-    // The offsets and the hashes at the fronts are kept in locals (rolled one
-    // byte a step), so that stores of events do not make the loop read them
-    // again; the members are written before each call that reads them and
-    // at the end.
+    // The offsets, the fronts and their hashes are kept in locals and the
+    // events of a block in a local array, so that nothing stored makes the
+    // loop read them again; the members are written before each call that
+    // reads them and at the end.
     Side& A = side_[0];
     Side& B = side_[1];
-    if (A.ended || B.ended) return;
     const std::uint64_t availA = A.end() - A.pos, availB = B.end() - B.pos;
     if (availA <= lookahead_ || availB <= lookahead_) return;
-    const std::uint64_t steps = std::min(availA, availB) - lookahead_;
+    if (out.size() >= kBatch) return;
+    const std::uint64_t steps =
+        std::min(std::min(availA, availB) - lookahead_, kBatch - out.size());
     const std::uint64_t ahead = kAnchorZone + bound_;
     std::uint64_t i = A.pos, j = B.pos;
     std::uint64_t fa = A.front, fb = B.front;
-    if (fa != i + ahead || fb != j + ahead) return;  // not in the steady state
-    // Room for one substitution a step, reserved once.
-    out.reserve(out.size() + static_cast<std::size_t>(steps));
+    if (fa < i + ahead || fb < j + ahead) return;  // not in the steady state
+    constexpr std::uint64_t kZone = kAnchorZone - 1;
+    if (zone_[0] != i + kZone || zone_[1] != j + kZone) return;
 
     const std::uint64_t mask = ringMask_;
     const std::uint8_t* const pa = A.buf.get();
     const std::uint8_t* const pb = B.buf.get();
     const std::uint64_t baseA = A.base, baseB = B.base;
-    std::uint64_t* const ringA = A.ring.get();
-    std::uint64_t* const ringB = B.ring.get();
-    const auto a = [pa, baseA](std::uint64_t off) { return pa[off - baseA]; };
-    const auto b = [pb, baseB](std::uint64_t off) { return pb[off - baseB]; };
-    const auto roll = [](std::uint64_t h, std::uint8_t leaving, std::uint8_t entering) {
-        return (h - kTop * leaving) * kBase + entering;
-    };
-    std::uint64_t hfa = ringA[(fa - 1) & mask], hfb = ringB[(fb - 1) & mask];
-    constexpr std::uint64_t kZone = kAnchorZone - 1;
-    const bool zoneA = zone_[0] == i + kZone, zoneB = zone_[1] == j + kZone;
+    std::uint32_t* const ringA = A.ring.get();
+    std::uint32_t* const ringB = B.ring.get();
     const auto sync = [&] {
         A.pos = i;
         B.pos = j;
         A.front = fa;
         B.front = fb;
     };
-
-    std::uint64_t k = 0;
-    for (; k < steps; ++k) {
-        hfa = roll(hfa, a(fa - 1), a(fa + kWindow - 1));
-        ringA[fa & mask] = hfa;
-        hfb = roll(hfb, b(fb - 1), b(fb + kWindow - 1));
-        ringB[fb & mask] = hfb;
-        if (sampled(hfa)) {
-            sync();
-            insert(A, hfa, fa);
-        }
-        if (sampled(hfb)) {
-            sync();
-            insert(B, hfb, fb);
-        }
-        ++fa;
-        ++fb;
-        // Back in step: the windows at the pair agree. Their first eight
-        // bytes, next to the bytes compared below, are a cheaper first test
-        // than their hashes, read back from far behind the fronts.
-        std::uint64_t wa, wb;
-        std::memcpy(&wa, pa + (i - baseA), sizeof wa);
-        std::memcpy(&wb, pb + (j - baseB), sizeof wb);
-        if (wa == wb) {
-            sync();
-            if (matchAt(i, j)) {
-                state_ = State::InStep;
-                break;
+    // Hashes the windows of s from front up to (not including) to, rolled
+    // from the one before; sampled ones go into its table as the step that
+    // reaches them would have put them.
+    const auto hashUpTo = [this, mask, ahead](Side& s, std::uint32_t* ring, std::uint64_t& front,
+                                              std::uint64_t to) {
+        std::uint32_t h = ring[(front - 1) & mask];
+        const std::uint8_t* p = s.ptr(front + kWindow - 1);
+        for (std::uint64_t f = front; f < to;) {
+            // Up to the end of the ring or to, the hashes go in a row.
+            const std::uint64_t r = f & mask;
+            const std::uint64_t count = std::min(to - f, mask + 1 - r);
+            std::uint32_t* const row = ring + r;
+            std::uint64_t c = 0;
+            // Four windows at a time, with one test whether any of them is
+            // sampled (sampled hashes are the smallest ones).
+            for (; c + 4 <= count; c += 4) {
+                const std::uint32_t h0 = roll(h, p[c]), h1 = roll(h0, p[c + 1]),
+                                    h2 = roll(h1, p[c + 2]), h3 = roll(h2, p[c + 3]);
+                row[c] = h0;
+                row[c + 1] = h1;
+                row[c + 2] = h2;
+                row[c + 3] = h3;
+                h = h3;
+                if (sampled(std::min(std::min(h0, h1), std::min(h2, h3)))) [[unlikely]] {
+                    for (std::uint64_t u = c; u < c + 4; ++u) {
+                        if (sampled(row[u])) insert(s, row[u], f + u, f + u - ahead);
+                    }
+                }
             }
+            for (; c < count; ++c) {
+                h = roll(h, p[c]);
+                row[c] = h;
+                if (sampled(h)) insert(s, h, f + c, f + c - ahead);
+            }
+            p += count;
+            f += count;
         }
-        // An anchor is looked up only for a sampled window (the same test
-        // anchor1/anchor2 make first, taken here to spare the call).
-        if (zoneA) {
+        work_.windowsHashed += to > front ? to - front : 0;
+        front = std::max(front, to);
+    };
+
+    // Room for one substitution a step, reserved once.
+    out.reserve(out.size() + static_cast<std::size_t>(steps));
+    ShiftEvent* const events = blockEvents_.get();
+    bool found = false;
+    std::uint64_t k = 0;
+    while (k < steps && !found) {
+        const std::uint64_t n = std::min<std::uint64_t>(kAnchorZone, steps - k);
+        hashUpTo(A, ringA, fa, i + n + ahead);
+        hashUpTo(B, ringB, fb, j + n + ahead);
+        const std::uint64_t i0 = i, j0 = j;
+        const std::uint8_t* const p1 = pa + (i0 - baseA);
+        const std::uint8_t* const p2 = pb + (j0 - baseB);
+        // Up to where neither ring wraps, the zone's hashes are read in a
+        // row; the steps after that take the general path below.
+        const std::uint64_t za = (i0 + kZone) & mask, zb = (j0 + kZone) & mask;
+        const std::uint64_t plainEnd = std::min({n, mask + 1 - za, mask + 1 - zb});
+        std::size_t m = 0;
+        std::uint64_t t = 0;
+        for (;; ++t) {
+            if (t < plainEnd) {
+                t = plainSteps(p1, p2, ringA + za, ringB + zb, i0, j0, t, plainEnd, events, m);
+            }
+            if (t == n) break;
+            i = i0 + t;
+            j = j0 + t;
+            const std::uint8_t b1 = p1[t], b2 = p2[t];
+            if (b1 == b2) {
+                // Back in step: the windows at the pair agree. Their first
+                // eight bytes are a cheaper first test than their hashes,
+                // read back from far behind the fronts.
+                std::uint64_t wa, wb;
+                std::memcpy(&wa, p1 + t, sizeof wa);
+                std::memcpy(&wb, p2 + t, sizeof wb);
+                if (wa == wb) {
+                    sync();
+                    if (matchAt(i, j)) {
+                        state_ = State::InStep;
+                        found = true;
+                        break;
+                    }
+                }
+            }
+            // An anchor is looked up only for a sampled window (the same
+            // test anchor1/anchor2 make first, taken here to spare the call).
             if (sampled(ringA[(i + kZone) & mask])) {
                 sync();
                 anchor1(i + kZone);
             }
-            zone_[0] = i + kZone + 1;
-        }
-        if (!pending_.has && zoneB) {
-            if (sampled(ringB[(j + kZone) & mask])) {
+            if (!pending_.has && sampled(ringB[(j + kZone) & mask])) {
                 sync();
                 anchor2(j + kZone);
             }
-            zone_[1] = j + kZone + 1;
+            if (pending_.has) {
+                found = true;
+                break;
+            }
+            if (b1 != b2) events[m++] = {ShiftEvent::Kind::Substitution, b1, b2, i, j, 1};
         }
-        if (pending_.has) break;
-        const std::uint8_t b1 = a(i), b2 = b(j);
-        if (b1 != b2) out.push_back({ShiftEvent::Kind::Substitution, b1, b2, i, j, 1});
-        ++i;
-        ++j;
+        i = i0 + t;
+        j = j0 + t;
+        out.insert(out.end(), events, events + m);
+        k += t;
     }
+    // The zone's next windows (once an anchor is found, the zone is not
+    // looked at again before its shift is taken).
+    zone_[0] = i + kZone + (pending_.has ? 1 : 0);
+    zone_[1] = j + kZone + (pending_.has ? 1 : 0);
     sync();
-    work_.windowsHashed += 2 * (k + (k < steps ? 1 : 0));
     work_.bytesCompared += k;
     if (pending_.has && pending_.at1 == A.pos) firePending(out);
 }
@@ -527,6 +621,7 @@ void ShiftAligner::run(std::vector<ShiftEvent>& out) {
     Side& A = side_[0];
     Side& B = side_[1];
     for (;;) {
+        if (out.size() >= kBatch) return;
         const bool aOut = A.ended && A.pos == A.end();
         const bool bOut = B.ended && B.pos == B.end();
         switch (state_) {

@@ -30,11 +30,12 @@
 //    in step (substitutions) and the longer input's tail is one range.
 //
 // Memory, fixed at construction, for each input: a buffer of
-// bufferCapacity() bytes (twice the bound and 256 KiB), a ring of 8 bytes for each
-// offset of the bound and a hash table of 1 byte for each (both rounded up to
-// a power of two): about 3 MiB in all for the default bound. Time: a
-// bounded amount of work for each input byte whatever the input (work()
-// counts it); bytes that agree in step are compared in blocks.
+// bufferCapacity() bytes (twice the bound and 256 KiB), a ring of 4 bytes
+// for each offset of the bound and 512 more, and a hash table of 1 byte for
+// each (both rounded up to a power of two): about 2 MiB in all for the
+// default bound. Time: a bounded amount of work for each input byte
+// whatever the input (work() counts it); bytes that agree in step are
+// compared in blocks.
 //
 // How: where the inputs first disagree (unless such a search found nothing
 // less than `bound` bytes before), the windows of both inputs are hashed one offset
@@ -104,11 +105,14 @@ public:
     void end2() { side_[1].ended = true; }
 
     // Compares as far as the bytes fed so far allow and appends the events
-    // found to out (at most about one per byte fed since the last call).
-    // A caller that feeds whichever input has room and calls run() after
-    // each feed never waits for an input that has no room: once both have
-    // no room, run() always makes room.
+    // found to out (at most about one per byte fed since the last call), or
+    // stops early once out holds kBatch events or more, so that the caller
+    // takes them while they are still in the cache; out may hold events
+    // already. A caller that feeds whichever input has room and calls run()
+    // after each feed (emptying out) never waits for an input that has no
+    // room: once both have no room, run() always makes room or gives events.
     void run(std::vector<ShiftEvent>& out);
+    static constexpr std::size_t kBatch = 8192;
     // Both inputs ended and every event has been given out.
     bool done() const { return state_ == State::Done; }
 
@@ -129,7 +133,7 @@ private:
         bool ended = false;
         // Windows [lo, front) have their hash in ring and in table.
         std::uint64_t lo = 0, front = 0;
-        std::unique_ptr<std::uint64_t[]> ring;
+        std::unique_ptr<std::uint32_t[]> ring;
         struct Slot {
             std::uint64_t pos;
             std::uint32_t tag;
@@ -143,6 +147,7 @@ private:
     };
     enum class State { InStep, Diverged, Tail, Done };
 
+    bool worthCompacting(const Side& s) const;
     std::size_t room(const Side& s) const;
     void feed(Side& s, const std::uint8_t* data, std::size_t count);
     void compact(Side& s);
@@ -153,9 +158,11 @@ private:
 
     bool matchAt(std::uint64_t a, std::uint64_t b);
     void extend(Side& s, std::uint64_t upTo);
-    std::uint64_t hashAt(const Side& s, std::uint64_t off) const;
-    void insert(Side& s, std::uint64_t hash, std::uint64_t off);
-    std::uint64_t lookup(Side& s, std::uint64_t hash, std::uint64_t from, std::uint64_t to);
+    std::uint32_t hashAt(const Side& s, std::uint64_t off) const;
+    // Puts a sampled window into s's table; slots of windows at or before
+    // now are free.
+    void insert(Side& s, std::uint32_t hash, std::uint64_t off, std::uint64_t now);
+    std::uint64_t lookup(Side& s, std::uint32_t hash, std::uint64_t from, std::uint64_t to);
 
     bool fastForward();
     void onMismatch(std::vector<ShiftEvent>& out);
@@ -189,6 +196,7 @@ private:
     bool inTail_ = false;
     bool tailOf2_ = false;  // the tail is file 2's (an insertion)
     Work work_;
+    std::unique_ptr<ShiftEvent[]> blockEvents_;  // the substitutions of one block of divergedRun()
 };
 
 }  // namespace kvirlon

@@ -249,6 +249,37 @@ const AlignCase kCases[] = {
          return std::pair{kR, erased(substituted(kR, 20000, 20), 20020, 333)};
      },
      1024, 1, 20},
+    {"DeletionOfTheBound",
+     [] {
+         return std::pair{kR, erased(kR, 40000, 1024)};
+     },
+     1024,
+     1,
+     0,
+     {del(40000, 40000, 1024)}},
+    // After a long run of substitutions the shift is found ahead, by a
+    // window of the zone, and followed back to where the files agree again;
+    // the runs end inside, at and just past the loop's blocks of steps.
+    {"InsertionAfter255Substitutions",
+     [] {
+         return std::pair{kR, inserted(substituted(kR, 20000, 255), 20255, part(100))};
+     },
+     1024, 1, 255},
+    {"InsertionAfter256Substitutions",
+     [] {
+         return std::pair{kR, inserted(substituted(kR, 20000, 256), 20256, part(1000))};
+     },
+     1024, 1, 256},
+    {"DeletionAfter257Substitutions",
+     [] {
+         return std::pair{kR, erased(substituted(kR, 20000, 257), 20257, 1000)};
+     },
+     1024, 1, 257},
+    {"DeletionOfTheBoundAfter700Substitutions",
+     [] {
+         return std::pair{kR, erased(substituted(kR, 20000, 700), 20700, 1024)};
+     },
+     1024, 1, 700},
     {"ShiftLargerThanTheBound",
      [] {
          return std::pair{kR, inserted(kR, 40000, part(5000))};
