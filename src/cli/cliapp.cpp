@@ -87,8 +87,7 @@ std::string bytes(std::uint64_t n) {
 void reportEof(CliHost& host, const CompareSummary& s) {
     if (s.endedFirst != RunFile::Input1 && s.endedFirst != RunFile::Input2) return;
     const bool first = s.endedFirst == RunFile::Input1;
-    const std::string name =
-        CliHost::fileName(s.endedFirst, first ? s.paths.File1Path : s.paths.File2Path);
+    const std::string name = CliHost::fileName(s.endedFirst, first ? s.paths.file1 : s.paths.file2);
     const std::uint64_t size = first ? s.size1 : s.size2;
     if (size == 0)
         host.message(CliText::format(tr("EOF on %1 which is empty"), {name}));

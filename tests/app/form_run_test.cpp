@@ -75,8 +75,8 @@ TEST_F(FormRun, CompletedRunWritesTheReportAndThePaneAndAnnouncesTheEnd) {
     EXPECT_TRUE(form->StopRequested);
     EXPECT_TRUE(form->Gauge1->isVisible());
     EXPECT_EQ(form->Gauge1->progress(), 100);
-    EXPECT_EQ(form->Paths.File1Path, path("a.bin"));
-    EXPECT_EQ(form->Paths.ResultPath, path("r.txt"));
+    EXPECT_EQ(form->Paths.file1, path("a.bin"));
+    EXPECT_EQ(form->Paths.report, path("r.txt"));
     EXPECT_EQ(events.pumps, 10);
 }
 

@@ -382,7 +382,7 @@ INSTANTIATE_TEST_SUITE_P(
                                }},
                     MidRunCase{"CheckBox6UntickedKeepsHeaderConverted",
                                {kAsciiOnly, true, true},
-                               [](RunOptions& o, int pump) { o.dosCyr = pump >= 2; }},
+                               [](RunOptions& o, int pump) { o.to866 = pump >= 2; }},
                     MidRunCase{"CheckBox5OffThenOnAgain",
                                {kAll, true, true},
                                [](RunOptions& o, int pump) { o.toPane = pump != 1 && pump != 2; }},

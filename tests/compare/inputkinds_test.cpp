@@ -174,8 +174,8 @@ TEST_P(StreamTest, ComparedUntilEitherEnds) {
     EXPECT_EQ(s.size1Known ? std::optional(s.size1) : std::nullopt, c.size1);
     EXPECT_EQ(s.size2Known ? std::optional(s.size2) : std::nullopt, c.size2);
     EXPECT_EQ(host.gauge, (std::vector<int>{0, 100})) << "no percentage for a stream";
-    ASSERT_EQ(host.progress.size(), c.compared / 6) << "bytes at every checkpoint";
-    for (std::size_t k = 0; k < host.progress.size(); ++k) EXPECT_EQ(host.progress[k], 6 * (k + 1));
+    ASSERT_EQ(host.streamed.size(), c.compared / 6) << "bytes at every checkpoint";
+    for (std::size_t k = 0; k < host.streamed.size(); ++k) EXPECT_EQ(host.streamed[k], 6 * (k + 1));
     EXPECT_TRUE(host.failures.empty());
     EXPECT_EQ(host.notices, 1);
 }
