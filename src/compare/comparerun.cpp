@@ -218,7 +218,8 @@ private:
         std::uint64_t done = 0;
         while (done < in.skip) {
             if (host_.stopRequested())
-                throw IoError::fromErrno(EINTR, in.file.which(), in.file.path());
+                throw IoError::fromErrno(EINTR, RunOperation::Read, in.file.which(),
+                                         in.file.path());
             const auto want =
                 static_cast<std::size_t>(std::min<std::uint64_t>(blockSize_, in.skip - done));
             const std::size_t got = in.file.readSome(in.buf.get(), want);

@@ -2,7 +2,7 @@
 // One input file of a comparison run: a file read in blocks at given
 // offsets, or a stream read from its start to its end. It is never written.
 //
-// Failures throw IoError carrying the input's RunFile and path. The
+// Failures throw IoError carrying the input's RunFile, path and operation. The
 // destructor closes a file still open and ignores any failure of that close.
 
 #include <cstddef>

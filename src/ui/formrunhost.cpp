@@ -1,7 +1,7 @@
 #include "formrunhost.h"
 
 #include "eventpump.h"
-#include "ioerror.h"
+#include "ioerrortext.h"
 #include "messageboxes.h"
 #include "pathstring.h"
 #include "tform1.h"
@@ -31,7 +31,7 @@ kvirlon::RunOptions FormRunHost::optionsOf(const TForm1& form) {
     return o;
 }
 
-QString FormRunHost::checkFailedText(const kvirlon::RunFailure& failure) {
+QString FormRunHost::failureText(const kvirlon::RunFailure& failure) {
     using kvirlon::FailureCause;
     using kvirlon::RunFile;
     switch (failure.cause) {
@@ -47,7 +47,7 @@ QString FormRunHost::checkFailedText(const kvirlon::RunFailure& failure) {
         case FailureCause::ZeroLength:
             return QString::fromUtf8(kZeroLength);
         default:
-            return QString::fromUtf8(kvirlon::IoError(failure).what());
+            return QString::fromStdString(kvirlon::IoErrorText::text(failure));
     }
 }
 
@@ -122,7 +122,7 @@ void FormRunHost::pathTaken(kvirlon::RunFile file, const std::string& path) {
 
 void FormRunHost::checkFailed(const kvirlon::RunFailure& failure) {
     boxes_.beep();
-    boxes_.errorBox(checkFailedText(failure));
+    boxes_.errorBox(failureText(failure));
 }
 
 void FormRunHost::reportLine(const std::string& line1251) {

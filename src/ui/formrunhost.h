@@ -10,7 +10,7 @@
 // Paths as it is taken.
 //
 // A failed check plays the error sound, then shows the error box with
-// checkFailedText(). The end of a run plays the default sound, then shows
+// failureText(). The end of a run plays the default sound, then shows
 // the plain box "Проснись! Готово ..." (once the window's close has been
 // granted, the sound only).
 
@@ -29,14 +29,16 @@ public:
     // The window's six options as their check boxes stand.
     static kvirlon::RunOptions optionsOf(const TForm1& form);
 
-    // The error box's text for a failed check:
+    // The window's words for a run's failure (the one place they are
+    // worded): the error box's text for a failed check, the error report's
+    // for any other failure (before the report adds its full stop):
     //   EmptyPath   "Бестолочь! Файл N 1 НЕ задан !", "Бестолочь! Файл N 2 НЕ задан !",
     //               "Бестолочь! Текстовый Файл (результат) НЕ задан !"
     //   OpenFailed  "Файл N 1 : " (or "Файл N 2 : "), the path in double quotes,
     //               " НЕ найден, возможно скрыт, только для чтения или системный !"
     //   ZeroLength  "Один из файлов - НУЛЕВОЙ длины !"
-    //   any other   the text of the matching I/O error (ioerror.h)
-    static QString checkFailedText(const kvirlon::RunFailure& failure);
+    //   any other   the text of the matching I/O error (ioerrortext.h)
+    static QString failureText(const kvirlon::RunFailure& failure);
 
     // The fields ComboBox1, ComboBox2 and Edit1; CheckBox1..CheckBox6.
     kvirlon::RunPaths paths() const override;

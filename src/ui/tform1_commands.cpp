@@ -13,6 +13,7 @@
 
 #include "filedialogs.h"
 #include "formrunhost.h"
+#include "ioerror.h"
 #include "messageboxes.h"
 #include "pathstring.h"
 #include "reportlayout.h"
@@ -257,6 +258,8 @@ void TForm1::BitBtn4Click() {
     try {
         FormRunHost host(*this, boxes(), events());
         kvirlon::CompareFiles(host, setup_.compare);
+    } catch (const kvirlon::IoError& e) {
+        failure = FormRunHost::failureText(e.failure());
     } catch (const std::exception& e) {
         failure = QString::fromUtf8(e.what());
     } catch (...) {

@@ -249,8 +249,9 @@ std::string describe(const std::function<CompareSummary()>& run) {
         else
             out << "outcome " << static_cast<int>(s.outcome) << " differences " << s.differences;
     } catch (const IoError& e) {
-        out << "io error " << e.code() << " file " << static_cast<int>(e.file()) << " errno "
-            << e.err();
+        out << "io error cause " << static_cast<int>(e.cause()) << " operation "
+            << static_cast<int>(e.operation()) << " file " << static_cast<int>(e.file())
+            << " errno " << e.err();
     }
     return out.str();
 }
@@ -305,8 +306,11 @@ INSTANTIATE_TEST_SUITE_P(
                                0444, 0666, failedOpen(RunFile::Input1, EACCES)},
                     AccessCase{"UnreadableFileRefusedEvenReadOnly", InputAccess::ReadOnly, 0200,
                                0666, failedOpen(RunFile::Input1, EACCES)},
-                    AccessCase{"ReadOnlyReportIsAccessDenied", InputAccess::ReadOnly, 0644, 0444,
-                               "io error 5 file 3 errno " + std::to_string(EACCES)}),
+                    AccessCase{
+                        "ReadOnlyReportIsAccessDenied", InputAccess::ReadOnly, 0644, 0444,
+                        "io error cause " + std::to_string(static_cast<int>(FailureCause::Io)) +
+                            " operation " + std::to_string(static_cast<int>(RunOperation::Create)) +
+                            " file 3 errno " + std::to_string(EACCES)}),
     test::RowName());
 
 TEST_F(InputKindTest, RunningProgramComparesOnlyWhenOpenedReadOnly) {
@@ -340,7 +344,6 @@ TEST_P(ReportFormTest, RefusedBeforeTheInputIsTouched) {
         CompareFiles(host, settings);
         ADD_FAILURE() << "no IoError";
     } catch (const IoError& e) {
-        EXPECT_EQ(e.code(), IoError::kSharingViolation);
         EXPECT_EQ(e.cause(), FailureCause::ReportIsInput);
         EXPECT_EQ(e.file(), RunFile::Report);
         EXPECT_EQ(e.failure().path, host.result);
@@ -478,8 +481,8 @@ TEST_F(InputKindTest, ReadFailureNamesTheInputAndItsErrno) {
         CompareFiles(host, settings);
         ADD_FAILURE() << "no IoError";
     } catch (const IoError& e) {
-        EXPECT_EQ(e.failure(), (RunFailure{RunFile::Input2, FailureCause::Io, EBADF, 0, "-"}));
-        EXPECT_STREQ(e.what(), "I/O error 6");
+        EXPECT_EQ(e.failure(), (RunFailure{RunFile::Input2, FailureCause::Io, EBADF, 0, "-",
+                                           RunOperation::Read}));
     }
     EXPECT_NE(::fcntl(writeOnly.get(), F_GETFD), -1) << "a given descriptor stays open";
 }
