@@ -107,7 +107,7 @@ public:
     // exception.
     virtual void differences(std::span<const Difference> found, const Representations& rep) = 0;
     // Progress at a checkpoint (comparerun.h), and with a stream before the
-    // run waits for its bytes; never at the start or the end.
+    // run waits for its next bytes; never at the start or the end.
     virtual void progress(const RunProgress& progress) = 0;
 };
 

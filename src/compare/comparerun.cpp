@@ -317,6 +317,7 @@ private:
             return in.ended;
         }
         if (in.consumed > at) return false;
+        awaitBytes(in, at);
         if (in.file.read(&byte, 1) == 0)
             in.endAt(at);
         else
@@ -478,11 +479,26 @@ private:
     // still there from the last read, or what one read brings.
     void readStream(Input& in, std::uint64_t i, std::size_t count) {
         if (in.fill > 0 || in.ended || count == 0) return;
+        awaitBytes(in, i);
         in.fill = in.file.readSome(in.buf.get(), count);
         if (in.fill == 0)
             in.endAt(i);
         else
             in.consumed = i + in.fill;
+    }
+
+    // Before a read of a stream that has had nothing for a while: the host
+    // is told the bytes compared so far (region offset i), so that progress
+    // shows as a slow stream's bytes arrive, not only at checkpoints. A stop
+    // asked for meanwhile ends the wait as a signal that broke off the read
+    // would.
+    void awaitBytes(Input& in, std::uint64_t i) {
+        const auto wait =
+            std::chrono::duration_cast<std::chrono::milliseconds>(settings_.pumpInterval);
+        if (in.file.waitReady(static_cast<int>(wait.count()))) return;
+        if (host_.stopRequested())
+            throw IoError::fromErrno(EINTR, RunOperation::Read, in.file.which(), in.file.path());
+        host_.progress(RunProgress{i, gaugeLength_, false});
     }
 
     void writeDiff(std::uint64_t offset, unsigned char b1, unsigned char b2) {

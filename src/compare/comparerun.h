@@ -11,7 +11,9 @@
 // stopRequested() again. The run passes over checkpoints until about
 // pumpInterval of work has gone by, then stops at the next one;
 // pumpEveryCheckpoint stops at every checkpoint. With a stream, the clock is
-// also looked at after each read that had to wait. held() and
+// also looked at after each read that had to wait, and a stream that has
+// nothing to read for pumpInterval has the progress told (the bytes
+// compared so far) before the run waits on. held() and
 // stopRequested() are also looked at after the first offset. While held, the
 // run only turns.
 //

@@ -1,6 +1,7 @@
 #include "inputfile.h"
 
 #include <fcntl.h>
+#include <poll.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <algorithm>
@@ -90,6 +91,15 @@ std::size_t InputFile::readSome(char* buffer, std::size_t count) {
     const ssize_t got = fd_.readOnce(buffer, count);
     if (got < 0) throw IoError::fromErrno(errno, RunOperation::Read, which_, path_);
     return static_cast<std::size_t>(got);
+}
+
+bool InputFile::waitReady(int timeoutMs) const noexcept {
+    struct pollfd p {
+        fd_.get(), POLLIN, 0
+    };
+    const int n = ::poll(&p, 1, timeoutMs);
+    if (n < 0) return errno != EINTR;
+    return n > 0;
 }
 
 std::uint64_t InputFile::dataFrom(std::uint64_t offset) const noexcept {

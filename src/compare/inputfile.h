@@ -61,6 +61,11 @@ public:
     // count bytes (count > 0): at least one byte, or 0 at its end. Throws
     // IoError as read().
     std::size_t readSome(char* buffer, std::size_t count);
+    // Whether a read would find bytes (or the end) at once: waits up to
+    // timeoutMs for them. false when they have not come by then, or when a
+    // signal broke the wait off; true also when the input cannot be waited
+    // on (the read then tells what is wrong).
+    bool waitReady(int timeoutMs) const noexcept;
     // Counts the bytes before offset as read (a hole passed over), for the
     // position close() leaves.
     void noteRead(std::uint64_t offset) { readEnd_ = offset > readEnd_ ? offset : readEnd_; }
