@@ -88,8 +88,7 @@ std::string bytes(std::uint64_t n) {
 void reportEof(CliHost& host, const CompareSummary& s) {
     if (s.endedFirst != RunFile::Input1 && s.endedFirst != RunFile::Input2) return;
     const bool first = s.endedFirst == RunFile::Input1;
-    const std::string name =
-        CliHost::fileName(s.endedFirst, first ? s.paths.File1Path : s.paths.File2Path);
+    const std::string name = CliHost::fileName(s.endedFirst, first ? s.paths.file1 : s.paths.file2);
     const std::uint64_t size = first ? s.size1 : s.size2;
     if (size == 0)
         host.message(CliText::format(tr("EOF on %1 which is empty"), {name}));
@@ -138,12 +137,17 @@ int compareShifts(const CliArguments& args) {
 
     ShiftProgress progress;
     progress.stopRequested = [&host] { return host.stopRequested(); };
-    progress.reportBegun = [&host] { host.animationStart(); };
-    progress.percent = [&host](int percent) { host.gaugeSetProgress(percent); };
-    progress.bytes = [&host](std::uint64_t n) { host.progressBytes(n); };
+    progress.reportBegun = [&host] { host.stage(RunStage::Comparing); };
+    // A percentage told as the bytes done of a total of 100 (the last of
+    // them being done: percent() gives the percentage back).
+    auto percent = [&host](int p) {
+        host.progress(RunProgress{static_cast<std::uint64_t>(p) + 1, 100, true});
+    };
+    progress.percent = percent;
+    progress.bytes = [&host](std::uint64_t n) { host.progress(RunProgress{n, 0, false}); };
 
     ShiftSummary summary;
-    host.gaugeSetProgress(0);
+    percent(0);
     try {
         summary = ShiftCompare::run(settings, progress);
     } catch (const IoError& e) {
@@ -154,7 +158,7 @@ int compareShifts(const CliArguments& args) {
         host.message(e.what());
         return kTrouble;
     }
-    host.animationStopAndHide();
+    host.stage(RunStage::Ended);
     if (!args.quiet) {
         host.message(CliText::format(
             summary.aborted

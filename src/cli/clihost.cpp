@@ -54,13 +54,16 @@ void CliHost::checkFailed(const RunFailure& failure) {
     message(describe(failure));
 }
 
-void CliHost::gaugeSetProgress(int percent) {
-    // The run's first word (0) comes before it knows whether an input is a
-    // stream, whose progress counts bytes; its last (100) as it closes, when
-    // the line goes instead. Neither is drawn.
-    const bool first = !started_;
-    started_ = true;
-    if (!first && percent < 100) progress_.percent(percent);
+void CliHost::stage(RunStage stage) {
+    if (stage == RunStage::Comparing) reportStarted_ = true;
+    if (stage == RunStage::Ended || stage == RunStage::Failed) progress_.clear();
+}
+
+void CliHost::progress(const RunProgress& p) {
+    if (p.totalKnown)
+        progress_.percent(p.percent());
+    else
+        progress_.bytes(p.done);
 }
 
 bool CliHost::stopRequested() const {

@@ -2,8 +2,8 @@
 // The command-line front end's side of a comparison run: paths and options
 // from the command line, messages on standard error (in the user's
 // language, naming the file: "kvirlon-cli: FILE: reason"), a progress line
-// when standard error is a terminal, the stop signals as the abort button.
-// There is no pane and no pause.
+// when standard error is a terminal, the stop signals as the stop request.
+// The report's lines are not wanted back, and there is no hold.
 
 #include <string>
 
@@ -30,38 +30,28 @@ public:
     // The message for a failure of the run (without "kvirlon-cli: ").
     static std::string describe(const RunFailure& failure);
 
-    std::string file1Text() const override { return args_.file1; }
-    std::string file2Text() const override { return args_.file2; }
-    std::string resultText() const override { return args_.report; }
+    RunPaths paths() const override { return {args_.file1, args_.file2, args_.report}; }
     RunOptions options() const override { return args_.runOptions(); }
+    // There is no pause; the stop signals ask for a stop.
+    bool held() const override { return false; }
+    bool stopRequested() const override;
+    void turn() override {}
 
-    void paneClear() override {}
-    void paneAddLine(const std::string&) override {}
-    void paneAddDiffs(std::span<const PaneDiff>, const Representations&) override {}
-
-    void gaugeShow() override {}
-    void gaugeSetProgress(int percent) override;
-    void progressBytes(std::uint64_t compared) override { progress_.bytes(compared); }
-    // The run starts its animation once the report's opening lines are
-    // written: from then on the report is no longer the old one.
-    void animationStart() override { reportStarted_ = true; }
+    // Comparing: from then on the report is no longer the old one. Ended
+    // and Failed take the progress line away.
+    void stage(RunStage stage) override;
     bool reportStarted() const { return reportStarted_; }
-    void animationStopAndHide() override { progress_.clear(); }
-
     // Words the failure, unless a stop signal broke off the open that failed.
     void checkFailed(const RunFailure& failure) override;
-    void runDone() override {}
-
-    void processMessages() override {}
-    void waitForMessages() override {}
-    bool paused() const override { return false; }
-    bool stopRequested() const override;
+    void reportLine(const std::string&) override {}
+    void differences(std::span<const Difference>, const Representations&) override {}
+    // A bar with the percentage, or the bytes compared of a stream.
+    void progress(const RunProgress& progress) override;
 
 private:
     CliArguments args_;
     int errFd_;
     ProgressLine progress_;
-    bool started_ = false;  // the run's opening call of the gauge has come
     bool reportStarted_ = false;
 };
 

@@ -89,7 +89,8 @@ private:
             std::min<std::uint64_t>(block_, std::max<std::uint64_t>(in.skip, 1)));
         for (std::uint64_t done = 0; done < in.skip;) {
             if (p_.stopRequested())
-                throw IoError::fromErrno(EINTR, in.file.which(), in.file.path());
+                throw IoError::fromErrno(EINTR, RunOperation::Read, in.file.which(),
+                                         in.file.path());
             const auto want =
                 static_cast<std::size_t>(std::min<std::uint64_t>(drop.size(), in.skip - done));
             const std::size_t got = in.file.readSome(drop.data(), want);

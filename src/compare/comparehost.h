@@ -1,12 +1,13 @@
 #pragma once
-// What a comparison run needs from its surroundings: the main window in the
-// program (through its adapter), a terminal in the command-line front end, a
-// fake in the tests.
+// What a comparison run asks of its surroundings and tells them, in the
+// run's own terms: the main window (through its adapter), a terminal in the
+// command-line front end, a fake in the tests.
 //
 // Every call is made on the run's own (the caller's) thread. The run hands
-// over facts, never words: failures as RunFailure values, the end as
-// runDone(); each host words them itself. Report lines handed to the pane
-// are Windows-1251 bytes, exactly as they stand in the report.
+// over facts, never words: failures as RunFailure values, report lines as
+// the Windows-1251 bytes that stand in the report, differences as values.
+// A host that throws from any call ends the run as a failure of the run
+// does (comparerun.h).
 
 #include <cstdint>
 #include <span>
@@ -17,87 +18,97 @@
 
 namespace kvirlon {
 
-// The six option check boxes, as they stand at the moment they are read.
+// The run's options, as they stand at the moment they are read.
 struct RunOptions {
-    Representations rep;  // CheckBox1..CheckBox4: ASCII, HEX, DEC, BIN
-    bool toPane = true;   // CheckBox5: duplicate the report in the result pane
-    bool dosCyr = true;   // CheckBox6: convert the file's lines to 866 (only with ASCII)
+    Representations rep;  // the columns of a difference line: ASCII, HEX, DEC, BIN
+    bool toPane = true;   // hand the report's lines to the host as well
+    bool to866 = true;    // the report's lines in code page 866 (only with ASCII)
     friend bool operator==(const RunOptions&, const RunOptions&) = default;
 };
 
-// A difference line of the pane, by its values: its text is
+// A differing offset, by its values: its report line is
 // ReportLayout::diffLine(offset, b1, b2, rep) for the batch's representations.
-struct PaneDiff {
+struct Difference {
     std::uint64_t offset;
     std::uint8_t b1;
     std::uint8_t b2;
 };
 
-// The paths a run takes (trimmed, unless the run keeps them literal): file
-// N 1, file N 2 and the report (File1Path, File2Path, ResultPath). A path
-// whose turn does not come, because an earlier check failed, stays empty.
+// The paths of a run: file N 1, file N 2 and the report.
 struct RunPaths {
-    std::string File1Path;
-    std::string File2Path;
-    std::string ResultPath;
+    std::string file1;
+    std::string file2;
+    std::string report;
     friend bool operator==(const RunPaths&, const RunPaths&) = default;
+};
+
+// How far a run has got: `done` bytes compared from the region's start, of
+// `total` when the length is known from the start (an input read as a
+// stream has it only at its end: totalKnown is false).
+struct RunProgress {
+    std::uint64_t done = 0;
+    std::uint64_t total = 0;
+    bool totalKnown = true;
+    // The share of total passed by the last offset compared: trunc((done - 1)
+    // / total * 100) in floating point, at most 99; 0 for a total of 0.
+    int percent() const {
+        if (total == 0) return 0;
+        const double share = static_cast<double>(done - 1) / static_cast<double>(total) * 100.0;
+        return static_cast<int>(share < 99.0 ? share : 99.0);
+    }
+    friend bool operator==(const RunProgress&, const RunProgress&) = default;
+};
+
+// The moments of a run, in the order they come.
+enum class RunStage {
+    Started,    // the run begins; no path is taken yet
+    Comparing,  // the report's opening lines are written; offsets are compared from now on
+    Ended,      // the comparison is over (also after a zero common length): all is accounted for
+    Failed,     // the run is leaving by an exception (after any stage, Ended included)
+    Done,       // the run has ended, and no stop was asked for (the last call of the run)
 };
 
 class CompareHost {
 public:
     virtual ~CompareHost() = default;
 
-    // Texts of the three path fields, as they stand (UTF-8, native path bytes).
-    virtual std::string file1Text() const = 0;
-    virtual std::string file2Text() const = 0;
-    virtual std::string resultText() const = 0;
-    // The run has taken the path of `file` (Input1, Input2 or Report), just
-    // before it checks it.
-    virtual void pathTaken(RunFile /*file*/, const std::string& /*path*/) {}
+    // ---- What the run asks.
 
-    // The option check boxes. The run reads them again after every call to
-    // processMessages()/waitForMessages(), since only those can change them.
+    // The three paths as given (native bytes), asked once, at the start.
+    virtual RunPaths paths() const = 0;
+    // The options, asked at the start and again after every turn(), since
+    // only a turn can change them.
     virtual RunOptions options() const = 0;
-
-    // Result pane.
-    virtual void paneClear() = 0;
-    virtual void paneAddLine(const std::string& line1251) = 0;
-    // Difference lines, given by their values so the pane may store them
-    // compactly, in the order found, all of the representations `rep`; the
-    // span lives for the call only. They come in batches: every line found
-    // has been handed over before the next paneAddLine(), processMessages(),
-    // waitForMessages() or runDone(), and before the run leaves by an
-    // exception.
-    virtual void paneAddDiffs(std::span<const PaneDiff> diffs, const Representations& rep) = 0;
-
-    // Gauge: make it visible; set its progress (0..100).
-    virtual void gaugeShow() = 0;
-    virtual void gaugeSetProgress(int percent) = 0;
-    // In a run whose length is known only at its end (an input read as a
-    // stream), called where the gauge would move, with the count of bytes
-    // compared so far; the gauge then only shows 0 at the start and 100 at
-    // the end.
-    virtual void progressBytes(std::uint64_t /*compared*/) {}
-
-    // Search animation: visible and playing / stopped and hidden.
-    virtual void animationStart() = 0;
-    virtual void animationStopAndHide() = 0;
-
-    // A check failed (EmptyPath, OpenFailed, ZeroLength). The window words
-    // it, plays the error sound and shows its error box here; the run goes
-    // on when this returns (to its end, or for ZeroLength to its closing).
-    virtual void checkFailed(const RunFailure& failure) = 0;
-    // The run has ended without an abort (also after a zero common length).
-    virtual void runDone() = 0;
-
-    // Let pending events through once, then return.
-    virtual void processMessages() = 0;
-    // While held: block until at least one event has been handled (no spinning).
-    virtual void waitForMessages() = 0;
-
-    // The two flags of the window.
-    virtual bool paused() const = 0;
+    // Whether the run is to hold, and whether it is to stop.
+    virtual bool held() const = 0;
     virtual bool stopRequested() const = 0;
+    // Lets the world turn: handles what is waiting, then returns. When
+    // held() is true on entry, first blocks until something has come (no
+    // spinning).
+    virtual void turn() = 0;
+
+    // ---- What the run tells.
+
+    virtual void stage(RunStage stage) = 0;
+    // The run has taken the path of `file` (Input1, Input2 or Report), as
+    // it will use it (trimmed, when it trims), just before it checks it.
+    virtual void pathTaken(RunFile /*file*/, const std::string& /*path*/) {}
+    // A check failed (EmptyPath, OpenFailed, ZeroLength); the run goes on
+    // when this returns (to its end, or for ZeroLength to its closing).
+    virtual void checkFailed(const RunFailure& failure) = 0;
+    // A line of the report other than a difference line (the header and the
+    // rule lines), with toPane on, in 1251 as the report holds it before
+    // any conversion.
+    virtual void reportLine(const std::string& line1251) = 0;
+    // Differences found with toPane on, in the order found, with the
+    // representations in force; the span lives for the call only. They come
+    // in batches: every difference found has been handed over before the
+    // next reportLine(), turn() or stage(), and before the run leaves by an
+    // exception.
+    virtual void differences(std::span<const Difference> found, const Representations& rep) = 0;
+    // Progress at a checkpoint (comparerun.h), and with a stream before the
+    // run waits for its next bytes; never at the start or the end.
+    virtual void progress(const RunProgress& progress) = 0;
 };
 
 }  // namespace kvirlon

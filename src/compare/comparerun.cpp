@@ -22,8 +22,8 @@ using Clock = std::chrono::steady_clock;
 
 // Offsets compared between two looks at the clock.
 constexpr std::uint64_t kSlice = 16 * 1024;
-// Difference lines handed to the pane at a time.
-constexpr std::size_t kPaneBatch = 1024;
+// Differences handed to the host at a time.
+constexpr std::size_t kBatch = 1024;
 
 // First k in [from, to) with a[k] != b[k], or to.
 inline std::size_t scanWords(const unsigned char* a, const unsigned char* b, std::size_t from,
@@ -99,13 +99,13 @@ public:
         try {
             steps();
         } catch (...) {
-            try {  // the lines found so far still reach the pane
-                flushPane();
+            try {  // the differences found so far still reach the host
+                handOverFound();
             } catch (...) {}
             report_.closeQuietly();
             in2_.file.closeQuietly();
             in1_.file.closeQuietly();
-            host_.animationStopAndHide();
+            host_.stage(RunStage::Failed);
             throw;
         }
         return summary_;
@@ -130,25 +130,24 @@ private:
     }
 
     void steps() {
-        if (host_.options().toPane) host_.paneClear();
-        host_.gaugeShow();
-        host_.gaugeSetProgress(0);
+        host_.stage(RunStage::Started);
+        const RunPaths given = host_.paths();
 
         RunPaths& paths = summary_.paths;
-        paths.File1Path = takePath(host_.file1Text(), RunFile::Input1);
-        if (paths.File1Path.empty() && settings_.input1Fd < 0)
+        paths.file1 = takePath(given.file1, RunFile::Input1);
+        if (paths.file1.empty() && settings_.input1Fd < 0)
             return checkFailed(RunFile::Input1, FailureCause::EmptyPath, {});
-        paths.File2Path = takePath(host_.file2Text(), RunFile::Input2);
-        if (paths.File2Path.empty() && settings_.input2Fd < 0)
+        paths.file2 = takePath(given.file2, RunFile::Input2);
+        if (paths.file2.empty() && settings_.input2Fd < 0)
             return checkFailed(RunFile::Input2, FailureCause::EmptyPath, {});
-        paths.ResultPath = takePath(host_.resultText(), RunFile::Report);
-        if (paths.ResultPath.empty() && settings_.reportFd < 0)
+        paths.report = takePath(given.report, RunFile::Report);
+        if (paths.report.empty() && settings_.reportFd < 0)
             return checkFailed(RunFile::Report, FailureCause::EmptyPath, {});
 
-        if (!openInput(in1_, paths.File1Path, settings_.input1Fd))
-            return checkFailed(RunFile::Input1, FailureCause::OpenFailed, paths.File1Path, errno);
-        if (!openInput(in2_, paths.File2Path, settings_.input2Fd)) {
-            checkFailed(RunFile::Input2, FailureCause::OpenFailed, paths.File2Path, errno);
+        if (!openInput(in1_, paths.file1, settings_.input1Fd))
+            return checkFailed(RunFile::Input1, FailureCause::OpenFailed, paths.file1, errno);
+        if (!openInput(in2_, paths.file2, settings_.input2Fd)) {
+            checkFailed(RunFile::Input2, FailureCause::OpenFailed, paths.file2, errno);
             in1_.file.close();
             return;
         }
@@ -163,7 +162,7 @@ private:
                         empty ? empty->file.path() : std::string());
             findEnd();
         } else {
-            writeReport(paths.ResultPath);
+            writeReport(paths.report);
         }
         summary_.size1 = in1_.size;
         summary_.size1Known = in1_.sizeKnown;
@@ -171,10 +170,9 @@ private:
         summary_.size2Known = in2_.sizeKnown;
 
         in2_.file.close();
-        host_.gaugeSetProgress(100);
-        host_.animationStopAndHide();
+        host_.stage(RunStage::Ended);
         in1_.file.close();
-        if (!host_.stopRequested()) host_.runDone();
+        if (!host_.stopRequested()) host_.stage(RunStage::Done);
     }
 
     // Sizes of the files, the streams taken past the skip, and the bound of
@@ -211,7 +209,7 @@ private:
         in1_.buf = std::make_unique<char[]>(blockSize_);
         if (!mirror_) in2_.buf = std::make_unique<char[]>(blockSize_);
         data2_ = mirror_ ? in1_.buf.get() : in2_.buf.get();
-        pane_ = std::make_unique<PaneDiff[]>(kPaneBatch);
+        found_ = std::make_unique<Difference[]>(kBatch);
     }
 
     // Reads and drops the skipped bytes of a stream. A stop asked for in
@@ -220,7 +218,8 @@ private:
         std::uint64_t done = 0;
         while (done < in.skip) {
             if (host_.stopRequested())
-                throw IoError::fromErrno(EINTR, in.file.which(), in.file.path());
+                throw IoError::fromErrno(EINTR, RunOperation::Read, in.file.which(),
+                                         in.file.path());
             const auto want =
                 static_cast<std::size_t>(std::min<std::uint64_t>(blockSize_, in.skip - done));
             const std::size_t got = in.file.readSome(in.buf.get(), want);
@@ -254,31 +253,31 @@ private:
         return n;
     }
 
-    void writeReport(const std::string& resultPath) {
+    void writeReport(const std::string& reportPath) {
         const std::vector<FileId> inputs{in1_.file.id(), in2_.file.id()};
         if (settings_.interruptibleReport)
             report_.setInterruptible([this] { return host_.stopRequested(); });
         if (settings_.reportFd >= 0)
-            report_.attach(settings_.reportFd, resultPath, inputs);
+            report_.attach(settings_.reportFd, reportPath, inputs);
         else
-            report_.create(resultPath, inputs);
+            report_.create(reportPath, inputs);
         if (settings_.reportUtf8) report_.convertToUtf8();
 
         RunOptions opt = host_.options();
         const std::string header = ReportLayout::headerLine(opt.rep);
-        if (opt.toPane) host_.paneAddLine(header);
+        if (opt.toPane) host_.reportLine(header);
         std::string fileHeader = header;
-        if (opt.rep.ascii && opt.dosCyr) TextUtil::WinToDosStr(fileHeader);
+        if (opt.rep.ascii && opt.to866) TextUtil::WinToDosStr(fileHeader);
         report_.writeLine(fileHeader);
 
         const std::string rule = ReportLayout::ruleLine(header);
-        if (host_.options().toPane) host_.paneAddLine(rule);
+        if (host_.options().toPane) host_.reportLine(rule);
         report_.writeLine(rule);
 
-        host_.animationStart();
+        host_.stage(RunStage::Comparing);
         try {
             compareAll();
-            flushPane();
+            handOverFound();
             if (!aborted_) findEnd();
         } catch (const IoError& e) {
             // A stop asked for by a signal that broke off a wait for an
@@ -288,10 +287,10 @@ private:
                 !host_.stopRequested())
                 throw;
             aborted_ = true;
-            flushPane();
+            handOverFound();
         }
 
-        if (host_.options().toPane) host_.paneAddLine(rule);
+        if (host_.options().toPane) host_.reportLine(rule);
         report_.writeLine(rule);
         report_.close();
         summary_.outcome =
@@ -318,6 +317,7 @@ private:
             return in.ended;
         }
         if (in.consumed > at) return false;
+        awaitBytes(in, at);
         if (in.file.read(&byte, 1) == 0)
             in.endAt(at);
         else
@@ -354,12 +354,9 @@ private:
             pump = pump && i == end;
 
             if (pump) {
-                flushPane();
-                host_.processMessages();
-                if (anyStream_)
-                    host_.progressBytes(end);
-                else
-                    host_.gaugeSetProgress(gaugeAt(end));
+                handOverFound();
+                host_.turn();
+                host_.progress(RunProgress{end, gaugeLength_, !anyStream_});
                 opt_ = host_.options();
                 lastPump = Clock::now();
                 pumpDue = settings_.pumpEveryCheckpoint;
@@ -367,8 +364,8 @@ private:
                 pumpDue = true;
             }
             if (pump || (end == 1 && i == 1)) {
-                while (host_.paused()) {
-                    host_.waitForMessages();
+                while (host_.held()) {
+                    host_.turn();
                     opt_ = host_.options();
                 }
                 if (host_.stopRequested()) {
@@ -380,15 +377,6 @@ private:
                 }
             }
         }
-    }
-
-    // The gauge after offset end - 1: its share of the length the files
-    // stated at the start (a file read to its end may hold more).
-    int gaugeAt(std::uint64_t end) const {
-        if (gaugeLength_ == 0) return 0;
-        const double share =
-            static_cast<double>(end - 1) / static_cast<double>(gaugeLength_) * 100.0;
-        return static_cast<int>(std::min(share, 99.0));
     }
 
     // Compares offsets [i, end), reading blocks as needed; stops early where
@@ -491,6 +479,7 @@ private:
     // still there from the last read, or what one read brings.
     void readStream(Input& in, std::uint64_t i, std::size_t count) {
         if (in.fill > 0 || in.ended || count == 0) return;
+        awaitBytes(in, i);
         in.fill = in.file.readSome(in.buf.get(), count);
         if (in.fill == 0)
             in.endAt(i);
@@ -498,14 +487,28 @@ private:
             in.consumed = i + in.fill;
     }
 
+    // Before a read of a stream that has had nothing for a while: the host
+    // is told the bytes compared so far (region offset i), so that progress
+    // shows as a slow stream's bytes arrive, not only at checkpoints. A stop
+    // asked for meanwhile ends the wait as a signal that broke off the read
+    // would.
+    void awaitBytes(Input& in, std::uint64_t i) {
+        const auto wait =
+            std::chrono::duration_cast<std::chrono::milliseconds>(settings_.pumpInterval);
+        if (in.file.waitReady(static_cast<int>(wait.count()))) return;
+        if (host_.stopRequested())
+            throw IoError::fromErrno(EINTR, RunOperation::Read, in.file.which(), in.file.path());
+        host_.progress(RunProgress{i, gaugeLength_, false});
+    }
+
     void writeDiff(std::uint64_t offset, unsigned char b1, unsigned char b2) {
         ++summary_.differences;
         if (opt_.toPane) {
-            pane_[paneCount_++] = {offset, b1, b2};
-            if (paneCount_ == kPaneBatch) flushPane();
+            found_[foundCount_++] = {offset, b1, b2};
+            if (foundCount_ == kBatch) handOverFound();
         }
         char* p = report_.space(ReportLayout::kMaxDiffLine + 2);
-        const std::size_t len = opt_.rep.ascii && opt_.dosCyr
+        const std::size_t len = opt_.rep.ascii && opt_.to866
                                     ? ReportLayout::writeDiffLine866(p, offset, b1, b2, opt_.rep)
                                     : ReportLayout::writeDiffLine(p, offset, b1, b2, opt_.rep);
         p[len] = '\r';
@@ -513,13 +516,13 @@ private:
         report_.commit(len + 2);
     }
 
-    // Hands the batched difference lines to the pane. The options (and so
+    // Hands the batched differences to the host. The options (and so
     // the representations) change only after the host has let events
     // through, and the batch is handed over before that.
-    void flushPane() {
-        const std::size_t count = paneCount_;
-        paneCount_ = 0;
-        if (count > 0) host_.paneAddDiffs({pane_.get(), count}, opt_.rep);
+    void handOverFound() {
+        const std::size_t count = foundCount_;
+        foundCount_ = 0;
+        if (count > 0) host_.differences({found_.get(), count}, opt_.rep);
     }
 
     CompareHost& host_;
@@ -533,10 +536,11 @@ private:
     CompareSummary summary_;
     std::uint64_t n_ = 0;            // the region's length, as far as known
     std::uint64_t gaugeLength_ = 0;  // the region's length as the files stated it at the start
+                                     // (a file read to its end may hold more)
     bool aborted_ = false;
     RunOptions opt_;
-    std::unique_ptr<PaneDiff[]> pane_;  // difference lines not yet handed to the pane
-    std::size_t paneCount_ = 0;
+    std::unique_ptr<Difference[]> found_;  // differences not yet handed to the host
+    std::size_t foundCount_ = 0;
     const char* data2_ =
         nullptr;  // file N 2's block: its buffer, or N 1's for the same stream twice
     std::uint64_t blockStart_ = 0, blockEnd_ = 0;

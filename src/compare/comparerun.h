@@ -1,36 +1,38 @@
 #pragma once
 // One comparison run from start to end: takes and checks the three paths,
 // opens both inputs, writes the report of every differing offset over their
-// common length (or the region asked for), duplicates it in the pane when
-// asked, lets the host's events through at the cadence below, and announces
-// the end.
+// common length (or the region asked for), hands the report's lines to the
+// host when asked, lets the world turn at the cadence below, and tells the
+// host every stage (comparehost.h).
 //
-// Cadence: events are let through only after offsets i with i % 6 == 5
-// (checkpoints, i counted from the start of the region); there the gauge is
-// set to trunc((i / n) * 100) (or, with a stream, progressBytes(i + 1) is
-// called) and the options, Paused and StopRequested are read again. The run
-// passes over checkpoints until about pumpInterval of work has gone by, then
-// stops at the next one; pumpEveryCheckpoint stops at every checkpoint. With
-// a stream, the clock is also looked at after each read that had to wait.
-// Paused and StopRequested are also looked at after the first offset. While
-// paused, the run calls host.waitForMessages() only.
+// Cadence: the run turns (host.turn()) only after offsets i with
+// i % 6 == 5 (checkpoints, i counted from the start of the region); there it
+// tells the progress, i + 1 bytes done, and reads the options, held() and
+// stopRequested() again. The run passes over checkpoints until about
+// pumpInterval of work has gone by, then stops at the next one;
+// pumpEveryCheckpoint stops at every checkpoint. With a stream, the clock is
+// also looked at after each read that had to wait, and a stream that has
+// nothing to read for pumpInterval has the progress told (the bytes
+// compared so far) before the run waits on. held() and
+// stopRequested() are also looked at after the first offset. While held, the
+// run only turns.
 //
 // Failed checks (empty path, input that cannot be opened, common length 0
 // when that is an error) go to host.checkFailed() as facts, and the run
 // returns normally with the failure in the summary. Every other failure of a
 // file operation throws IoError (ioerror.h) with its facts; before it leaves,
 // every file opened so far is closed (the report with whatever had been
-// written out; inputs given as descriptors stay open) and
-// host.animationStopAndHide() is called. An exception thrown by the host is
-// handled the same way. Once the report is open, a wait for a stream that a
-// signal breaks off (EINTR) while host.stopRequested() is true ends the run
-// as an abort instead (closing rule line, outcome Aborted); an abort of a
-// run with a stream first compares the bytes already read from both inputs.
+// written out; inputs given as descriptors stay open) and the host is told
+// RunStage::Failed. An exception thrown by the host is handled the same way.
+// Once the report is open, a wait for a stream that a signal breaks off
+// (EINTR) while host.stopRequested() is true ends the run as an abort
+// instead (closing rule line, outcome Aborted); an abort of a run with a
+// stream first compares the bytes already read from both inputs.
 //
 // Inputs are only ever read. The report is never an input: a report that
 // leads to file N 1 or N 2 (same path, symbolic or hard link, /proc/self/fd
-// name, or a reportFd on the same file) throws IoError 32 (ReportIsInput)
-// before anything of that file is cut or written.
+// name, or a reportFd on the same file) throws IoError ReportIsInput before
+// anything of that file is cut or written.
 
 #include <chrono>
 #include <cstddef>
@@ -57,10 +59,10 @@ struct CompareSettings {
     // Bytes read from each input at a time (at least 1).
     std::size_t blockSize = std::size_t(256) << 10;
     // When >= 0, the report goes to this open descriptor (left open) instead
-    // of a file created at ResultPath.
+    // of a file created at the report's path.
     int reportFd = -1;
     // Write the report in UTF-8: every line converted from code page 1251
-    // (for terminals and editors that expect UTF-8; use with dosCyr off).
+    // (for terminals and editors that expect UTF-8; use with to866 off).
     bool reportUtf8 = false;
     // A signal that breaks off a blocked write of the report (into a full
     // pipe nobody reads) ends the run with IoError EINTR (file Report): the
@@ -88,7 +90,7 @@ struct CompareSettings {
     // start (files under /sys state 4096 bytes and hold fewer; a file may
     // grow or shrink during the run): the end is where a read brings fewer
     // bytes than asked, as with a stream, and the stated size only steers
-    // the gauge. false: the size taken at the start bounds the comparison,
+    // the progress. false: the size taken at the start bounds the comparison,
     // and a file that has become shorter fails the run (ShortInput).
     bool filesToTheirEnd = false;
     // When >= 0, an input already open (standard input, say): used instead

@@ -1,6 +1,7 @@
 #include "inputfile.h"
 
 #include <fcntl.h>
+#include <poll.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <algorithm>
@@ -57,7 +58,8 @@ bool InputFile::take(FileDescriptor fd, bool owned, const std::string& path) {
 
 std::uint64_t InputFile::size() const {
     struct stat st {};
-    if (::fstat(fd_.get(), &st) != 0) throw IoError::fromErrno(errno, which_, path_);
+    if (::fstat(fd_.get(), &st) != 0)
+        throw IoError::fromErrno(errno, RunOperation::Size, which_, path_);
     std::uint64_t end = 0;
     if (S_ISREG(st.st_mode)) {
         end = static_cast<std::uint64_t>(st.st_size);
@@ -65,7 +67,7 @@ std::uint64_t InputFile::size() const {
         // Taken without moving the position, which an adopted descriptor keeps.
         const off_t at = ::lseek(fd_.get(), 0, SEEK_CUR);
         const off_t last = ::lseek(fd_.get(), 0, SEEK_END);
-        if (last < 0) throw IoError::fromErrno(errno, which_, path_);
+        if (last < 0) throw IoError::fromErrno(errno, RunOperation::Size, which_, path_);
         if (at >= 0) ::lseek(fd_.get(), at, SEEK_SET);
         end = static_cast<std::uint64_t>(last);
     }
@@ -74,21 +76,30 @@ std::uint64_t InputFile::size() const {
 
 std::size_t InputFile::readAt(std::uint64_t offset, char* buffer, std::size_t count) {
     const ssize_t got = fd_.preadFully(buffer, count, static_cast<off_t>(base_ + offset));
-    if (got < 0) throw IoError::fromErrno(errno, which_, path_);
+    if (got < 0) throw IoError::fromErrno(errno, RunOperation::Read, which_, path_);
     noteRead(offset + static_cast<std::uint64_t>(got));
     return static_cast<std::size_t>(got);
 }
 
 std::size_t InputFile::read(char* buffer, std::size_t count) {
     const ssize_t got = fd_.readFullyOnce(buffer, count);
-    if (got < 0) throw IoError::fromErrno(errno, which_, path_);
+    if (got < 0) throw IoError::fromErrno(errno, RunOperation::Read, which_, path_);
     return static_cast<std::size_t>(got);
 }
 
 std::size_t InputFile::readSome(char* buffer, std::size_t count) {
     const ssize_t got = fd_.readOnce(buffer, count);
-    if (got < 0) throw IoError::fromErrno(errno, which_, path_);
+    if (got < 0) throw IoError::fromErrno(errno, RunOperation::Read, which_, path_);
     return static_cast<std::size_t>(got);
+}
+
+bool InputFile::waitReady(int timeoutMs) const noexcept {
+    struct pollfd p {
+        fd_.get(), POLLIN, 0
+    };
+    const int n = ::poll(&p, 1, timeoutMs);
+    if (n < 0) return errno != EINTR;
+    return n > 0;
 }
 
 std::uint64_t InputFile::dataFrom(std::uint64_t offset) const noexcept {
@@ -116,7 +127,7 @@ void InputFile::close() {
         letGo();
         return;
     }
-    if (!fd_.close()) throw IoError::fromErrno(errno, which_, path_);
+    if (!fd_.close()) throw IoError::fromErrno(errno, RunOperation::Close, which_, path_);
 }
 
 void InputFile::closeQuietly() noexcept {

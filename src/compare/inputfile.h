@@ -2,7 +2,7 @@
 // One input file of a comparison run: a file read in blocks at given
 // offsets, or a stream read from its start to its end. It is never written.
 //
-// Failures throw IoError carrying the input's RunFile and path. The
+// Failures throw IoError carrying the input's RunFile, path and operation. The
 // destructor closes a file still open and ignores any failure of that close.
 
 #include <cstddef>
@@ -61,6 +61,11 @@ public:
     // count bytes (count > 0): at least one byte, or 0 at its end. Throws
     // IoError as read().
     std::size_t readSome(char* buffer, std::size_t count);
+    // Whether a read would find bytes (or the end) at once: waits up to
+    // timeoutMs for them. false when they have not come by then, or when a
+    // signal broke the wait off; true also when the input cannot be waited
+    // on (the read then tells what is wrong).
+    bool waitReady(int timeoutMs) const noexcept;
     // Counts the bytes before offset as read (a hole passed over), for the
     // position close() leaves.
     void noteRead(std::uint64_t offset) { readEnd_ = offset > readEnd_ ? offset : readEnd_; }

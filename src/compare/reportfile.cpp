@@ -46,13 +46,13 @@ void ReportFile::create(const std::string& path, const std::vector<FileId>& inpu
     // Opened without O_TRUNC: an input reached through this name must be
     // recognised before a single byte of it is cut.
     fd_ = FileDescriptor::openOnce(path, O_WRONLY | O_CREAT, 0666);
-    if (!fd_.valid()) throw IoError::fromErrno(errno, RunFile::Report, path_);
+    if (!fd_.valid()) throw IoError::fromErrno(errno, RunOperation::Create, RunFile::Report, path_);
     ownsFd_ = true;
     used_ = 0;
     checkNotAnInput(inputs);
     struct stat st {};
     if (::fstat(fd_.get(), &st) == 0 && S_ISREG(st.st_mode) && ::ftruncate(fd_.get(), 0) != 0)
-        fail(errno);
+        fail(errno, RunOperation::Create);
 }
 
 void ReportFile::attach(int fd, const std::string& path, const std::vector<FileId>& inputs) {
@@ -73,9 +73,9 @@ void ReportFile::checkNotAnInput(const std::vector<FileId>& inputs) {
     }
 }
 
-void ReportFile::fail(int err) {
+void ReportFile::fail(int err, RunOperation operation) {
     closeQuietly();
-    throw IoError::fromErrno(err, RunFile::Report, path_);
+    throw IoError::fromErrno(err, operation, RunFile::Report, path_);
 }
 
 void ReportFile::convertToUtf8() {
@@ -110,7 +110,8 @@ void ReportFile::writeOut(const char* data, std::size_t count) {
 
 void ReportFile::writeAll(const char* data, std::size_t count) {
     if (!stopRequested_) {
-        if (!fd_.writeAll(data, count)) throw IoError::fromErrno(errno, RunFile::Report, path_);
+        if (!fd_.writeAll(data, count))
+            throw IoError::fromErrno(errno, RunOperation::Write, RunFile::Report, path_);
         return;
     }
     // Write by write. Once a stop is asked for, the writes left (the run's
@@ -126,12 +127,13 @@ void ReportFile::writeAll(const char* data, std::size_t count) {
                 fd_.get(), POLLOUT, 0
             };
             if (::poll(&p, 1, kStopGraceMs) <= 0)
-                throw IoError::fromErrno(EINTR, RunFile::Report, path_);
+                throw IoError::fromErrno(EINTR, RunOperation::Write, RunFile::Report, path_);
             piece = std::min(piece, kPiece);
         }
         const ssize_t n = fd_.writeOnce(data + done, piece);
-        if (n < 0 && errno != EINTR) throw IoError::fromErrno(errno, RunFile::Report, path_);
-        if (n == 0) throw IoError::fromErrno(EIO, RunFile::Report, path_);
+        if (n < 0 && errno != EINTR)
+            throw IoError::fromErrno(errno, RunOperation::Write, RunFile::Report, path_);
+        if (n == 0) throw IoError::fromErrno(EIO, RunOperation::Write, RunFile::Report, path_);
         if (n > 0) done += static_cast<std::size_t>(n);
     }
 }
@@ -143,7 +145,7 @@ void ReportFile::close() {
         fd_.release();
         return;
     }
-    if (!fd_.close()) throw IoError::fromErrno(errno, RunFile::Report, path_);
+    if (!fd_.close()) throw IoError::fromErrno(errno, RunOperation::Close, RunFile::Report, path_);
 }
 
 void ReportFile::closeQuietly() noexcept {

@@ -3,7 +3,7 @@
 // buffer. Lines are given without their line end; each gets CR LF.
 // Bytes reach the file when the buffer fills and at close().
 //
-// Every failure throws IoError (file Report, with its path).
+// Every failure throws IoError (file Report, with its path and operation).
 // closeQuietly() and the destructor write out what is buffered as far as
 // they can and close, ignoring any failure.
 
@@ -16,6 +16,7 @@
 
 #include "filedescriptor.h"
 #include "fileid.h"
+#include "runfailure.h"
 
 namespace kvirlon {
 
@@ -28,7 +29,7 @@ public:
 
     // Creates the file at path, or empties an existing one. If path leads to
     // one of the inputs (same name, symbolic or hard link, /proc/self/fd),
-    // throws IoError 32 (ReportIsInput) and leaves that file untouched: the
+    // throws IoError ReportIsInput and leaves that file untouched: the
     // file the name leads to is looked at before it is opened (so an input
     // is never opened for writing, and one that cannot be written is still
     // refused as an input), and once more on the opened file before
@@ -38,7 +39,7 @@ public:
 
     // Writes to a descriptor the caller has opened (standard output, say)
     // instead of a file of its own; path names it in failures. close()
-    // flushes but leaves it open. Throws IoError 32 when it is one of the
+    // flushes but leaves it open. Throws IoError ReportIsInput when it is one of the
     // inputs (a character device never is).
     void attach(int fd, const std::string& path, const std::vector<FileId>& inputs);
 
@@ -76,7 +77,7 @@ private:
     void writeOut(const char* data, std::size_t count);
     void writeAll(const char* data, std::size_t count);
     void checkNotAnInput(const std::vector<FileId>& inputs);
-    [[noreturn]] void fail(int err);
+    [[noreturn]] void fail(int err, RunOperation operation);
 
     std::unique_ptr<char[]> buffer_;
     std::size_t capacity_;

@@ -1,7 +1,7 @@
 #pragma once
 // What went wrong in a comparison run, as facts: which file, the cause, the
-// system's error number and, for an input that ended too soon, where it
-// ended. The run words nothing; each front end turns these into its own
+// operation, the system's error number and, for an input that ended too
+// soon, where it ended. The run words nothing; each front end turns these into its own
 // messages (the window into its message boxes, the command line into its
 // lines on standard error).
 
@@ -22,12 +22,23 @@ enum class FailureCause {
     ShortInput,     // an input ended before an offset the run had to read (offset: that end)
 };
 
+// The file operation that failed.
+enum class RunOperation {
+    None,    // no operation failed (a check: EmptyPath, OpenFailed, ZeroLength, ReportIsInput)
+    Size,    // taking an input's size
+    Read,    // reading an input (ShortInput too)
+    Create,  // creating or emptying the report
+    Write,   // writing the report
+    Close,   // closing a file
+};
+
 struct RunFailure {
     RunFile file = RunFile::None;
     FailureCause cause = FailureCause::Io;
     int err = 0;               // errno of the failed call; 0 when none applies
     std::uint64_t offset = 0;  // ShortInput: the absolute offset at which the input ended
     std::string path;          // the path of that file as the run used it
+    RunOperation operation = RunOperation::None;
     friend bool operator==(const RunFailure&, const RunFailure&) = default;
 };
 

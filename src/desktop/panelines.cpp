@@ -108,16 +108,16 @@ void PaneLines::newWidth(std::uint64_t offset) {
     longestDiff_ = std::max(longestDiff_, diffLength_);
 }
 
-void PaneLines::addDiffs(std::span<const kvirlon::PaneDiff> diffs,
+void PaneLines::addDiffs(std::span<const kvirlon::Difference> diffs,
                          const kvirlon::Representations& rep) {
     const unsigned bits = repBits(rep);
-    const kvirlon::PaneDiff* d = diffs.data();
-    const kvirlon::PaneDiff* const end = d + diffs.size();
+    const kvirlon::Difference* d = diffs.data();
+    const kvirlon::Difference* const end = d + diffs.size();
     while (d != end) {
         if (blockRows_ == kBlockRows || bits != blockBits_) startBlock(bits);
         // The rows that fit in this block, with the state in locals: the
         // stores through the byte pointer could alias any member.
-        const kvirlon::PaneDiff* const stop =
+        const kvirlon::Difference* const stop =
             d + std::min<std::size_t>(kBlockRows - blockRows_, static_cast<std::size_t>(end - d));
         std::uint8_t* w = write_;
         std::uint8_t* control = control_;

@@ -53,12 +53,12 @@ public:
     void addText(std::string_view line1251);
     void addDiff(std::uint64_t offset, std::uint8_t b1, std::uint8_t b2,
                  const kvirlon::Representations& rep) {
-        const kvirlon::PaneDiff diff{offset, b1, b2};
+        const kvirlon::Difference diff{offset, b1, b2};
         addDiffs({&diff, 1}, rep);
     }
     // A difference line for each of `diffs`, in order; as fast per line as
     // the store can go, for batches of a run.
-    void addDiffs(std::span<const kvirlon::PaneDiff> diffs, const kvirlon::Representations& rep);
+    void addDiffs(std::span<const kvirlon::Difference> diffs, const kvirlon::Representations& rep);
 
     std::size_t size() const { return size_; }
     bool empty() const { return size_ == 0; }

@@ -1,7 +1,7 @@
 #include "formrunhost.h"
 
 #include "eventpump.h"
-#include "ioerror.h"
+#include "ioerrortext.h"
 #include "messageboxes.h"
 #include "pathstring.h"
 #include "tform1.h"
@@ -27,11 +27,11 @@ kvirlon::RunOptions FormRunHost::optionsOf(const TForm1& form) {
     o.rep.dec = form.CheckBox3->isChecked();
     o.rep.bin = form.CheckBox4->isChecked();
     o.toPane = form.CheckBox5->isChecked();
-    o.dosCyr = form.CheckBox6->isChecked();
+    o.to866 = form.CheckBox6->isChecked();
     return o;
 }
 
-QString FormRunHost::checkFailedText(const kvirlon::RunFailure& failure) {
+QString FormRunHost::failureText(const kvirlon::RunFailure& failure) {
     using kvirlon::FailureCause;
     using kvirlon::RunFile;
     switch (failure.cause) {
@@ -47,97 +47,93 @@ QString FormRunHost::checkFailedText(const kvirlon::RunFailure& failure) {
         case FailureCause::ZeroLength:
             return QString::fromUtf8(kZeroLength);
         default:
-            return QString::fromUtf8(kvirlon::IoError(failure).what());
+            return QString::fromStdString(kvirlon::IoErrorText::text(failure));
     }
 }
 
-std::string FormRunHost::file1Text() const {
-    return PathString::toBytes(form_.ComboBox1->currentText());
-}
-
-std::string FormRunHost::file2Text() const {
-    return PathString::toBytes(form_.ComboBox2->currentText());
-}
-
-std::string FormRunHost::resultText() const {
-    return PathString::toBytes(form_.Edit1->text());
-}
-
-void FormRunHost::pathTaken(kvirlon::RunFile file, const std::string& path) {
-    switch (file) {
-        case kvirlon::RunFile::Input1:
-            form_.Paths.File1Path = path;
-            break;
-        case kvirlon::RunFile::Input2:
-            form_.Paths.File2Path = path;
-            break;
-        case kvirlon::RunFile::Report:
-            form_.Paths.ResultPath = path;
-            break;
-        case kvirlon::RunFile::None:
-            break;
-    }
+kvirlon::RunPaths FormRunHost::paths() const {
+    return {PathString::toBytes(form_.ComboBox1->currentText()),
+            PathString::toBytes(form_.ComboBox2->currentText()),
+            PathString::toBytes(form_.Edit1->text())};
 }
 
 kvirlon::RunOptions FormRunHost::options() const {
     return optionsOf(form_);
 }
 
-void FormRunHost::paneClear() {
-    form_.Memo1->clear();
-}
-
-void FormRunHost::paneAddLine(const std::string& line1251) {
-    form_.Memo1->addLine(line1251);
-}
-
-void FormRunHost::paneAddDiffs(std::span<const kvirlon::PaneDiff> diffs,
-                               const kvirlon::Representations& rep) {
-    form_.Memo1->addDiffs(diffs, rep);
-}
-
-void FormRunHost::gaugeShow() {
-    form_.Gauge1->show();
-}
-
-void FormRunHost::gaugeSetProgress(int percent) {
-    form_.Gauge1->setProgress(percent);
-}
-
-void FormRunHost::animationStart() {
-    form_.Animate1->show();
-    form_.Animate1->start();
-}
-
-void FormRunHost::animationStopAndHide() {
-    form_.Animate1->stop();
-    form_.Animate1->hide();
-}
-
-void FormRunHost::checkFailed(const kvirlon::RunFailure& failure) {
-    boxes_.beep();
-    boxes_.errorBox(checkFailedText(failure));
-}
-
-void FormRunHost::runDone() {
-    boxes_.beep();
-    // Once the window's close has been granted, the notice closes the moment
-    // it would be shown.
-    if (!form_.closeGranted()) boxes_.plainBox(QString::fromUtf8(kDone));
-}
-
-void FormRunHost::processMessages() {
-    events_.processEvents();
-}
-
-void FormRunHost::waitForMessages() {
-    events_.waitForEvents();
-}
-
-bool FormRunHost::paused() const {
+bool FormRunHost::held() const {
     return form_.Paused;
 }
 
 bool FormRunHost::stopRequested() const {
     return form_.StopRequested;
+}
+
+void FormRunHost::turn() {
+    if (form_.Paused)
+        events_.waitForEvents();
+    else
+        events_.processEvents();
+}
+
+void FormRunHost::stage(kvirlon::RunStage stage) {
+    using kvirlon::RunStage;
+    switch (stage) {
+        case RunStage::Started:
+            if (form_.CheckBox5->isChecked()) form_.Memo1->clear();
+            form_.Gauge1->show();
+            form_.Gauge1->setProgress(0);
+            break;
+        case RunStage::Comparing:
+            form_.Animate1->show();
+            form_.Animate1->start();
+            break;
+        case RunStage::Ended:
+            form_.Gauge1->setProgress(100);
+            [[fallthrough]];
+        case RunStage::Failed:
+            form_.Animate1->stop();
+            form_.Animate1->hide();
+            break;
+        case RunStage::Done:
+            boxes_.beep();
+            // Once the window's close has been granted, the notice closes the
+            // moment it would be shown.
+            if (!form_.closeGranted()) boxes_.plainBox(QString::fromUtf8(kDone));
+            break;
+    }
+}
+
+void FormRunHost::pathTaken(kvirlon::RunFile file, const std::string& path) {
+    switch (file) {
+        case kvirlon::RunFile::Input1:
+            form_.Paths.file1 = path;
+            break;
+        case kvirlon::RunFile::Input2:
+            form_.Paths.file2 = path;
+            break;
+        case kvirlon::RunFile::Report:
+            form_.Paths.report = path;
+            break;
+        case kvirlon::RunFile::None:
+            break;
+    }
+}
+
+void FormRunHost::checkFailed(const kvirlon::RunFailure& failure) {
+    boxes_.beep();
+    boxes_.errorBox(failureText(failure));
+}
+
+void FormRunHost::reportLine(const std::string& line1251) {
+    form_.Memo1->addLine(line1251);
+}
+
+void FormRunHost::differences(std::span<const kvirlon::Difference> found,
+                              const kvirlon::Representations& rep) {
+    form_.Memo1->addDiffs(found, rep);
+}
+
+void FormRunHost::progress(const kvirlon::RunProgress& progress) {
+    if (progress.totalKnown) form_.Gauge1->setProgress(progress.percent());
 }

@@ -13,6 +13,7 @@
 
 #include "filedialogs.h"
 #include "formrunhost.h"
+#include "ioerror.h"
 #include "messageboxes.h"
 #include "pathstring.h"
 #include "reportlayout.h"
@@ -163,13 +164,13 @@ std::string TForm1::LoadSettings() {
     setItems(*ComboBox2, state.history2);
     ComboBox1->setEditText(PathString::fromBytes(state.file1));
     ComboBox2->setEditText(PathString::fromBytes(state.file2));
-    Edit1->setText(PathString::fromBytes(state.fileRes));
+    Edit1->setText(PathString::fromBytes(state.report));
     CheckBox1->setChecked(state.ascii);
     CheckBox2->setChecked(state.hex);
     CheckBox3->setChecked(state.dec);
     CheckBox4->setChecked(state.bin);
-    CheckBox5->setChecked(state.disp);
-    CheckBox6->setChecked(state.winCyr);
+    CheckBox5->setChecked(state.toPane);
+    CheckBox6->setChecked(state.to866);
     CheckBox6->setEnabled(CheckBox1->isChecked());
     return kvirlon::SettingsMessage::ofLoad(session_.failures);
 }
@@ -192,13 +193,13 @@ kvirlon::SettingsState TForm1::settingsOfControls() const {
     kvirlon::SettingsState s;
     s.file1 = PathString::toBytes(ComboBox1->currentText());
     s.file2 = PathString::toBytes(ComboBox2->currentText());
-    s.fileRes = PathString::toBytes(Edit1->text());
+    s.report = PathString::toBytes(Edit1->text());
     s.ascii = CheckBox1->isChecked();
     s.hex = CheckBox2->isChecked();
     s.dec = CheckBox3->isChecked();
     s.bin = CheckBox4->isChecked();
-    s.disp = CheckBox5->isChecked();
-    s.winCyr = CheckBox6->isChecked();
+    s.toPane = CheckBox5->isChecked();
+    s.to866 = CheckBox6->isChecked();
     s.history1 = itemsOf(*ComboBox1);
     s.history2 = itemsOf(*ComboBox2);
     return s;
@@ -266,6 +267,8 @@ void TForm1::BitBtn4Click() {
     try {
         FormRunHost host(*this, boxes(), events());
         kvirlon::CompareFiles(host, setup_.compare);
+    } catch (const kvirlon::IoError& e) {
+        failure = FormRunHost::failureText(e.failure());
     } catch (const std::exception& e) {
         failure = QString::fromUtf8(e.what());
     } catch (...) {

@@ -89,7 +89,7 @@ void ResultPane::addDiff(std::uint64_t offset, std::uint8_t b1, std::uint8_t b2,
     if (!refreshPending_) scheduleRefresh();
 }
 
-void ResultPane::addDiffs(std::span<const kvirlon::PaneDiff> diffs,
+void ResultPane::addDiffs(std::span<const kvirlon::Difference> diffs,
                           const kvirlon::Representations& rep) {
     if (diffs.empty()) return;
     lines_.addDiffs(diffs, rep);

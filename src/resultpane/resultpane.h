@@ -65,7 +65,7 @@ public:
     void addDiff(std::uint64_t offset, std::uint8_t b1, std::uint8_t b2,
                  const kvirlon::Representations& rep);
     // Appends a difference line for each of `diffs`, in order.
-    void addDiffs(std::span<const kvirlon::PaneDiff> diffs, const kvirlon::Representations& rep);
+    void addDiffs(std::span<const kvirlon::Difference> diffs, const kvirlon::Representations& rep);
 
     qsizetype lineCount() const;
     // The offset of line `row` when it is a difference line; none otherwise.

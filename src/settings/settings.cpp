@@ -33,7 +33,7 @@ struct TextKey {
 constexpr TextKey kTextKeys[] = {
     {"File1", &SettingsState::file1},
     {"File2", &SettingsState::file2},
-    {"FileRes", &SettingsState::fileRes},
+    {"FileRes", &SettingsState::report},
 };
 
 struct CheckKey {
@@ -44,9 +44,9 @@ struct CheckKey {
 
 // The six check boxes, in the order they are read and written.
 constexpr CheckKey kCheckKeys[] = {
-    {"ANY", "YesASCII", &SettingsState::ascii}, {"ANY", "YesHEX", &SettingsState::hex},
-    {"ANY", "YesDEC", &SettingsState::dec},     {"ANY", "YesBIN", &SettingsState::bin},
-    {"ANY1", "YesDISP", &SettingsState::disp},  {"ANY1", "YesWINCyr", &SettingsState::winCyr},
+    {"ANY", "YesASCII", &SettingsState::ascii},  {"ANY", "YesHEX", &SettingsState::hex},
+    {"ANY", "YesDEC", &SettingsState::dec},      {"ANY", "YesBIN", &SettingsState::bin},
+    {"ANY1", "YesDISP", &SettingsState::toPane}, {"ANY1", "YesWINCyr", &SettingsState::to866},
 };
 
 // A text of a Unicode file as the window holds it: its characters, without

@@ -23,13 +23,13 @@ namespace kvirlon {
 struct SettingsState {
     std::string file1;                  // ComboBox1 text
     std::string file2;                  // ComboBox2 text
-    std::string fileRes;                // Edit1 text
+    std::string report;                 // Edit1 text
     bool ascii = true;                  // CheckBox1
     bool hex = true;                    // CheckBox2
     bool dec = true;                    // CheckBox3
     bool bin = true;                    // CheckBox4
-    bool disp = true;                   // CheckBox5
-    bool winCyr = true;                 // CheckBox6
+    bool toPane = true;                 // CheckBox5
+    bool to866 = true;                  // CheckBox6
     std::vector<std::string> history1;  // ComboBox1 items, top first
     std::vector<std::string> history2;  // ComboBox2 items, top first
     friend bool operator==(const SettingsState&, const SettingsState&) = default;
@@ -66,8 +66,8 @@ struct SettingsSession {
 //      removed (AtomicReplace::removeStale);
 //   1. history1 from "Files1.ini" (HistoryFile::load; missing: untouched);
 //   2. history2 from "Files2.ini" likewise;
-//   3. file1, file2, fileRes from FILES (missing: empty text);
-//   4. ascii, hex, dec, bin from ANY, then disp, winCyr from ANY1 (see
+//   3. file1, file2, report from FILES (missing: empty text);
+//   4. ascii, hex, dec, bin from ANY, then toPane, to866 from ANY1 (see
 //      parseCheck; missing: ticked).
 // Texts of a plain file are StoredText; those of a Unicode file (UTF-8 or
 // UTF-16 with a byte-order mark) are its characters (a leading

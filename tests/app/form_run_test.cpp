@@ -12,6 +12,9 @@
 #include <QApplication>
 #include <QTimer>
 
+#include <filesystem>
+#include <functional>
+
 using namespace reportlines;
 
 namespace {
@@ -75,8 +78,8 @@ TEST_F(FormRun, CompletedRunWritesTheReportAndThePaneAndAnnouncesTheEnd) {
     EXPECT_TRUE(form->StopRequested);
     EXPECT_TRUE(form->Gauge1->isVisible());
     EXPECT_EQ(form->Gauge1->progress(), 100);
-    EXPECT_EQ(form->Paths.File1Path, path("a.bin"));
-    EXPECT_EQ(form->Paths.ResultPath, path("r.txt"));
+    EXPECT_EQ(form->Paths.file1, path("a.bin"));
+    EXPECT_EQ(form->Paths.report, path("r.txt"));
     EXPECT_EQ(events.pumps, 10);
 }
 
@@ -184,6 +187,43 @@ TEST_F(FormRun, IoErrorIsReportedAfterTheControlsAreRestored) {
     EXPECT_EQ(*atReport, kIdle);
     EXPECT_TRUE(form->StopRequested);
 }
+
+// An I/O failure of a real run reaches the error report in the words of the
+// run-time library the window is modelled on.
+struct IoReportCase {
+    const char* name;
+    // The report's path, given the fixture's folder (with its final slash).
+    std::function<std::string(const std::string&)> report;
+    const char* text;
+};
+
+class FormIoReport : public FormRun, public ::testing::WithParamInterface<IoReportCase> {};
+
+TEST_P(FormIoReport, WordsTheFailureAsTheRunTimeLibraryDid) {
+    form->Edit1->setText(QString::fromStdString(GetParam().report(folder())));
+    compare();
+    EXPECT_EQ(boxes.events, QStringList({QStringLiteral("report:") + GetParam().text}));
+    EXPECT_EQ(read("a.bin"), input1());
+    EXPECT_EQ(read("b.bin"), input2());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Io, FormIoReport,
+    ::testing::Values(IoReportCase{"ReportIsAFolder", [](const std::string& d) { return d; },
+                                   "File access denied."},
+                      IoReportCase{"DiskFull",
+                                   [](const std::string&) { return std::string("/dev/full"); },
+                                   "Disk full."},
+                      IoReportCase{"ReportIsFile1",
+                                   [](const std::string& d) { return d + "a.bin"; },
+                                   "I/O error 32."},
+                      IoReportCase{"ReportIsALinkToFile2",
+                                   [](const std::string& d) {
+                                       std::filesystem::create_symlink(d + "b.bin", d + "link");
+                                       return d + "link";
+                                   },
+                                   "I/O error 32."}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(FormRun, NonStandardExceptionDuringTheRunIsReportedAfterTheControlsAreRestored) {
     struct NotAStdException {};

@@ -16,6 +16,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstdio>
@@ -29,6 +30,7 @@
 #include <vector>
 
 #include "clirunner.h"
+#include "filedescriptor.h"
 #include "tempdir.h"
 
 namespace kvirlon {
@@ -1209,6 +1211,34 @@ INSTANTIATE_TEST_SUITE_P(Cli, SameTerminalTest,
                                          SameTerminalCase{"StandardErrorsName", "/dev/stderr"},
                                          SameTerminalCase{"ThroughProcSelfFd", "/proc/self/fd/2"}),
                          test::RowName());
+
+// A slow stream: the progress line counts the bytes compared while the run
+// waits for more, not only once enough bytes have come for a checkpoint.
+TEST(TerminalTest, SlowStreamDrawsItsProgressAsItsBytesArrive) {
+    TempDir dir;
+    const std::string fifo = dir.file("fifo");
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    dir.write("two", "abcXefgh");
+    bool drawnWhileWaiting = false;
+    const TerminalRun t = runOnTerminal(
+        {fifo, dir.file("two"), dir.file("report.txt")}, 80,
+        [&](int, const std::function<std::string()>& tty) {
+            FileDescriptor writer = FileDescriptor::open(fifo, O_WRONLY);
+            ASSERT_TRUE(writer.writeAll(std::string("abcdefg")));
+            const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+            while (!drawnWhileWaiting && std::chrono::steady_clock::now() < until) {
+                const std::vector<std::string> lines = progressLines(tty());
+                drawnWhileWaiting =
+                    std::find(lines.begin(), lines.end(), "7 bytes compared") != lines.end();
+                std::this_thread::sleep_for(std::chrono::milliseconds(20));
+            }
+            writer.writeAll(std::string("h"));
+        });
+    EXPECT_TRUE(drawnWhileWaiting) << t.tty;
+    EXPECT_EQ(t.status, 1);
+    EXPECT_NE(t.tty.find("kvirlon-cli: 1 differing byte in 8 bytes compared"), std::string::npos)
+        << t.tty;
+}
 
 TEST(TerminalTest, QuietDrawsNoProgressOnATerminal) {
     TempDir dir;

@@ -382,7 +382,7 @@ INSTANTIATE_TEST_SUITE_P(
                                }},
                     MidRunCase{"CheckBox6UntickedKeepsHeaderConverted",
                                {kAsciiOnly, true, true},
-                               [](RunOptions& o, int pump) { o.dosCyr = pump >= 2; }},
+                               [](RunOptions& o, int pump) { o.to866 = pump >= 2; }},
                     MidRunCase{"CheckBox5OffThenOnAgain",
                                {kAll, true, true},
                                [](RunOptions& o, int pump) { o.toPane = pump != 1 && pump != 2; }},
@@ -396,9 +396,8 @@ INSTANTIATE_TEST_SUITE_P(
 struct IoCase {
     const char* name;
     std::function<std::string(const TempDir&, const FakeHost&)> reportPath;
-    int code;
-    const char* text;
     FailureCause cause;
+    RunOperation operation;
     int err;
 };
 
@@ -413,11 +412,10 @@ TEST_P(IoErrorTest, EndsTheRunTidilyAndLeavesInputsIntact) {
         CompareFiles(host, literal);
         ADD_FAILURE() << "no IoError";
     } catch (const IoError& e) {
-        EXPECT_EQ(e.code(), c.code);
-        EXPECT_STREQ(e.what(), c.text);
         std::string trimmed = host.result;
         TextUtil::CutSpaces(trimmed);
-        EXPECT_EQ(e.failure(), (RunFailure{RunFile::Report, c.cause, c.err, 0, trimmed}));
+        EXPECT_EQ(e.failure(),
+                  (RunFailure{RunFile::Report, c.cause, c.err, 0, trimmed, c.operation}));
     }
     EXPECT_EQ(readFile(dir.file("one.bin")), "first input");
     EXPECT_EQ(readFile(dir.file("two.bin")), "second input");
@@ -429,31 +427,31 @@ INSTANTIATE_TEST_SUITE_P(
     Io, IoErrorTest,
     testing::Values(
         IoCase{"ReportInMissingFolder",
-               [](const TempDir& d, const FakeHost&) { return d.file("missing/report.txt"); }, 2,
-               "File not found", FailureCause::Io, ENOENT},
-        IoCase{"ReportIsFolder", [](const TempDir& d, const FakeHost&) { return d.file(""); }, 5,
-               "File access denied", FailureCause::Io, EISDIR},
+               [](const TempDir& d, const FakeHost&) { return d.file("missing/report.txt"); },
+               FailureCause::Io, RunOperation::Create, ENOENT},
+        IoCase{"ReportIsFolder", [](const TempDir& d, const FakeHost&) { return d.file(""); },
+               FailureCause::Io, RunOperation::Create, EISDIR},
         IoCase{"DiskFull", [](const TempDir&, const FakeHost&) { return std::string("/dev/full"); },
-               101, "Disk full", FailureCause::Io, ENOSPC},
-        IoCase{"ReportIsFile1", [](const TempDir&, const FakeHost& h) { return h.file1; }, 32,
-               "I/O error 32", FailureCause::ReportIsInput, 0},
+               FailureCause::Io, RunOperation::Write, ENOSPC},
+        IoCase{"ReportIsFile1", [](const TempDir&, const FakeHost& h) { return h.file1; },
+               FailureCause::ReportIsInput, RunOperation::None, 0},
         IoCase{"ReportIsFile2WithBlanks",
-               [](const TempDir&, const FakeHost& h) { return "  " + h.file2; }, 32, "I/O error 32",
-               FailureCause::ReportIsInput, 0},
+               [](const TempDir&, const FakeHost& h) { return "  " + h.file2; },
+               FailureCause::ReportIsInput, RunOperation::None, 0},
         IoCase{"ReportIsHardLinkToFile1",
                [](const TempDir& d, const FakeHost& h) {
                    const std::string link = d.file("hard");
                    std::filesystem::create_hard_link(h.file1, link);
                    return link;
                },
-               32, "I/O error 32", FailureCause::ReportIsInput, 0},
+               FailureCause::ReportIsInput, RunOperation::None, 0},
         IoCase{"ReportIsSymlinkToFile2",
                [](const TempDir& d, const FakeHost& h) {
                    const std::string link = d.file("soft");
                    std::filesystem::create_symlink(h.file2, link);
                    return link;
                },
-               32, "I/O error 32", FailureCause::ReportIsInput, 0}),
+               FailureCause::ReportIsInput, RunOperation::None, 0}),
     test::RowName());
 
 class ShortenedInputTest : public CompareRunTest, public testing::WithParamInterface<int> {};
@@ -474,10 +472,9 @@ TEST_P(ShortenedInputTest, LinesUpToTheNewEndThenReadBeyondEnd) {
         CompareFiles(host, settings);
         ADD_FAILURE() << "no IoError";
     } catch (const IoError& e) {
-        EXPECT_EQ(e.code(), 100);
-        EXPECT_STREQ(e.what(), "Read beyond end of file");
-        EXPECT_EQ(e.failure(), (RunFailure{GetParam() == 1 ? RunFile::Input1 : RunFile::Input2,
-                                           FailureCause::ShortInput, 0, 20, victim}));
+        EXPECT_EQ(e.failure(),
+                  (RunFailure{GetParam() == 1 ? RunFile::Input1 : RunFile::Input2,
+                              FailureCause::ShortInput, 0, 20, victim, RunOperation::Read}));
     }
     std::vector<std::string> lines = expectedLines(a_, b_, host.opts, at, 20, false);
     lines.pop_back();  // no closing rule

@@ -29,65 +29,87 @@ public:
     bool isPaused = false;
     bool stop = false;
 
-    // Called inside processMessages() / waitForMessages(), with the 1-based
-    // number of that call.
+    // Called inside a turn taken while going / while held, with the 1-based
+    // number of such turns.
     std::function<void(FakeHost&, int)> onPump;
     std::function<void(FakeHost&, int)> onWait;
-    // Called after each batch of difference lines has been added to `pane`.
+    // Called after each batch of differences has been added to `pane`.
     std::function<void(FakeHost&)> onPaneDiffs;
 
-    std::vector<std::string> pane;    // lines as the pane holds them (1251)
-    std::vector<int> gauge;           // every progress value set
-    std::vector<std::string> events;  // "clear", "show", "anim+", "anim-", "failed", "done"
+    std::vector<std::string> pane;  // lines as a pane would hold them (1251)
+    // The gauge a window would show: 0 at the start, each checkpoint's
+    // percentage of a known total, 100 at the end.
+    std::vector<int> gauge;
+    // "clear" (Started with toPane), "show" (Started), "anim+" (Comparing),
+    // "anim-" (Ended, Failed), "failed" (checkFailed), "done" (Done).
+    std::vector<std::string> events;
     std::vector<RunFailure> failures;
-    std::vector<std::uint64_t> progress;  // every progressBytes() count
+    std::vector<std::uint64_t> streamed;  // the bytes done of every progress of a stream
     int pumps = 0;
     int waits = 0;
     int notices = 0;
 
-    std::string file1Text() const override { return file1; }
-    std::string file2Text() const override { return file2; }
-    std::string resultText() const override { return result; }
-    void pathTaken(RunFile file, const std::string& path) override {
-        (file == RunFile::Input1   ? taken.File1Path
-         : file == RunFile::Input2 ? taken.File2Path
-                                   : taken.ResultPath) = path;
-    }
+    RunPaths paths() const override { return {file1, file2, result}; }
     RunOptions options() const override { return opts; }
+    bool held() const override { return isPaused; }
+    bool stopRequested() const override { return stop; }
+    void turn() override {
+        if (isPaused) {
+            ++waits;
+            if (onWait) onWait(*this, waits);
+        } else {
+            ++pumps;
+            if (onPump) onPump(*this, pumps);
+        }
+    }
 
-    void paneClear() override {
-        pane.clear();
-        events.push_back("clear");
+    void stage(RunStage stage) override {
+        switch (stage) {
+            case RunStage::Started:
+                if (opts.toPane) {
+                    pane.clear();
+                    events.push_back("clear");
+                }
+                events.push_back("show");
+                gauge.push_back(0);
+                break;
+            case RunStage::Comparing:
+                events.push_back("anim+");
+                break;
+            case RunStage::Ended:
+                gauge.push_back(100);
+                events.push_back("anim-");
+                break;
+            case RunStage::Failed:
+                events.push_back("anim-");
+                break;
+            case RunStage::Done:
+                ++notices;
+                events.push_back("done");
+                break;
+        }
     }
-    void paneAddLine(const std::string& line) override { pane.push_back(line); }
-    void paneAddDiffs(std::span<const PaneDiff> diffs, const Representations& rep) override {
-        for (const PaneDiff& d : diffs)
-            pane.push_back(ReportLayout::diffLine(d.offset, d.b1, d.b2, rep));
-        if (onPaneDiffs) onPaneDiffs(*this);
+    void pathTaken(RunFile file, const std::string& path) override {
+        (file == RunFile::Input1   ? taken.file1
+         : file == RunFile::Input2 ? taken.file2
+                                   : taken.report) = path;
     }
-    void gaugeShow() override { events.push_back("show"); }
-    void gaugeSetProgress(int percent) override { gauge.push_back(percent); }
-    void progressBytes(std::uint64_t compared) override { progress.push_back(compared); }
-    void animationStart() override { events.push_back("anim+"); }
-    void animationStopAndHide() override { events.push_back("anim-"); }
     void checkFailed(const RunFailure& failure) override {
         failures.push_back(failure);
         events.push_back("failed");
     }
-    void runDone() override {
-        ++notices;
-        events.push_back("done");
+    void reportLine(const std::string& line) override { pane.push_back(line); }
+    void differences(std::span<const Difference> found, const Representations& rep) override {
+        for (const Difference& d : found)
+            pane.push_back(ReportLayout::diffLine(d.offset, d.b1, d.b2, rep));
+        if (onPaneDiffs) onPaneDiffs(*this);
     }
-    void processMessages() override {
-        ++pumps;
-        if (onPump) onPump(*this, pumps);
+    void progress(const RunProgress& p) override {
+        if (p.totalKnown)
+            gauge.push_back(p.percent());
+        else
+            streamed.push_back(p.done);
     }
-    void waitForMessages() override {
-        ++waits;
-        if (onWait) onWait(*this, waits);
-    }
-    bool paused() const override { return isPaused; }
-    bool stopRequested() const override { return stop; }
 };
 
 }  // namespace kvirlon::test

@@ -7,6 +7,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <csignal>
 #include <filesystem>
@@ -174,8 +175,17 @@ TEST_P(StreamTest, ComparedUntilEitherEnds) {
     EXPECT_EQ(s.size1Known ? std::optional(s.size1) : std::nullopt, c.size1);
     EXPECT_EQ(s.size2Known ? std::optional(s.size2) : std::nullopt, c.size2);
     EXPECT_EQ(host.gauge, (std::vector<int>{0, 100})) << "no percentage for a stream";
-    ASSERT_EQ(host.progress.size(), c.compared / 6) << "bytes at every checkpoint";
-    for (std::size_t k = 0; k < host.progress.size(); ++k) EXPECT_EQ(host.progress[k], 6 * (k + 1));
+    // The bytes at every checkpoint; others only where the run waited for a
+    // stream (a writer that was late), never beyond what was compared.
+    std::vector<std::uint64_t> checkpoints;
+    for (std::uint64_t done = 6; done <= c.compared; done += 6) checkpoints.push_back(done);
+    EXPECT_TRUE(std::includes(host.streamed.begin(), host.streamed.end(), checkpoints.begin(),
+                              checkpoints.end()))
+        << testing::PrintToString(host.streamed);
+    EXPECT_TRUE(std::is_sorted(host.streamed.begin(), host.streamed.end()));
+    if (!host.streamed.empty()) {
+        EXPECT_LE(host.streamed.back(), c.compared);
+    }
     EXPECT_TRUE(host.failures.empty());
     EXPECT_EQ(host.notices, 1);
 }
@@ -203,6 +213,33 @@ INSTANTIATE_TEST_SUITE_P(
                                RunFile::None, readWhole("/proc/version").size(),
                                readWhole("/proc/version").size()}),
     test::RowName());
+
+// A slow stream: its progress is told as its bytes arrive, before each wait
+// for more, not only at the checkpoints (which the run here passes over, as
+// too little work is done between them).
+TEST_F(InputKindTest, SlowStreamTellsProgressAsItsBytesArrive) {
+    const std::string a = "abcdefghij", b = "abcXefghiY";
+    TricklingPipe pipe({a.substr(0, 7), a.substr(7), ""}, std::chrono::milliseconds(300));
+    CompareSettings settings = streamSettings();
+    settings.pumpEveryCheckpoint = false;
+    settings.blockSize = 4096;
+    settings.input1Fd = pipe.fd();
+    host.file1 = "-";
+    host.file2 = dir.write("two.bin", b);
+    host.result = dir.file("report.txt");
+
+    const CompareSummary s = CompareFiles(host, settings);
+
+    EXPECT_EQ(s.compared, 10u);
+    EXPECT_EQ(s.differences, 2u);
+    EXPECT_EQ(host.pumps, 0);
+    // 7 bytes compared while the next ones were on their way, then all 10
+    // while the end was (0 first when the writer was late to start).
+    std::vector<std::uint64_t> told = host.streamed;
+    if (!told.empty() && told.front() == 0) told.erase(told.begin());
+    EXPECT_EQ(told, (std::vector<std::uint64_t>{7, 10}));
+    EXPECT_EQ(host.gauge, (std::vector<int>{0, 100}));
+}
 
 TEST_F(InputKindTest, SameStreamTwiceIsReadOnceAndEqual) {
     const std::string data = bytes(1000, 0);
@@ -249,8 +286,9 @@ std::string describe(const std::function<CompareSummary()>& run) {
         else
             out << "outcome " << static_cast<int>(s.outcome) << " differences " << s.differences;
     } catch (const IoError& e) {
-        out << "io error " << e.code() << " file " << static_cast<int>(e.file()) << " errno "
-            << e.err();
+        out << "io error cause " << static_cast<int>(e.cause()) << " operation "
+            << static_cast<int>(e.operation()) << " file " << static_cast<int>(e.file())
+            << " errno " << e.err();
     }
     return out.str();
 }
@@ -305,8 +343,11 @@ INSTANTIATE_TEST_SUITE_P(
                                0444, 0666, failedOpen(RunFile::Input1, EACCES)},
                     AccessCase{"UnreadableFileRefusedEvenReadOnly", InputAccess::ReadOnly, 0200,
                                0666, failedOpen(RunFile::Input1, EACCES)},
-                    AccessCase{"ReadOnlyReportIsAccessDenied", InputAccess::ReadOnly, 0644, 0444,
-                               "io error 5 file 3 errno " + std::to_string(EACCES)}),
+                    AccessCase{
+                        "ReadOnlyReportIsAccessDenied", InputAccess::ReadOnly, 0644, 0444,
+                        "io error cause " + std::to_string(static_cast<int>(FailureCause::Io)) +
+                            " operation " + std::to_string(static_cast<int>(RunOperation::Create)) +
+                            " file 3 errno " + std::to_string(EACCES)}),
     test::RowName());
 
 TEST_F(InputKindTest, RunningProgramComparesOnlyWhenOpenedReadOnly) {
@@ -340,7 +381,6 @@ TEST_P(ReportFormTest, RefusedBeforeTheInputIsTouched) {
         CompareFiles(host, settings);
         ADD_FAILURE() << "no IoError";
     } catch (const IoError& e) {
-        EXPECT_EQ(e.code(), IoError::kSharingViolation);
         EXPECT_EQ(e.cause(), FailureCause::ReportIsInput);
         EXPECT_EQ(e.file(), RunFile::Report);
         EXPECT_EQ(e.failure().path, host.result);
@@ -478,8 +518,8 @@ TEST_F(InputKindTest, ReadFailureNamesTheInputAndItsErrno) {
         CompareFiles(host, settings);
         ADD_FAILURE() << "no IoError";
     } catch (const IoError& e) {
-        EXPECT_EQ(e.failure(), (RunFailure{RunFile::Input2, FailureCause::Io, EBADF, 0, "-"}));
-        EXPECT_STREQ(e.what(), "I/O error 6");
+        EXPECT_EQ(e.failure(), (RunFailure{RunFile::Input2, FailureCause::Io, EBADF, 0, "-",
+                                           RunOperation::Read}));
     }
     EXPECT_NE(::fcntl(writeOnly.get(), F_GETFD), -1) << "a given descriptor stays open";
 }

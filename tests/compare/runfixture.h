@@ -33,7 +33,7 @@ inline int openFdCount() {
 using OptionsAt = std::function<RunOptions(std::uint64_t)>;
 
 inline std::string fileLine(std::string line, const RunOptions& o) {
-    if (o.rep.ascii && o.dosCyr) TextUtil::WinToDosStr(line);
+    if (o.rep.ascii && o.to866) TextUtil::WinToDosStr(line);
     return line;
 }
 

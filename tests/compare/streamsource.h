@@ -8,10 +8,12 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <stdexcept>
 #include <string>
 #include <thread>
 #include <utility>
+#include <vector>
 
 #include "filedescriptor.h"
 
@@ -34,6 +36,37 @@ public:
     FedPipe& operator=(const FedPipe&) = delete;
 
     // The read end, open until this goes.
+    int fd() const { return read_; }
+
+private:
+    int read_ = -1;
+    std::thread writer_;
+};
+
+// A pipe whose writer hands over its pieces one by one with a pause before
+// each piece after the first, then closes its end: a slow producer. An
+// empty last piece makes the end come a pause after the last bytes.
+class TricklingPipe {
+public:
+    TricklingPipe(std::vector<std::string> pieces, std::chrono::milliseconds pause) {
+        int fds[2];
+        if (::pipe2(fds, O_CLOEXEC) != 0) throw std::runtime_error("pipe2 failed");
+        read_ = fds[0];
+        writer_ = std::thread([fd = fds[1], pieces = std::move(pieces), pause] {
+            FileDescriptor out(fd);
+            for (std::size_t k = 0; k < pieces.size(); ++k) {
+                if (k > 0) std::this_thread::sleep_for(pause);
+                if (!pieces[k].empty()) out.writeAll(pieces[k]);
+            }
+        });
+    }
+    ~TricklingPipe() {
+        ::close(read_);
+        writer_.join();
+    }
+    TricklingPipe(const TricklingPipe&) = delete;
+    TricklingPipe& operator=(const TricklingPipe&) = delete;
+
     int fd() const { return read_; }
 
 private:

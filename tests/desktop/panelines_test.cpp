@@ -44,7 +44,7 @@ struct Add {
 template <typename BatchSize>
 std::vector<std::string> fill(PaneLines& store, const std::vector<Add>& adds, BatchSize batch) {
     std::vector<std::string> want;
-    std::vector<kvirlon::PaneDiff> pending;
+    std::vector<kvirlon::Difference> pending;
     Representations pendingRep{};
     std::size_t batches = 0;
     const auto flush = [&] {

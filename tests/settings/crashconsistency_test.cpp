@@ -37,9 +37,9 @@ SettingsState newState() {
     SettingsState state;
     state.file1 = "/new/Файл 1.bin";
     state.file2 = "/new/数据.bin";
-    state.fileRes = "/new/report.txt";
+    state.report = "/new/report.txt";
     state.hex = false;
-    state.disp = false;
+    state.toPane = false;
     state.history1 = {"/new/a", "/new/b"};
     state.history2 = {"/new/c"};
     return state;

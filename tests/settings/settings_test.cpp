@@ -38,8 +38,8 @@ std::string crlfLines(const Items& items) {
 
 // A state unlike the defaults in every field, to see which fields a step set.
 std::string describe(const SettingsState& s) {
-    std::string text = s.file1 + "|" + s.file2 + "|" + s.fileRes + "|";
-    for (bool b : {s.ascii, s.hex, s.dec, s.bin, s.disp, s.winCyr}) text += b ? '1' : '0';
+    std::string text = s.file1 + "|" + s.file2 + "|" + s.report + "|";
+    for (bool b : {s.ascii, s.hex, s.dec, s.bin, s.toPane, s.to866}) text += b ? '1' : '0';
     for (const Items* list : {&s.history1, &s.history2}) {
         text += "|";
         for (const std::string& item : *list) text += item + ";";
@@ -49,8 +49,8 @@ std::string describe(const SettingsState& s) {
 
 SettingsState sentinel() {
     SettingsState s;
-    s.file1 = s.file2 = s.fileRes = "untouched";
-    s.ascii = s.hex = s.dec = s.bin = s.disp = s.winCyr = false;
+    s.file1 = s.file2 = s.report = "untouched";
+    s.ascii = s.hex = s.dec = s.bin = s.toPane = s.to866 = false;
     s.history1 = s.history2 = {"untouched"};
     return s;
 }
@@ -75,10 +75,10 @@ TEST(SettingsRoundTrip, EveryFieldComesBack) {
     SettingsState saved;
     saved.file1 = "  /home/u/Привет.bin ";
     saved.file2 = "/data/日本語 😀.bin";
-    saved.fileRes = "/tmp/report.txt";
+    saved.report = "/tmp/report.txt";
     saved.ascii = false;
     saved.dec = false;
-    saved.disp = false;
+    saved.toPane = false;
     saved.history1 = {"/home/u/Привет.bin", "", "/data/日本語.bin", "/home/u/Привет.bin"};
     saved.history2 = {"/b"};
     SettingsState copy = saved;
@@ -152,8 +152,8 @@ TEST_P(SettingsHandWritten, Loads) {
     SettingsState expected;
     expected.file1 = "C:\\Data\\Привет.bin";
     expected.file2 = "/b";
-    expected.ascii = false;  // 0
-    expected.disp = false;   // 0; HEX empty, DEC a word, BIN commented out: ticked
+    expected.ascii = false;   // 0
+    expected.toPane = false;  // 0; HEX empty, DEC a word, BIN commented out: ticked
     EXPECT_EQ(state, expected);
 }
 
@@ -203,7 +203,7 @@ TEST(SettingsLoad, AsciiOffWithWinCyrOnKeepsWinCyrTicked) {
     SettingsState state;
     LoadSettings(dir.path(), state);
     EXPECT_FALSE(state.ascii);
-    EXPECT_TRUE(state.winCyr);
+    EXPECT_TRUE(state.to866);
     SaveSettings(dir.path(), state);
     EXPECT_NE(readFile(dir.file("lurven.ini")).find("YesWINCyr=1\r\n"), std::string::npos);
 }
@@ -284,16 +284,16 @@ TEST_P(SettingsLoadFailure, ReportsEachAndLoadsTheRest) {
                 expected.history2 = {"untouched"};
                 keep[1] = '1';
             } else {
-                expected.file1 = expected.file2 = expected.fileRes = "untouched";
-                expected.ascii = expected.hex = expected.dec = expected.bin = expected.disp =
-                    expected.winCyr = false;
+                expected.file1 = expected.file2 = expected.report = "untouched";
+                expected.ascii = expected.hex = expected.dec = expected.bin = expected.toPane =
+                    expected.to866 = false;
                 keep[2] = '1';
             }
         }
         if (seen != wanted + keep) return "failures " + seen;
         if (expected.file1 != "untouched") {
-            expected.file2 = expected.fileRes = "";
-            expected.ascii = expected.dec = expected.bin = expected.disp = expected.winCyr = true;
+            expected.file2 = expected.report = "";
+            expected.ascii = expected.dec = expected.bin = expected.toPane = expected.to866 = true;
         }
         return state == expected ? "" : "loaded " + describe(state);
     });
@@ -616,14 +616,14 @@ TEST(SettingsSave, LineBreaksNeverReachAnotherKeyOrItem) {
     TempDir dir;
     SettingsState state;
     state.file1 = "/a\r\n[ANY]\r\nYesASCII=0";
-    state.fileRes = "/r\nFileRes=/evil";
+    state.report = "/r\nFileRes=/evil";
     state.history1 = {"/x\r\n/y", "/z"};
     SaveSettings(dir.path(), state);
 
     SettingsState loaded;
     LoadSettings(dir.path(), loaded);
     EXPECT_EQ(loaded.file1, "/a");
-    EXPECT_EQ(loaded.fileRes, "/r");
+    EXPECT_EQ(loaded.report, "/r");
     EXPECT_TRUE(loaded.ascii);
     EXPECT_EQ(loaded.history1, (Items{"/x", "/z"}));
 }
