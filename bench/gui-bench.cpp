@@ -41,6 +41,7 @@
 #include <string>
 #include <vector>
 
+#include "formcontrols.h"
 #include "messageboxes.h"
 #include "tform1.h"
 
@@ -175,10 +176,10 @@ int main(int argc, char** argv) {
     TForm1 form(setup);
     form.show();
 
-    form.ComboBox1->setEditText(QString::fromStdString(paths[0]));
-    form.ComboBox2->setEditText(QString::fromStdString(paths[1]));
-    form.Edit1->setText(QString::fromStdString(paths[2]));
-    form.CheckBox5->setChecked(pane);
+    controls(form).ComboBox1->setEditText(QString::fromStdString(paths[0]));
+    controls(form).ComboBox2->setEditText(QString::fromStdString(paths[1]));
+    controls(form).Edit1->setText(QString::fromStdString(paths[2]));
+    controls(form).CheckBox5->setChecked(pane);
 
     GapMeter gaps;
     QElapsedTimer wall;
@@ -195,7 +196,7 @@ int main(int argc, char** argv) {
     // after holdSeconds.
     auto holdOnce = [&] {
         gaps.stop();
-        form.SBPauseResume->click();
+        controls(form).SBPauseResume->click();
         QElapsedTimer held;
         held.start();
         const double cpuBefore = cpuSeconds();
@@ -203,7 +204,7 @@ int main(int argc, char** argv) {
             heldCpuMs = (cpuSeconds() - cpuBefore) * 1000;
             heldSeconds = held.nsecsElapsed() / 1e9;
             gaps.start();
-            form.SBPauseResume->click();
+            controls(form).SBPauseResume->click();
         });
     };
 
@@ -215,13 +216,13 @@ int main(int argc, char** argv) {
         wall.start();
         gaps.start();
         if (holdSeconds > 0) QTimer::singleShot(0, &form, holdOnce);
-        form.BitBtn4->click();  // returns when the run is over
+        controls(form).BitBtn4->click();  // returns when the run is over
         gaps.stop();
         runSeconds = wall.nsecsElapsed() / 1e9;
         runCpu = cpuSeconds() - cpuBefore;
-        paneLines = form.Memo1->lineCount();
-        paneBytes = form.Memo1->storageBytes();
-        form.Memo1->clear();
+        paneLines = controls(form).Memo1->lineCount();
+        paneBytes = controls(form).Memo1->storageBytes();
+        controls(form).Memo1->clear();
         QCoreApplication::processEvents();
         clearedRss = currentRssKib();
         QCoreApplication::quit();

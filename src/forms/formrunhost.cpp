@@ -5,6 +5,7 @@
 #include "messageboxes.h"
 #include "pathstring.h"
 #include "tform1.h"
+#include "ui_tform1.h"
 
 namespace {
 
@@ -22,12 +23,12 @@ FormRunHost::FormRunHost(TForm1& form, MessageBoxes& boxes, EventPump& events)
 
 kvirlon::RunOptions FormRunHost::optionsOf(const TForm1& form) {
     kvirlon::RunOptions o;
-    o.rep.ascii = form.CheckBox1->isChecked();
-    o.rep.hex = form.CheckBox2->isChecked();
-    o.rep.dec = form.CheckBox3->isChecked();
-    o.rep.bin = form.CheckBox4->isChecked();
-    o.toPane = form.CheckBox5->isChecked();
-    o.dosCyr = form.CheckBox6->isChecked();
+    o.rep.ascii = form.ui_->CheckBox1->isChecked();
+    o.rep.hex = form.ui_->CheckBox2->isChecked();
+    o.rep.dec = form.ui_->CheckBox3->isChecked();
+    o.rep.bin = form.ui_->CheckBox4->isChecked();
+    o.toPane = form.ui_->CheckBox5->isChecked();
+    o.dosCyr = form.ui_->CheckBox6->isChecked();
     return o;
 }
 
@@ -52,15 +53,15 @@ QString FormRunHost::checkFailedText(const kvirlon::RunFailure& failure) {
 }
 
 std::string FormRunHost::file1Text() const {
-    return PathString::toBytes(form_.ComboBox1->currentText());
+    return PathString::toBytes(form_.ui_->ComboBox1->currentText());
 }
 
 std::string FormRunHost::file2Text() const {
-    return PathString::toBytes(form_.ComboBox2->currentText());
+    return PathString::toBytes(form_.ui_->ComboBox2->currentText());
 }
 
 std::string FormRunHost::resultText() const {
-    return PathString::toBytes(form_.Edit1->text());
+    return PathString::toBytes(form_.ui_->Edit1->text());
 }
 
 void FormRunHost::pathTaken(kvirlon::RunFile file, const std::string& path) {
@@ -84,34 +85,34 @@ kvirlon::RunOptions FormRunHost::options() const {
 }
 
 void FormRunHost::paneClear() {
-    form_.Memo1->clear();
+    form_.ui_->Memo1->clear();
 }
 
 void FormRunHost::paneAddLine(const std::string& line1251) {
-    form_.Memo1->addLine(line1251);
+    form_.ui_->Memo1->addLine(line1251);
 }
 
 void FormRunHost::paneAddDiffs(std::span<const kvirlon::PaneDiff> diffs,
                                const kvirlon::Representations& rep) {
-    form_.Memo1->addDiffs(diffs, rep);
+    form_.ui_->Memo1->addDiffs(diffs, rep);
 }
 
 void FormRunHost::gaugeShow() {
-    form_.Gauge1->show();
+    form_.ui_->Gauge1->show();
 }
 
 void FormRunHost::gaugeSetProgress(int percent) {
-    form_.Gauge1->setProgress(percent);
+    form_.ui_->Gauge1->setProgress(percent);
 }
 
 void FormRunHost::animationStart() {
-    form_.Animate1->show();
-    form_.Animate1->start();
+    form_.ui_->Animate1->show();
+    form_.ui_->Animate1->start();
 }
 
 void FormRunHost::animationStopAndHide() {
-    form_.Animate1->stop();
-    form_.Animate1->hide();
+    form_.ui_->Animate1->stop();
+    form_.ui_->Animate1->hide();
 }
 
 void FormRunHost::checkFailed(const kvirlon::RunFailure& failure) {
