@@ -99,5 +99,9 @@ public:
     QPushButton* const OKButton = formcontrols::control<QPushButton>(window_, "OKButton");
 };
 
-inline Form1Controls controls(const TForm1& window) { return Form1Controls(window); }
-inline AboutBoxControls controls(const TAboutBox& box) { return AboutBoxControls(box); }
+inline Form1Controls controls(const TForm1& window) {
+    return Form1Controls(window);
+}
+inline AboutBoxControls controls(const TAboutBox& box) {
+    return AboutBoxControls(box);
+}
