@@ -41,6 +41,7 @@
 #include <string>
 #include <vector>
 
+#include "formcontrols.h"
 #include "gapmeter.h"
 #include "messageboxes.h"
 #include "tform1.h"
@@ -133,10 +134,10 @@ int main(int argc, char** argv) {
     TForm1 form(setup);
     form.show();
 
-    form.ComboBox1->setEditText(QString::fromStdString(paths[0]));
-    form.ComboBox2->setEditText(QString::fromStdString(paths[1]));
-    form.Edit1->setText(QString::fromStdString(paths[2]));
-    form.CheckBox5->setChecked(pane);
+    controls(form).ComboBox1->setEditText(QString::fromStdString(paths[0]));
+    controls(form).ComboBox2->setEditText(QString::fromStdString(paths[1]));
+    controls(form).Edit1->setText(QString::fromStdString(paths[2]));
+    controls(form).CheckBox5->setChecked(pane);
 
     GapMeter gaps;
     QElapsedTimer wall;
@@ -153,7 +154,7 @@ int main(int argc, char** argv) {
     // after holdSeconds.
     auto holdOnce = [&] {
         gaps.stop();
-        form.SBPauseResume->click();
+        controls(form).SBPauseResume->click();
         QElapsedTimer held;
         held.start();
         const double cpuBefore = cpuSeconds();
@@ -161,7 +162,7 @@ int main(int argc, char** argv) {
             heldCpuMs = (cpuSeconds() - cpuBefore) * 1000;
             heldSeconds = held.nsecsElapsed() / 1e9;
             gaps.start();
-            form.SBPauseResume->click();
+            controls(form).SBPauseResume->click();
         });
     };
 
@@ -173,13 +174,13 @@ int main(int argc, char** argv) {
         wall.start();
         gaps.start();
         if (holdSeconds > 0) QTimer::singleShot(0, &form, holdOnce);
-        form.BitBtn4->click();  // returns when the run is over
+        controls(form).BitBtn4->click();  // returns when the run is over
         gaps.stop();
         runSeconds = wall.nsecsElapsed() / 1e9;
         runCpu = cpuSeconds() - cpuBefore;
-        paneLines = form.Memo1->lineCount();
-        paneBytes = form.Memo1->storageBytes();
-        form.Memo1->clear();
+        paneLines = controls(form).Memo1->lineCount();
+        paneBytes = controls(form).Memo1->storageBytes();
+        controls(form).Memo1->clear();
         QCoreApplication::processEvents();
         clearedRss = currentRssKib();
         QCoreApplication::quit();

@@ -134,9 +134,9 @@ int main(int argc, char** argv) {
     // The folder of the program file, with a final '/', and once for the
     // whole run where the settings live: there, or in the user's
     // configuration folder when it is read-only.
-    const std::string ExeDir = kvirlon::ProgramFolder();
-    const std::string settingsFolder =
-        kvirlon::SettingsFolder::choose(ExeDir, std::getenv("XDG_CONFIG_HOME"), homeFolder());
+    const std::string programFolder = kvirlon::ProgramFolder();
+    const std::string settingsFolder = kvirlon::SettingsFolder::choose(
+        programFolder, std::getenv("XDG_CONFIG_HOME"), homeFolder());
 
     // The application object and its title. Only the name is set: a
     // display name would be appended to every window caption here.
@@ -151,35 +151,35 @@ int main(int argc, char** argv) {
     FormSetup setup;
     setup.settingsFolder = settingsFolder;
     setup.boxes = &boxes;
-    TForm1 Form1(setup);
-    TAboutBox AboutBox;
-    Form1.AboutBox = &AboutBox;
+    TForm1 window(setup);
+    TAboutBox aboutBox;
+    window.setAboutBox(&aboutBox);
 
     // Paths from the command line replace the loaded ones; paths from later
     // starts arrive while the loop runs.
-    Form1.takeFiles(toQStringList(args.files));
+    window.takeFiles(toQStringList(args.files));
     if (listening) {
-        auto* listener = new HandoffListener(handoff, &Form1);
-        QObject::connect(listener, &HandoffListener::filesArrived, &Form1,
+        auto* listener = new HandoffListener(handoff, &window);
+        QObject::connect(listener, &HandoffListener::filesArrived, &window,
                          &TForm1::takeFilesToFront);
     }
 
     // The difference viewer, over the fields' paths; it closes with the main window.
-    QObject::connect(&Form1, &TForm1::viewRequested, &Form1,
-                     [&Form1](const std::string& path1, const std::string& path2, qulonglong offset,
-                              bool dos866) {
-                         auto* viewer = new ViewerWindow(&Form1);
+    QObject::connect(&window, &TForm1::viewRequested, &window,
+                     [&window](const std::string& path1, const std::string& path2,
+                               qulonglong offset, bool dos866) {
+                         auto* viewer = new ViewerWindow(&window);
                          viewer->show();
                          viewer->open(path1, path2, offset, dos866);
                      });
 
     QSocketNotifier signalNotifier(endSignals.fd(), QSocketNotifier::Read);
-    QObject::connect(&signalNotifier, &QSocketNotifier::activated, &Form1, [&] {
-        if (!endSignals.take().empty()) Form1.EndRequested();
+    QObject::connect(&signalNotifier, &QSocketNotifier::activated, &window, [&] {
+        if (!endSignals.take().empty()) window.EndRequested();
     });
 
     // The event loop, until the main window has closed.
-    Form1.show();
+    window.show();
     QApplication::exec();
     return 0;
 }

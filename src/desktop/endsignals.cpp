@@ -41,7 +41,7 @@ EndSignals::EndSignals() {
         struct sigaction action {};
         action.sa_handler = onEndSignal;
         sigemptyset(&action.sa_mask);
-        action.sa_flags = SA_RESTART | SA_RESETHAND;
+        action.sa_flags = static_cast<int>(SA_RESTART | SA_RESETHAND);  // sa_flags is an int
         installed_[i] = ::sigaction(kSignals[i], &action, &old_[i]) == 0;
     }
 }

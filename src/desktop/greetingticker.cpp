@@ -25,19 +25,19 @@ GreetingTicker::GreetingTicker() : text_(greeting()) {}
 GreetingTicker::GreetingTicker(std::u16string text) : text_(std::move(text)) {}
 
 void GreetingTicker::start() {
-    TickerText = text_;
-    TickerLine = TickerText;
-    TickerPos = 0;
+    shownText_ = text_;
+    line_ = shownText_;
+    position_ = 0;
 }
 
 const std::u16string& GreetingTicker::tick() {
-    const auto n = static_cast<std::int64_t>(TickerText.size());
-    TickerLine = TickerText;
-    const std::int64_t k = ++TickerPos;
-    TickerLine.erase(0, static_cast<std::size_t>(std::min(k, n)));
-    TickerLine.append(TickerText, 0, static_cast<std::size_t>(std::min(k - 1, n)));
-    if (TickerPos > n) TickerPos = 0;
-    return TickerLine;
+    const auto n = static_cast<std::int64_t>(shownText_.size());
+    line_ = shownText_;
+    const std::int64_t k = ++position_;
+    line_.erase(0, static_cast<std::size_t>(std::min(k, n)));
+    line_.append(shownText_, 0, static_cast<std::size_t>(std::min(k - 1, n)));
+    if (position_ > n) position_ = 0;
+    return line_;
 }
 
 }  // namespace kvirlon

@@ -24,22 +24,22 @@ public:
     // A ticker for any text (tests use short ones).
     explicit GreetingTicker(std::u16string text);
 
-    // TickerText := the text, TickerLine := TickerText, TickerPos := 0.
+    // shownText_ := the text, line_ := shownText_, position_ := 0.
     // Before the first start all three are empty / 0, so tick() gives empty
     // lines.
     void start();
 
-    // One tick with k = TickerPos + 1 and n = the text's length: TickerLine
+    // One tick with k = position_ + 1 and n = the text's length: line_
     // becomes positions k+1..n of the text followed by its first k-1
     // characters (so n-1 characters, except n at k = n+1, where the whole
-    // text shows); after k = n+1 TickerPos returns to 0. Returns TickerLine.
+    // text shows); after k = n+1 position_ returns to 0. Returns line_.
     const std::u16string& tick();
 
 private:
     std::u16string text_;
-    std::u16string TickerText;
-    std::u16string TickerLine;
-    std::int32_t TickerPos = 0;
+    std::u16string shownText_;
+    std::u16string line_;
+    std::int32_t position_ = 0;
 };
 
 }  // namespace kvirlon

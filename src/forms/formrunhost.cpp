@@ -5,6 +5,7 @@
 #include "messageboxes.h"
 #include "pathstring.h"
 #include "tform1.h"
+#include "ui_tform1.h"
 
 namespace {
 
@@ -22,12 +23,12 @@ FormRunHost::FormRunHost(TForm1& form, MessageBoxes& boxes, EventPump& events)
 
 kvirlon::RunOptions FormRunHost::optionsOf(const TForm1& form) {
     kvirlon::RunOptions o;
-    o.rep.ascii = form.CheckBox1->isChecked();
-    o.rep.hex = form.CheckBox2->isChecked();
-    o.rep.dec = form.CheckBox3->isChecked();
-    o.rep.bin = form.CheckBox4->isChecked();
-    o.toPane = form.CheckBox5->isChecked();
-    o.to866 = form.CheckBox6->isChecked();
+    o.rep.ascii = form.ui_->CheckBox1->isChecked();
+    o.rep.hex = form.ui_->CheckBox2->isChecked();
+    o.rep.dec = form.ui_->CheckBox3->isChecked();
+    o.rep.bin = form.ui_->CheckBox4->isChecked();
+    o.toPane = form.ui_->CheckBox5->isChecked();
+    o.to866 = form.ui_->CheckBox6->isChecked();
     return o;
 }
 
@@ -52,9 +53,9 @@ QString FormRunHost::failureText(const kvirlon::RunFailure& failure) {
 }
 
 kvirlon::RunPaths FormRunHost::paths() const {
-    return {PathString::toBytes(form_.ComboBox1->currentText()),
-            PathString::toBytes(form_.ComboBox2->currentText()),
-            PathString::toBytes(form_.Edit1->text())};
+    return {PathString::toBytes(form_.ui_->ComboBox1->currentText()),
+            PathString::toBytes(form_.ui_->ComboBox2->currentText()),
+            PathString::toBytes(form_.ui_->Edit1->text())};
 }
 
 kvirlon::RunOptions FormRunHost::options() const {
@@ -80,20 +81,20 @@ void FormRunHost::stage(kvirlon::RunStage stage) {
     using kvirlon::RunStage;
     switch (stage) {
         case RunStage::Started:
-            if (form_.CheckBox5->isChecked()) form_.Memo1->clear();
-            form_.Gauge1->show();
-            form_.Gauge1->setProgress(0);
+            if (form_.ui_->CheckBox5->isChecked()) form_.ui_->Memo1->clear();
+            form_.ui_->Gauge1->show();
+            form_.ui_->Gauge1->setProgress(0);
             break;
         case RunStage::Comparing:
-            form_.Animate1->show();
-            form_.Animate1->start();
+            form_.ui_->Animate1->show();
+            form_.ui_->Animate1->start();
             break;
         case RunStage::Ended:
-            form_.Gauge1->setProgress(100);
+            form_.ui_->Gauge1->setProgress(100);
             [[fallthrough]];
         case RunStage::Failed:
-            form_.Animate1->stop();
-            form_.Animate1->hide();
+            form_.ui_->Animate1->stop();
+            form_.ui_->Animate1->hide();
             break;
         case RunStage::Done:
             boxes_.beep();
@@ -126,14 +127,14 @@ void FormRunHost::checkFailed(const kvirlon::RunFailure& failure) {
 }
 
 void FormRunHost::reportLine(const std::string& line1251) {
-    form_.Memo1->addLine(line1251);
+    form_.ui_->Memo1->addLine(line1251);
 }
 
 void FormRunHost::differences(std::span<const kvirlon::Difference> found,
                               const kvirlon::Representations& rep) {
-    form_.Memo1->addDiffs(found, rep);
+    form_.ui_->Memo1->addDiffs(found, rep);
 }
 
 void FormRunHost::progress(const kvirlon::RunProgress& progress) {
-    if (progress.totalKnown) form_.Gauge1->setProgress(progress.percent());
+    if (progress.totalKnown) form_.ui_->Gauge1->setProgress(progress.percent());
 }

@@ -3,6 +3,7 @@
 #include <QKeyEvent>
 
 #include "programicon.h"
+#include "ui_taboutbox.h"
 #include "windowplacement.h"
 
 namespace {
@@ -14,8 +15,8 @@ void fitWidthToText(QLabel* label) {
 
 }  // namespace
 
-TAboutBox::TAboutBox(QWidget* parent) : QDialog(parent) {
-    setupUi(this);
+TAboutBox::TAboutBox(QWidget* parent) : QDialog(parent), ui_(std::make_unique<Ui::TAboutBox>()) {
+    ui_->setupUi(this);
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                    Qt::WindowCloseButtonHint);
     setFixedSize(kClientWidth, kClientHeight);
@@ -24,10 +25,10 @@ TAboutBox::TAboutBox(QWidget* parent) : QDialog(parent) {
 
     // Stretched to the whole image area, proportions not kept, pixels kept
     // sharp (each icon pixel becomes a block, not a blur).
-    ProgramIcon->setPixmap(programIconPixmap().scaled(ProgramIcon->size(), Qt::IgnoreAspectRatio,
-                                                      Qt::FastTransformation));
-    for (QLabel* label : {ProductName, Version, Copyright}) fitWidthToText(label);
-    Panel1->setFocusPolicy(Qt::NoFocus);
+    ui_->ProgramIcon->setPixmap(programIconPixmap().scaled(
+        ui_->ProgramIcon->size(), Qt::IgnoreAspectRatio, Qt::FastTransformation));
+    for (QLabel* label : {ui_->ProductName, ui_->Version, ui_->Copyright}) fitWidthToText(label);
+    ui_->Panel1->setFocusPolicy(Qt::NoFocus);
 }
 
 int TAboutBox::ShowModal() {
@@ -49,3 +50,5 @@ void TAboutBox::keyPressEvent(QKeyEvent* event) {
     }
     QDialog::keyPressEvent(event);
 }
+
+TAboutBox::~TAboutBox() = default;

@@ -7,15 +7,19 @@
 // title bar's close button or Alt+F4 rejects (QDialog::Rejected). ShowModal()
 // reports these as the modal results mrOk and mrCancel.
 //
-// Controls, public under their designer names (from Ui::TAboutBox):
-//   BevelPanel* Panel1; QLabel* ProgramIcon, ProductName, Version, Copyright,
-//   Comments; QPushButton* OKButton.
+// The controls (Panel1, ProgramIcon, ProductName, Version, Copyright,
+// Comments, OKButton in taboutbox.ui) are the box's own, a private
+// Ui::TAboutBox; tests reach them by object name (formcontrols.h).
 
 #include <QDialog>
 
-#include "ui_taboutbox.h"
+#include <memory>
 
-class TAboutBox : public QDialog, public Ui::TAboutBox {
+namespace Ui {
+class TAboutBox;
+}
+
+class TAboutBox : public QDialog {
     Q_OBJECT
 
 public:
@@ -26,6 +30,7 @@ public:
     static constexpr int mrCancel = 2;
 
     explicit TAboutBox(QWidget* parent = nullptr);
+    ~TAboutBox() override;
 
     // Shows the box modally and returns when it is closed: mrOk when closed
     // by OK or Enter, mrCancel when closed by the title bar (or reject()).
@@ -41,5 +46,6 @@ protected:
     void keyPressEvent(QKeyEvent* event) override;
 
 private:
+    std::unique_ptr<Ui::TAboutBox> ui_;
     bool placed_ = false;
 };

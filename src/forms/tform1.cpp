@@ -9,6 +9,7 @@
 #include "pixelart.h"
 #include "programicon.h"
 #include "singlelinevalidator.h"
+#include "ui_tform1.h"
 #include "windowplacement.h"
 
 namespace {
@@ -38,19 +39,20 @@ const QStringList kSaveFilters = {
 
 }  // namespace
 
-TForm1::TForm1(QWidget* parent) : QWidget(parent), Timer1(new QTimer(this)) {
+TForm1::TForm1(QWidget* parent)
+    : QWidget(parent), Timer1(new QTimer(this)), ui_(std::make_unique<Ui::TForm1>()) {
     static const bool accessibleInstalled =
         (QAccessible::installFactory(&mainWindowAccessible), true);
     (void)accessibleInstalled;
-    setupUi(this);
+    ui_->setupUi(this);
     // The path fields take what is typed as it is: no inline completion from
     // their lists, which would silently turn a typed "b" into a listed "b.bin".
-    ComboBox1->setCompleter(nullptr);
-    ComboBox2->setCompleter(nullptr);
+    ui_->ComboBox1->setCompleter(nullptr);
+    ui_->ComboBox2->setCompleter(nullptr);
     // A pasted text is cut at its first line break, as the fields are saved.
-    ComboBox1->setValidator(new SingleLineValidator(ComboBox1));
-    ComboBox2->setValidator(new SingleLineValidator(ComboBox2));
-    Edit1->setValidator(new SingleLineValidator(Edit1));
+    ui_->ComboBox1->setValidator(new SingleLineValidator(ui_->ComboBox1));
+    ui_->ComboBox2->setValidator(new SingleLineValidator(ui_->ComboBox2));
+    ui_->Edit1->setValidator(new SingleLineValidator(ui_->Edit1));
     setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                    Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
                    Qt::WindowCloseButtonHint);
@@ -89,16 +91,16 @@ std::unique_ptr<QFileDialog> TForm1::makeSD1(const QString& folder) {
 
 void TForm1::setUpGlyphs() {
     const Glyph sheet(pixelart::sheetXpm);
-    BitBtn1->setGlyph(sheet);
-    BitBtn2->setGlyph(sheet);
-    BitBtn3->setGlyph(sheet);
-    BitBtn4->setGlyph(Glyph(pixelart::filmXpm));
-    SB_Clear->setGlyph(Glyph(pixelart::brushXpm));
-    SpeedButton1->setGlyph(Glyph(pixelart::questionXpm));
-    SB_Exit->setGlyph(Glyph(pixelart::prohibitionXpm));
-    SB_99Play->setGlyph(Glyph(pixelart::playXpm));
-    SB_99Pause->setGlyph(Glyph(pixelart::pauseXpm));
-    SBPauseResume->setGlyph(SB_99Pause->glyph());
+    ui_->BitBtn1->setGlyph(sheet);
+    ui_->BitBtn2->setGlyph(sheet);
+    ui_->BitBtn3->setGlyph(sheet);
+    ui_->BitBtn4->setGlyph(Glyph(pixelart::filmXpm));
+    ui_->SB_Clear->setGlyph(Glyph(pixelart::brushXpm));
+    ui_->SpeedButton1->setGlyph(Glyph(pixelart::questionXpm));
+    ui_->SB_Exit->setGlyph(Glyph(pixelart::prohibitionXpm));
+    ui_->SB_99Play->setGlyph(Glyph(pixelart::playXpm));
+    ui_->SB_99Pause->setGlyph(Glyph(pixelart::pauseXpm));
+    ui_->SBPauseResume->setGlyph(ui_->SB_99Pause->glyph());
 }
 
 void TForm1::setUpShortcuts() {
@@ -107,24 +109,24 @@ void TForm1::setUpShortcuts() {
     // and at once: a button's own shortcut clicks it 100 ms later, by which
     // time a short run may be over.
     for (const auto& [target, key] :
-         {std::pair{SBPauseResume, Qt::Key_Pause}, std::pair{SB_Exit, Qt::Key_Escape}}) {
+         {std::pair{ui_->SBPauseResume, Qt::Key_Pause}, std::pair{ui_->SB_Exit, Qt::Key_Escape}}) {
         auto* shortcut = new QShortcut(QKeySequence(key), this);
         QAbstractButton* button = target;
         connect(shortcut, &QShortcut::activated, button, [button] {
             if (button->isVisible() && button->isEnabled()) button->click();
         });
     }
-    SB_Clear->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_L));
-    SpeedButton1->setShortcut(Qt::Key_F1);
+    ui_->SB_Clear->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_L));
+    ui_->SpeedButton1->setShortcut(Qt::Key_F1);
     // F3 views the two files' bytes, as a file manager's viewer key.
     auto* view = new QShortcut(QKeySequence(Qt::Key_F3), this);
     connect(view, &QShortcut::activated, this, [this] { requestView(0); });
     // The pause button is checked while the run is held: screen readers tell
     // it as pressed (it looks the same either way).
-    SBPauseResume->setCheckable(true);
+    ui_->SBPauseResume->setCheckable(true);
     // The two glyph holders are never shown: nothing to reach.
-    SB_99Play->setFocusPolicy(Qt::NoFocus);
-    SB_99Pause->setFocusPolicy(Qt::NoFocus);
+    ui_->SB_99Play->setFocusPolicy(Qt::NoFocus);
+    ui_->SB_99Pause->setFocusPolicy(Qt::NoFocus);
 }
 
 void TForm1::setVisible(bool visible) {
@@ -134,3 +136,5 @@ void TForm1::setVisible(bool visible) {
     }
     QWidget::setVisible(visible);
 }
+
+TForm1::~TForm1() = default;

@@ -5,19 +5,9 @@
 // closing, settings and greeting ticker (in tform1_commands.cpp). A
 // comparison run reaches the window through FormRunHost (formrunhost.h).
 //
-// Every control is a public member under its designer name, inherited from
-// Ui::TForm1 (see tform1.ui for kinds and places):
-//   BevelPanel*  Panel1, Panel2, Panel3, Panel5
-//   QGroupBox*   GroupBox1, GroupBox2, GroupBox3
-//   Gauge*       Gauge1          QLabel*     Label14 (status line)
-//   ResultPane*  Memo1           Animate*    Animate1
-//   BitBtn*      BitBtn1 .. BitBtn4
-//   PathComboBox* ComboBox1, ComboBox2 (editable, typing Enter adds no item,
-//                                   no inline completion)
-//   QLineEdit*   Edit1
-//   QCheckBox*   CheckBox1 .. CheckBox6
-//   SpeedButton* SB_Clear, SBPauseResume, SB_Exit, SpeedButton1, SB_99Play, SB_99Pause
-// The window owns them all (Qt parent-child) for its whole life.
+// The controls are the window's own (a private Ui::TForm1, see tform1.ui for
+// their kinds, names and places); code outside this folder sees only the
+// window. Tests reach a control by its object name (formcontrols.h).
 
 #include <QFileDialog>
 #include <QTimer>
@@ -34,12 +24,15 @@
 #include "messageboxes.h"
 #include "plainfileicons.h"
 #include "settings.h"
-#include "ui_tform1.h"
 
 class QCloseEvent;
+class QComboBox;
 class TAboutBox;
+namespace Ui {
+class TForm1;
+}
 
-class TForm1 : public QWidget, public Ui::TForm1 {
+class TForm1 : public QWidget {
     Q_OBJECT
 
 public:
@@ -57,6 +50,7 @@ public:
     // close requests run FormCloseQuery. Errors while loading are shown in the
     // error report, never thrown.
     explicit TForm1(const FormSetup& setup, QWidget* parent = nullptr);
+    ~TForm1() override;
 
     // The pickers' dialogs, made when a picker is pressed, opened in folder,
     // and destroyed after use (the caller owns them).
@@ -75,9 +69,9 @@ public:
     // The first time the window is shown it is centred on its screen.
     void setVisible(bool visible) override;
 
-    // The About box that SpeedButton1 shows; set after both windows exist.
-    // None: the button does nothing.
-    TAboutBox* AboutBox = nullptr;
+    // The About box that the About button shows; set after both windows
+    // exist. None: the button does nothing.
+    void setAboutBox(TAboutBox* box) { AboutBox = box; }
 
     // A run is held while Paused; it ends after the offset in progress once
     // StopRequested. Outside a run neither has an effect.
@@ -145,6 +139,12 @@ protected:
     void closeEvent(QCloseEvent* event) override;
 
 private:
+    // The run's host acts on the gauge, animation, pane and fields.
+    friend class FormRunHost;
+
+    std::unique_ptr<Ui::TForm1> ui_;
+    TAboutBox* AboutBox = nullptr;
+
     void setUpGlyphs();
     // Pause toggles pause, Escape aborts a run, Ctrl+L clears the pane, F1
     // shows the About box (tform1.cpp).

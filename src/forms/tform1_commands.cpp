@@ -22,6 +22,7 @@
 #include "taboutbox.h"
 #include "textutil.h"
 #include "tform1.h"
+#include "ui_tform1.h"
 
 namespace {
 
@@ -61,27 +62,27 @@ TForm1::TForm1(const FormSetup& setup, QWidget* parent) : TForm1(parent) {
 }
 
 void TForm1::connectHandlers() {
-    connect(BitBtn1, &QAbstractButton::clicked, this, &TForm1::BitBtn1Click);
-    connect(BitBtn2, &QAbstractButton::clicked, this, &TForm1::BitBtn2Click);
-    connect(BitBtn3, &QAbstractButton::clicked, this, &TForm1::BitBtn3Click);
-    connect(BitBtn4, &QAbstractButton::clicked, this, &TForm1::BitBtn4Click);
-    connect(SBPauseResume, &QAbstractButton::clicked, this, &TForm1::SBPauseResumeClick);
-    connect(SB_Exit, &QAbstractButton::clicked, this, &TForm1::SB_ExitClick);
-    connect(SB_Clear, &QAbstractButton::clicked, this, &TForm1::SB_ClearClick);
-    connect(SpeedButton1, &QAbstractButton::clicked, this, &TForm1::SpeedButton1Click);
-    connect(CheckBox1, &QCheckBox::toggled, this, &TForm1::CheckBox1Click);
-    connect(CheckBox5, &QCheckBox::toggled, this, &TForm1::CheckBox5Click);
+    connect(ui_->BitBtn1, &QAbstractButton::clicked, this, &TForm1::BitBtn1Click);
+    connect(ui_->BitBtn2, &QAbstractButton::clicked, this, &TForm1::BitBtn2Click);
+    connect(ui_->BitBtn3, &QAbstractButton::clicked, this, &TForm1::BitBtn3Click);
+    connect(ui_->BitBtn4, &QAbstractButton::clicked, this, &TForm1::BitBtn4Click);
+    connect(ui_->SBPauseResume, &QAbstractButton::clicked, this, &TForm1::SBPauseResumeClick);
+    connect(ui_->SB_Exit, &QAbstractButton::clicked, this, &TForm1::SB_ExitClick);
+    connect(ui_->SB_Clear, &QAbstractButton::clicked, this, &TForm1::SB_ClearClick);
+    connect(ui_->SpeedButton1, &QAbstractButton::clicked, this, &TForm1::SpeedButton1Click);
+    connect(ui_->CheckBox1, &QCheckBox::toggled, this, &TForm1::CheckBox1Click);
+    connect(ui_->CheckBox5, &QCheckBox::toggled, this, &TForm1::CheckBox5Click);
     connect(Timer1, &QTimer::timeout, this, &TForm1::Timer1Timer);
-    connect(Memo1, &ResultPane::copyRefused, this, &TForm1::Memo1CopyRefused);
-    connect(Memo1, &ResultPane::diffActivated, this, &TForm1::requestView);
+    connect(ui_->Memo1, &ResultPane::copyRefused, this, &TForm1::Memo1CopyRefused);
+    connect(ui_->Memo1, &ResultPane::diffActivated, this, &TForm1::requestView);
 }
 
 void TForm1::requestView(qulonglong offset) {
-    std::string path1 = PathString::toBytes(ComboBox1->currentText());
-    std::string path2 = PathString::toBytes(ComboBox2->currentText());
+    std::string path1 = PathString::toBytes(ui_->ComboBox1->currentText());
+    std::string path2 = PathString::toBytes(ui_->ComboBox2->currentText());
     kvirlon::TextUtil::CutSpaces(path1);
     kvirlon::TextUtil::CutSpaces(path2);
-    emit viewRequested(path1, path2, offset, CheckBox6->isChecked());
+    emit viewRequested(path1, path2, offset, ui_->CheckBox6->isChecked());
 }
 
 MessageBoxes& TForm1::boxes() {
@@ -160,18 +161,18 @@ std::string TForm1::LoadSettings() {
     session_ = kvirlon::LoadSettings(setup_.settingsFolder, state);
     // Every step has run, also after a file that could not be read (its
     // values stay those of the window as created).
-    setItems(*ComboBox1, state.history1);
-    setItems(*ComboBox2, state.history2);
-    ComboBox1->setEditText(PathString::fromBytes(state.file1));
-    ComboBox2->setEditText(PathString::fromBytes(state.file2));
-    Edit1->setText(PathString::fromBytes(state.report));
-    CheckBox1->setChecked(state.ascii);
-    CheckBox2->setChecked(state.hex);
-    CheckBox3->setChecked(state.dec);
-    CheckBox4->setChecked(state.bin);
-    CheckBox5->setChecked(state.toPane);
-    CheckBox6->setChecked(state.to866);
-    CheckBox6->setEnabled(CheckBox1->isChecked());
+    setItems(*ui_->ComboBox1, state.history1);
+    setItems(*ui_->ComboBox2, state.history2);
+    ui_->ComboBox1->setEditText(PathString::fromBytes(state.file1));
+    ui_->ComboBox2->setEditText(PathString::fromBytes(state.file2));
+    ui_->Edit1->setText(PathString::fromBytes(state.report));
+    ui_->CheckBox1->setChecked(state.ascii);
+    ui_->CheckBox2->setChecked(state.hex);
+    ui_->CheckBox3->setChecked(state.dec);
+    ui_->CheckBox4->setChecked(state.bin);
+    ui_->CheckBox5->setChecked(state.toPane);
+    ui_->CheckBox6->setChecked(state.to866);
+    ui_->CheckBox6->setEnabled(ui_->CheckBox1->isChecked());
     return kvirlon::SettingsMessage::ofLoad(session_.failures);
 }
 
@@ -184,24 +185,24 @@ void TForm1::SaveSettings() {
         failure = std::current_exception();
     }
     // A save that got as far as the histories has cut them to their limit.
-    cutItems(*ComboBox1, state.history1.size());
-    cutItems(*ComboBox2, state.history2.size());
+    cutItems(*ui_->ComboBox1, state.history1.size());
+    cutItems(*ui_->ComboBox2, state.history2.size());
     if (failure) std::rethrow_exception(failure);
 }
 
 kvirlon::SettingsState TForm1::settingsOfControls() const {
     kvirlon::SettingsState s;
-    s.file1 = PathString::toBytes(ComboBox1->currentText());
-    s.file2 = PathString::toBytes(ComboBox2->currentText());
-    s.report = PathString::toBytes(Edit1->text());
-    s.ascii = CheckBox1->isChecked();
-    s.hex = CheckBox2->isChecked();
-    s.dec = CheckBox3->isChecked();
-    s.bin = CheckBox4->isChecked();
-    s.toPane = CheckBox5->isChecked();
-    s.to866 = CheckBox6->isChecked();
-    s.history1 = itemsOf(*ComboBox1);
-    s.history2 = itemsOf(*ComboBox2);
+    s.file1 = PathString::toBytes(ui_->ComboBox1->currentText());
+    s.file2 = PathString::toBytes(ui_->ComboBox2->currentText());
+    s.report = PathString::toBytes(ui_->Edit1->text());
+    s.ascii = ui_->CheckBox1->isChecked();
+    s.hex = ui_->CheckBox2->isChecked();
+    s.dec = ui_->CheckBox3->isChecked();
+    s.bin = ui_->CheckBox4->isChecked();
+    s.toPane = ui_->CheckBox5->isChecked();
+    s.to866 = ui_->CheckBox6->isChecked();
+    s.history1 = itemsOf(*ui_->ComboBox1);
+    s.history2 = itemsOf(*ui_->ComboBox2);
     return s;
 }
 
@@ -209,7 +210,7 @@ kvirlon::SettingsState TForm1::settingsOfControls() const {
 
 void TForm1::Timer1Timer() {
     Timer1->stop();
-    Label14->setText(QString::fromStdU16String(ticker_.tick()));
+    ui_->Label14->setText(QString::fromStdU16String(ticker_.tick()));
     Timer1->start();
 }
 
@@ -242,25 +243,26 @@ void TForm1::pickIntoHistory(QComboBox& field) {
 }
 
 void TForm1::BitBtn1Click() {
-    pickIntoHistory(*ComboBox1);
+    pickIntoHistory(*ui_->ComboBox1);
 }
 
 void TForm1::BitBtn2Click() {
-    pickIntoHistory(*ComboBox2);
+    pickIntoHistory(*ui_->ComboBox2);
 }
 
 void TForm1::BitBtn3Click() {
-    if (const std::optional<QString> path = pickFile(true, Edit1->text())) Edit1->setText(*path);
+    if (const std::optional<QString> path = pickFile(true, ui_->Edit1->text()))
+        ui_->Edit1->setText(*path);
 }
 
 void TForm1::BitBtn4Click() {
     StopRequested = false;
     // The focus on «Сравнить» goes to the pause button as the run starts (and
     // comes back at its end), not to whatever follows the disabled button.
-    SBPauseResume->show();
-    SB_Exit->show();
-    if (BitBtn4->hasFocus()) SBPauseResume->setFocus(Qt::OtherFocusReason);
-    BitBtn4->setEnabled(false);
+    ui_->SBPauseResume->show();
+    ui_->SB_Exit->show();
+    if (ui_->BitBtn4->hasFocus()) ui_->SBPauseResume->setFocus(Qt::OtherFocusReason);
+    ui_->BitBtn4->setEnabled(false);
     Paused = false;
     running_ = true;
     std::optional<QString> failure;
@@ -284,12 +286,13 @@ void TForm1::BitBtn4Click() {
 }
 
 void TForm1::endOfRun() {
-    BitBtn4->setEnabled(true);
+    ui_->BitBtn4->setEnabled(true);
     // The focus on a button about to be hidden returns to «Сравнить».
-    if (SBPauseResume->hasFocus() || SB_Exit->hasFocus()) BitBtn4->setFocus(Qt::OtherFocusReason);
-    SBPauseResume->hide();
-    SBPauseResume->setChecked(false);
-    SB_Exit->hide();
+    if (ui_->SBPauseResume->hasFocus() || ui_->SB_Exit->hasFocus())
+        ui_->BitBtn4->setFocus(Qt::OtherFocusReason);
+    ui_->SBPauseResume->hide();
+    ui_->SBPauseResume->setChecked(false);
+    ui_->SB_Exit->hide();
     Paused = true;
     StopRequested = true;
     running_ = false;
@@ -297,13 +300,13 @@ void TForm1::endOfRun() {
 
 void TForm1::SBPauseResumeClick() {
     Paused = !Paused;
-    SBPauseResume->setChecked(Paused);
+    ui_->SBPauseResume->setChecked(Paused);
     if (Paused) {
-        SBPauseResume->setGlyph(SB_99Play->glyph());
-        Animate1->stop();
+        ui_->SBPauseResume->setGlyph(ui_->SB_99Play->glyph());
+        ui_->Animate1->stop();
     } else {
-        SBPauseResume->setGlyph(SB_99Pause->glyph());
-        Animate1->start();
+        ui_->SBPauseResume->setGlyph(ui_->SB_99Pause->glyph());
+        ui_->Animate1->start();
     }
 }
 
@@ -312,25 +315,25 @@ void TForm1::SB_ExitClick() {
 }
 
 void TForm1::SB_ClearClick() {
-    Memo1->clear();
+    ui_->Memo1->clear();
     const std::string header = kvirlon::ReportLayout::headerLine(FormRunHost::optionsOf(*this).rep);
-    if (CheckBox5->isChecked()) Memo1->addLine(header);
+    if (ui_->CheckBox5->isChecked()) ui_->Memo1->addLine(header);
     const std::string rule = kvirlon::ReportLayout::ruleLine(header);
-    if (CheckBox5->isChecked()) Memo1->addLine(rule);
+    if (ui_->CheckBox5->isChecked()) ui_->Memo1->addLine(rule);
 }
 
 void TForm1::CheckBox1Click() {
-    CheckBox6->setEnabled(CheckBox1->isChecked());
+    ui_->CheckBox6->setEnabled(ui_->CheckBox1->isChecked());
 }
 
 void TForm1::CheckBox5Click() {
-    if (CheckBox5->isChecked()) {
-        GroupBox3->show();
-        SB_Clear->show();
+    if (ui_->CheckBox5->isChecked()) {
+        ui_->GroupBox3->show();
+        ui_->SB_Clear->show();
     } else {
-        Memo1->clear();
-        GroupBox3->hide();
-        SB_Clear->hide();
+        ui_->Memo1->clear();
+        ui_->GroupBox3->hide();
+        ui_->SB_Clear->hide();
     }
 }
 

@@ -4,22 +4,23 @@
 
 #include "filedrop.h"
 #include "tform1.h"
+#include "ui_tform1.h"
 
 void TForm1::acceptFileDrops() {
-    new FileDrop(*this, {ComboBox1, ComboBox2, Edit1},
+    new FileDrop(*this, {ui_->ComboBox1, ui_->ComboBox2, ui_->Edit1},
                  [this](int index, const QString& path) { fillField(index, path); });
 }
 
 void TForm1::fillField(int index, const QString& path) {
     switch (index) {
         case 0:
-            ComboBox1->setEditText(path);
+            ui_->ComboBox1->setEditText(path);
             break;
         case 1:
-            ComboBox2->setEditText(path);
+            ui_->ComboBox2->setEditText(path);
             break;
         default:
-            Edit1->setText(path);
+            ui_->Edit1->setText(path);
             break;
     }
 }
@@ -40,23 +41,23 @@ void TForm1::nameForScreenReaders() {
     // by their captions; icon-only buttons by their hints. Every hint is the
     // description.
     const std::pair<QWidget*, QString> names[] = {
-        {ComboBox1, BitBtn1->text()},
-        {ComboBox2, BitBtn2->text()},
-        {Edit1, BitBtn3->text()},
-        {SB_Clear, SB_Clear->toolTip()},
-        {SBPauseResume, SBPauseResume->toolTip()},
-        {SB_Exit, SB_Exit->toolTip()},
-        {SpeedButton1, QStringLiteral("О программе")},
+        {ui_->ComboBox1, ui_->BitBtn1->text()},
+        {ui_->ComboBox2, ui_->BitBtn2->text()},
+        {ui_->Edit1, ui_->BitBtn3->text()},
+        {ui_->SB_Clear, ui_->SB_Clear->toolTip()},
+        {ui_->SBPauseResume, ui_->SBPauseResume->toolTip()},
+        {ui_->SB_Exit, ui_->SB_Exit->toolTip()},
+        {ui_->SpeedButton1, QStringLiteral("О программе")},
         // Each group by its own title, not by the group it stands in.
-        {GroupBox1, GroupBox1->title().trimmed()},
-        {GroupBox2, GroupBox2->title().trimmed()},
-        {GroupBox3, GroupBox3->title().trimmed()},
+        {ui_->GroupBox1, ui_->GroupBox1->title().trimmed()},
+        {ui_->GroupBox2, ui_->GroupBox2->title().trimmed()},
+        {ui_->GroupBox3, ui_->GroupBox3->title().trimmed()},
         // Controls that are never shown or only decorate carry their own
         // names, not the title of the group they stand in.
-        {SB_99Play, QStringLiteral("Образец значка «продолжить» (не показывается)")},
-        {SB_99Pause, QStringLiteral("Образец значка «пауза» (не показывается)")},
-        {Animate1, QStringLiteral("Анимация поиска")},
-        {Gauge1, QStringLiteral("Ход сравнения")},
+        {ui_->SB_99Play, QStringLiteral("Образец значка «продолжить» (не показывается)")},
+        {ui_->SB_99Pause, QStringLiteral("Образец значка «пауза» (не показывается)")},
+        {ui_->Animate1, QStringLiteral("Анимация поиска")},
+        {ui_->Gauge1, QStringLiteral("Ход сравнения")},
     };
     for (const auto& [widget, name] : names) widget->setAccessibleName(name);
     for (QWidget* widget : findChildren<QWidget*>())
@@ -64,10 +65,10 @@ void TForm1::nameForScreenReaders() {
     // A button with a key names it in its description (Pause and Escape are
     // window shortcuts that click their buttons, the others the buttons' own).
     const std::pair<QAbstractButton*, QKeySequence> keys[] = {
-        {SBPauseResume, QKeySequence(Qt::Key_Pause)},
-        {SB_Exit, QKeySequence(Qt::Key_Escape)},
-        {SB_Clear, SB_Clear->shortcut()},
-        {SpeedButton1, SpeedButton1->shortcut()},
+        {ui_->SBPauseResume, QKeySequence(Qt::Key_Pause)},
+        {ui_->SB_Exit, QKeySequence(Qt::Key_Escape)},
+        {ui_->SB_Clear, ui_->SB_Clear->shortcut()},
+        {ui_->SpeedButton1, ui_->SpeedButton1->shortcut()},
     };
     for (const auto& [button, key] : keys)
         button->setAccessibleDescription(
@@ -76,7 +77,7 @@ void TForm1::nameForScreenReaders() {
                      key.toString(QKeySequence::PortableText)));
     // The line edit inside a path field, where the typing happens and whose
     // text a screen reader reads, carries the field's name and hint as well.
-    for (QComboBox* field : {ComboBox1, ComboBox2}) {
+    for (QComboBox* field : {ui_->ComboBox1, ui_->ComboBox2}) {
         field->lineEdit()->setAccessibleName(field->accessibleName());
         field->lineEdit()->setAccessibleDescription(field->toolTip());
     }

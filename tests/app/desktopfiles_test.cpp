@@ -21,6 +21,7 @@
 
 #include "filedrop.h"
 #include "filehandoff.h"
+#include "formcontrols.h"
 #include "formfixture.h"
 #include "handoffclients.h"
 #include "handofflistener.h"
@@ -50,8 +51,8 @@ protected:
         return w;
     }
     QStringList fieldTexts() const {
-        return {form->ComboBox1->currentText(), form->ComboBox2->currentText(),
-                form->Edit1->text()};
+        return {controls(*form).ComboBox1->currentText(), controls(*form).ComboBox2->currentText(),
+                controls(*form).Edit1->text()};
     }
 };
 
@@ -84,7 +85,7 @@ TEST_P(FormDrop, FillsTheFieldsItNames) {
         if (!GetParam().fields[i].isEmpty()) expected[i] = GetParam().fields[i];
     EXPECT_EQ(fieldTexts(), expected);
     EXPECT_TRUE(boxes.events.isEmpty()) << "a drop starts no run";
-    EXPECT_EQ(form->Memo1->lineCount(), 0);
+    EXPECT_EQ(controls(*form).Memo1->lineCount(), 0);
     EXPECT_FALSE(read("old.txt").has_value());
 }
 
@@ -109,9 +110,9 @@ TEST_F(FormFixture, PathFieldsRefuseTextAndTakeFilesAsCopies) {
     fields(path("old1"), path("old2"), path("old.txt"));
     QMimeData text;
     text.setText(QStringLiteral("http://example.com/evil.bin"));
-    for (QWidget* w :
-         {static_cast<QWidget*>(form->ComboBox1->lineEdit()),
-          static_cast<QWidget*>(form->ComboBox2), static_cast<QWidget*>(form->Edit1)}) {
+    for (QWidget* w : {static_cast<QWidget*>(controls(*form).ComboBox1->lineEdit()),
+                       static_cast<QWidget*>(controls(*form).ComboBox2),
+                       static_cast<QWidget*>(controls(*form).Edit1)}) {
         const QPoint at(w->width() / 2, w->height() / 2);
         QDragEnterEvent enter(at, Qt::CopyAction | Qt::MoveAction, &text, Qt::LeftButton, {});
         QApplication::sendEvent(w, &enter);
@@ -119,14 +120,14 @@ TEST_F(FormFixture, PathFieldsRefuseTextAndTakeFilesAsCopies) {
         QDropEvent drop(QPointF(at), Qt::CopyAction | Qt::MoveAction, &text, Qt::LeftButton, {});
         QApplication::sendEvent(w, &drop);
     }
-    EXPECT_EQ(form->ComboBox1->currentText(), QString::fromStdString(path("old1")));
-    EXPECT_EQ(form->ComboBox2->currentText(), QString::fromStdString(path("old2")));
-    EXPECT_EQ(form->Edit1->text(), QString::fromStdString(path("old.txt")));
+    EXPECT_EQ(controls(*form).ComboBox1->currentText(), QString::fromStdString(path("old1")));
+    EXPECT_EQ(controls(*form).ComboBox2->currentText(), QString::fromStdString(path("old2")));
+    EXPECT_EQ(controls(*form).Edit1->text(), QString::fromStdString(path("old.txt")));
 
     write("a.bin", "a");
     QMimeData file;
     file.setUrls({QUrl::fromLocalFile(QString::fromStdString(path("a.bin")))});
-    QLineEdit* editor = form->ComboBox1->lineEdit();
+    QLineEdit* editor = controls(*form).ComboBox1->lineEdit();
     const QPoint at(editor->width() / 2, editor->height() / 2);
     QDragEnterEvent enter(at, Qt::CopyAction | Qt::MoveAction, &file, Qt::LeftButton, {});
     enter.setDropAction(Qt::MoveAction);
@@ -137,7 +138,7 @@ TEST_F(FormFixture, PathFieldsRefuseTextAndTakeFilesAsCopies) {
     drop.setDropAction(Qt::MoveAction);
     QApplication::sendEvent(editor, &drop);
     EXPECT_EQ(drop.dropAction(), Qt::CopyAction);
-    EXPECT_EQ(form->ComboBox1->currentText(), QString::fromStdString(path("a.bin")));
+    EXPECT_EQ(controls(*form).ComboBox1->currentText(), QString::fromStdString(path("a.bin")));
 }
 
 TEST_F(FormFixture, CommandLinePathsReplaceTheLoadedOnesAndKeepTheRest) {
@@ -145,13 +146,13 @@ TEST_F(FormFixture, CommandLinePathsReplaceTheLoadedOnesAndKeepTheRest) {
     write("Files1.ini", "/h/1\r\n");
     open();
     form->takeFiles({QStringLiteral("/cmd/missing.bin")});
-    EXPECT_EQ(form->ComboBox1->currentText(), QStringLiteral("/cmd/missing.bin"));
-    EXPECT_EQ(form->ComboBox2->currentText(), QStringLiteral("/saved/2"));
-    EXPECT_EQ(form->Edit1->text(), QStringLiteral("/saved/r.txt"));
-    EXPECT_EQ(form->ComboBox1->count(), 1) << "the list is not changed";
+    EXPECT_EQ(controls(*form).ComboBox1->currentText(), QStringLiteral("/cmd/missing.bin"));
+    EXPECT_EQ(controls(*form).ComboBox2->currentText(), QStringLiteral("/saved/2"));
+    EXPECT_EQ(controls(*form).Edit1->text(), QStringLiteral("/saved/r.txt"));
+    EXPECT_EQ(controls(*form).ComboBox1->count(), 1) << "the list is not changed";
     form->takeFiles({"/c/1", "/c/2", "/c/r.txt"});
-    EXPECT_EQ(form->ComboBox2->currentText(), QStringLiteral("/c/2"));
-    EXPECT_EQ(form->Edit1->text(), QStringLiteral("/c/r.txt"));
+    EXPECT_EQ(controls(*form).ComboBox2->currentText(), QStringLiteral("/c/2"));
+    EXPECT_EQ(controls(*form).Edit1->text(), QStringLiteral("/c/r.txt"));
     EXPECT_TRUE(boxes.events.isEmpty());
 }
 
@@ -166,8 +167,9 @@ TEST_F(FormFixture, ASecondStartsPathsReachTheWindowThroughTheSocket) {
     auto sent = std::async(std::launch::async, [&] {
         return kvirlon::FileHandoff::send(folder, {"/n/1.bin", "/n/2.bin"});
     });
-    QTRY_COMPARE_WITH_TIMEOUT(form->ComboBox2->currentText(), QStringLiteral("/n/2.bin"), 10000);
-    EXPECT_EQ(form->ComboBox1->currentText(), QStringLiteral("/n/1.bin"));
+    QTRY_COMPARE_WITH_TIMEOUT(controls(*form).ComboBox2->currentText(), QStringLiteral("/n/2.bin"),
+                              10000);
+    EXPECT_EQ(controls(*form).ComboBox1->currentText(), QStringLiteral("/n/1.bin"));
     EXPECT_TRUE(sent.get());
     EXPECT_TRUE(boxes.events.isEmpty()) << "the paths start no run";
 }
@@ -231,8 +233,8 @@ TEST_F(FormFixture, MisbehavingClientsNeitherStallTheWindowNorKeepASecondStartOu
     ticks.stop();
     ASSERT_EQ(outcome.wait_for(std::chrono::seconds(0)), std::future_status::ready);
     EXPECT_TRUE(sent.get()) << "the real second start was kept out";
-    EXPECT_EQ(form->ComboBox1->currentText(), QStringLiteral("/real/1.bin"));
-    EXPECT_EQ(form->ComboBox2->currentText(), QStringLiteral("/real/2.bin"));
+    EXPECT_EQ(controls(*form).ComboBox1->currentText(), QStringLiteral("/real/1.bin"));
+    EXPECT_EQ(controls(*form).ComboBox2->currentText(), QStringLiteral("/real/2.bin"));
     const kvirlon::test::HandoffClients::Outcome crowdSaw = outcome.get();
     EXPECT_EQ(crowdSaw.dropped, 50u);
     EXPECT_EQ(crowdSaw.acknowledged, 0u);
@@ -269,11 +271,11 @@ TEST_P(FormByteNames, AreOpenedWithTheirBytesShownReadablyAndSavedWithoutLoss) {
     open();
     fields("", "", path("report.txt"));
     GetParam().enter(*this, one, two);
-    EXPECT_EQ(PathString::toBytes(form->ComboBox1->currentText()), one);
-    EXPECT_EQ(PathString::toBytes(form->ComboBox2->currentText()), two);
-    EXPECT_TRUE(form->ComboBox1->currentText().endsWith(QString(QChar(0xDCFF)) + ".bin"))
+    EXPECT_EQ(PathString::toBytes(controls(*form).ComboBox1->currentText()), one);
+    EXPECT_EQ(PathString::toBytes(controls(*form).ComboBox2->currentText()), two);
+    EXPECT_TRUE(controls(*form).ComboBox1->currentText().endsWith(QString(QChar(0xDCFF)) + ".bin"))
         << "the name around the odd byte reads as it is";
-    click(form->BitBtn4);
+    click(controls(*form).BitBtn4);
     EXPECT_TRUE(boxes.events.contains(QStringLiteral("plain:Проснись! Готово ...")))
         << "both files were found and compared: " << boxes.events.join(' ').toStdString();
     EXPECT_FALSE(boxes.events.join(' ').contains(QStringLiteral("error:")));
@@ -284,8 +286,9 @@ TEST_P(FormByteNames, AreOpenedWithTheirBytesShownReadablyAndSavedWithoutLoss) {
     closeWindow();
     form.reset();
     open();
-    EXPECT_EQ(PathString::toBytes(form->ComboBox1->currentText()), one) << "saved without loss";
-    EXPECT_EQ(PathString::toBytes(form->ComboBox2->currentText()), two);
+    EXPECT_EQ(PathString::toBytes(controls(*form).ComboBox1->currentText()), one)
+        << "saved without loss";
+    EXPECT_EQ(PathString::toBytes(controls(*form).ComboBox2->currentText()), two);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -306,7 +309,7 @@ INSTANTIATE_TEST_SUITE_P(
                                        QByteArray::fromStdString(one).toPercentEncoding("/")),
                      QUrl::fromEncoded("file://" +
                                        QByteArray::fromStdString(two).toPercentEncoding("/"))});
-                QWidget* w = form->Memo1;
+                QWidget* w = controls(*form).Memo1;
                 const QPoint at(w->width() / 2, w->height() / 2);
                 QDragEnterEvent enter(at, Qt::CopyAction, &data, Qt::LeftButton, {});
                 QApplication::sendEvent(w, &enter);
@@ -320,10 +323,10 @@ INSTANTIATE_TEST_SUITE_P(
                          fixture.dialog = [&](QFileDialog&) -> std::optional<QString> {
                              return QFile::decodeName(QByteArray::fromStdString(one));
                          };
-                         FormByteNames::click(fixture.form->BitBtn1);
+                         FormByteNames::click(controls(*fixture.form).BitBtn1);
                          fixture.dialog = [&](QFileDialog&) -> std::optional<QString> {
                              return QFile::decodeName(QByteArray::fromStdString(two));
                          };
-                         FormByteNames::click(fixture.form->BitBtn2);
+                         FormByteNames::click(controls(*fixture.form).BitBtn2);
                      }}),
     kvirlon::test::RowName());

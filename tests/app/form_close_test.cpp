@@ -4,6 +4,7 @@
 #include <QApplication>
 #include <QTimer>
 
+#include "formcontrols.h"
 #include "formfixture.h"
 #include "reportlines.h"
 #include "rowname.h"
@@ -36,7 +37,7 @@ protected:
 TEST_F(FormCloseDuringRun, SavesAtOnceRunsToTheEndThenClosesWithoutTheNotice) {
     events.steps = {
         [&] {
-            form->Edit1->setText(QStringLiteral("typed during the run"));
+            controls(*form).Edit1->setText(QStringLiteral("typed during the run"));
             closeWindow();
             EXPECT_TRUE(settingsSay("FileRes=typed during the run"));
             EXPECT_TRUE(read("Files1.ini"));
@@ -44,10 +45,10 @@ TEST_F(FormCloseDuringRun, SavesAtOnceRunsToTheEndThenClosesWithoutTheNotice) {
         },
         [&] {
             EXPECT_TRUE(form->isVisible());
-            form->Edit1->setText(QStringLiteral("typed later"));
+            controls(*form).Edit1->setText(QStringLiteral("typed later"));
         },
     };
-    click(form->BitBtn4);
+    click(controls(*form).BitBtn4);
 
     EXPECT_EQ(read("r.txt"), fullReport());
     EXPECT_FALSE(boxes.events.contains(QStringLiteral("plain:Проснись! Готово ...")));
@@ -59,28 +60,28 @@ TEST_F(FormCloseDuringRun, FurtherCloseRequestsOnlySaveAgain) {
     events.steps = {
         [&] { closeWindow(); },
         [&] {
-            form->Edit1->setText(QStringLiteral("second"));
+            controls(*form).Edit1->setText(QStringLiteral("second"));
             closeWindow();
             EXPECT_TRUE(settingsSay("FileRes=second"));
             EXPECT_TRUE(form->isVisible());
         },
     };
-    click(form->BitBtn4);
+    click(controls(*form).BitBtn4);
     EXPECT_EQ(read("r.txt"), fullReport());
     EXPECT_FALSE(form->isVisible());
 }
 
 TEST_F(FormCloseDuringRun, HeldRunKeepsTheWindowUntilResumed) {
     events.steps = {
-        [&] { click(form->SBPauseResume); },
+        [&] { click(controls(*form).SBPauseResume); },
         [&] { closeWindow(); },
         [&] {
             EXPECT_TRUE(form->isVisible());
             EXPECT_TRUE(form->Paused) << "a close does not release a held run";
         },
-        [&] { click(form->SBPauseResume); },
+        [&] { click(controls(*form).SBPauseResume); },
     };
-    click(form->BitBtn4);
+    click(controls(*form).BitBtn4);
     EXPECT_EQ(events.waits, 3);
     EXPECT_EQ(read("r.txt"), fullReport());
     EXPECT_FALSE(form->isVisible());
@@ -88,7 +89,7 @@ TEST_F(FormCloseDuringRun, HeldRunKeepsTheWindowUntilResumed) {
 
 TEST_F(FormCloseDuringRun, AboutBoxClosesByItselfOnceTheCloseIsGranted) {
     TAboutBox about;
-    form->AboutBox = &about;
+    form->setAboutBox(&about);
     bool aboutShown = false;
     QTimer watchdog;
     watchdog.setInterval(50);
@@ -99,8 +100,8 @@ TEST_F(FormCloseDuringRun, AboutBoxClosesByItselfOnceTheCloseIsGranted) {
         }
     });
     watchdog.start();
-    events.steps = {[&] { closeWindow(); }, [&] { click(form->SpeedButton1); }};
-    click(form->BitBtn4);
+    events.steps = {[&] { closeWindow(); }, [&] { click(controls(*form).SpeedButton1); }};
+    click(controls(*form).BitBtn4);
     EXPECT_FALSE(aboutShown);
     EXPECT_FALSE(about.isVisible());
     EXPECT_FALSE(form->isVisible());
@@ -121,7 +122,7 @@ TEST_F(FormCloseDuringRun, ErrorReportStillWaitsBeforeTheWindowCloses) {
         closeWindow();
         write("b.bin", input2().substr(0, 20));
     }};
-    click(form->BitBtn4);
+    click(controls(*form).BitBtn4);
     EXPECT_EQ(boxes.events, QStringList({QStringLiteral("report:Read beyond end of file.")}));
     EXPECT_TRUE(visibleAtReport);
     EXPECT_FALSE(form->isVisible());
@@ -146,11 +147,11 @@ class FormEndRequested : public FormCloseDuringRun,
 
 TEST_P(FormEndRequested, DuringARunEndsItAsAnAbortSavesAndCloses) {
     events.steps = {[&] {
-                        form->Edit1->setText(QStringLiteral("typed during the run"));
-                        if (GetParam().held) click(form->SBPauseResume);
+                        controls(*form).Edit1->setText(QStringLiteral("typed during the run"));
+                        if (GetParam().held) click(controls(*form).SBPauseResume);
                     },
                     [&] { form->EndRequested(); }};
-    click(form->BitBtn4);
+    click(controls(*form).BitBtn4);
     EXPECT_FALSE(form->isVisible());
     EXPECT_TRUE(settingsSay("FileRes=typed during the run"));
     const std::optional<std::string> report = read("r.txt");
@@ -167,12 +168,12 @@ INSTANTIATE_TEST_SUITE_P(FormClose, FormEndRequested,
 
 TEST_F(FormCloseDuringRun, EndRequestedWhenIdleClosesAnOpenBoxAndSaves) {
     TAboutBox about;
-    form->AboutBox = &about;
+    form->setAboutBox(&about);
     QTimer::singleShot(0, [&] {
-        form->Edit1->setText(QStringLiteral("typed before the signal"));
+        controls(*form).Edit1->setText(QStringLiteral("typed before the signal"));
         form->EndRequested();
     });
-    click(form->SpeedButton1);  // returns once the box is closed
+    click(controls(*form).SpeedButton1);  // returns once the box is closed
     EXPECT_FALSE(about.isVisible());
     EXPECT_FALSE(form->isVisible());
     EXPECT_TRUE(settingsSay("FileRes=typed before the signal"));

@@ -8,6 +8,7 @@
 
 #include <filesystem>
 
+#include "formcontrols.h"
 #include "formfixture.h"
 #include "plainfileicons.h"
 #include "reportlines.h"
@@ -29,30 +30,32 @@ protected:
     QAbstractButton* button() const {
         switch (GetParam().field) {
             case 1:
-                return form->BitBtn1;
+                return controls(*form).BitBtn1;
             case 2:
-                return form->BitBtn2;
+                return controls(*form).BitBtn2;
             default:
-                return form->BitBtn3;
+                return controls(*form).BitBtn3;
         }
     }
     QComboBox* combo() const {
         switch (GetParam().field) {
             case 1:
-                return form->ComboBox1;
+                return controls(*form).ComboBox1;
             case 2:
-                return form->ComboBox2;
+                return controls(*form).ComboBox2;
             default:
                 return nullptr;
         }
     }
     QString expectedDialog() const { return combo() ? "OD1" : "SD1"; }
-    QString text() const { return combo() ? combo()->currentText() : form->Edit1->text(); }
+    QString text() const {
+        return combo() ? combo()->currentText() : controls(*form).Edit1->text();
+    }
     void setText(const QString& t) {
         if (combo())
             combo()->setEditText(t);
         else
-            form->Edit1->setText(t);
+            controls(*form).Edit1->setText(t);
     }
     QStringList items() const {
         QStringList list;
@@ -93,7 +96,7 @@ TEST_P(FormPicker, OpensOnTheTrimmedPathAndTakesTheChosenOne) {
         EXPECT_EQ(items().first(), QStringLiteral("/other")) << "the newest pick comes first";
         EXPECT_EQ(text(), QStringLiteral("/other"));
     } else {
-        EXPECT_EQ(form->ComboBox1->count() + form->ComboBox2->count(), 0);
+        EXPECT_EQ(controls(*form).ComboBox1->count() + controls(*form).ComboBox2->count(), 0);
     }
 }
 
@@ -204,11 +207,12 @@ TEST_P(FormPicker, DialogExistsOnlyWhileItIsOpen) {
     click(button());
     EXPECT_EQ(leftIn, sub) << "opens again where it was left";
     // The other kind of dialog has not been anywhere yet.
-    QAbstractButton* other = GetParam().field == 3 ? form->BitBtn1 : form->BitBtn3;
+    QAbstractButton* other =
+        GetParam().field == 3 ? controls(*form).BitBtn1 : controls(*form).BitBtn3;
     if (GetParam().field == 3)
-        form->ComboBox1->setEditText(QStringLiteral("a.bin"));
+        controls(*form).ComboBox1->setEditText(QStringLiteral("a.bin"));
     else
-        form->Edit1->setText(QStringLiteral("a.bin"));
+        controls(*form).Edit1->setText(QStringLiteral("a.bin"));
     click(other);
     EXPECT_EQ(leftIn, QDir::currentPath());
     EXPECT_TRUE(form->findChildren<QFileDialog*>().isEmpty());
@@ -222,76 +226,78 @@ INSTANTIATE_TEST_SUITE_P(FormCommands, FormPicker,
 TEST_F(FormFixture, EnterOnTheFocusedCompareButtonStartsTheRun) {
     open();
     fields("", "", "");
-    form->BitBtn4->setFocus();
-    QTest::keyClick(form->BitBtn4, Qt::Key_Enter, Qt::KeypadModifier);
+    controls(*form).BitBtn4->setFocus();
+    QTest::keyClick(controls(*form).BitBtn4, Qt::Key_Enter, Qt::KeypadModifier);
     ASSERT_FALSE(boxes.events.isEmpty()) << "the run's check of the empty paths shows its box";
     EXPECT_TRUE(boxes.events.last().startsWith(QStringLiteral("error:")))
         << boxes.events.join('|').toStdString();
-    EXPECT_TRUE(form->BitBtn4->isEnabled());
+    EXPECT_TRUE(controls(*form).BitBtn4->isEnabled());
 }
 
 TEST_F(FormFixture, AsciiOptionEnablesTheCodePageOptionAndKeepsItsTick) {
     open();
-    click(form->CheckBox1);
-    EXPECT_FALSE(form->CheckBox6->isEnabled());
-    EXPECT_TRUE(form->CheckBox6->isChecked());
-    click(form->CheckBox1);
-    EXPECT_TRUE(form->CheckBox6->isEnabled());
-    EXPECT_TRUE(form->CheckBox6->isChecked());
+    click(controls(*form).CheckBox1);
+    EXPECT_FALSE(controls(*form).CheckBox6->isEnabled());
+    EXPECT_TRUE(controls(*form).CheckBox6->isChecked());
+    click(controls(*form).CheckBox1);
+    EXPECT_TRUE(controls(*form).CheckBox6->isEnabled());
+    EXPECT_TRUE(controls(*form).CheckBox6->isChecked());
 }
 
 TEST_F(FormFixture, PaneOptionHidesAndEmptiesThePaneAndShowsItEmptyAgain) {
     open();
-    click(form->SB_Clear);
-    ASSERT_EQ(form->Memo1->lineCount(), 2);
-    click(form->CheckBox5);
-    EXPECT_EQ(form->Memo1->lineCount(), 0);
-    EXPECT_FALSE(form->GroupBox3->isVisible());
-    EXPECT_FALSE(form->SB_Clear->isVisible());
-    EXPECT_TRUE(form->Panel5->isVisible());
-    click(form->CheckBox5);
-    EXPECT_TRUE(form->GroupBox3->isVisible());
-    EXPECT_TRUE(form->SB_Clear->isVisible());
-    EXPECT_EQ(form->Memo1->lineCount(), 0) << "no header until the next clear or run";
+    click(controls(*form).SB_Clear);
+    ASSERT_EQ(controls(*form).Memo1->lineCount(), 2);
+    click(controls(*form).CheckBox5);
+    EXPECT_EQ(controls(*form).Memo1->lineCount(), 0);
+    EXPECT_FALSE(controls(*form).GroupBox3->isVisible());
+    EXPECT_FALSE(controls(*form).SB_Clear->isVisible());
+    EXPECT_TRUE(controls(*form).Panel5->isVisible());
+    click(controls(*form).CheckBox5);
+    EXPECT_TRUE(controls(*form).GroupBox3->isVisible());
+    EXPECT_TRUE(controls(*form).SB_Clear->isVisible());
+    EXPECT_EQ(controls(*form).Memo1->lineCount(), 0) << "no header until the next clear or run";
 }
 
 TEST_F(FormFixture, ClearPutsTheHeaderOfTheCurrentTicksAndItsRule) {
     open();
-    form->Memo1->addLine("old line");
-    click(form->CheckBox2);  // HEX off; ASCII and 866 stay ticked: the pane is never in 866
+    controls(*form).Memo1->addLine("old line");
+    click(
+        controls(*form).CheckBox2);  // HEX off; ASCII and 866 stay ticked: the pane is never in 866
     kvirlon::Representations noHex;
     noHex.hex = false;
-    click(form->SB_Clear);
+    click(controls(*form).SB_Clear);
     EXPECT_EQ(paneLines(), pane({{header(noHex)}, {rule(noHex)}}));
 }
 
 TEST_F(FormFixture, CopyOfTooLargeASelectionSaysSoInABox) {
     open();
-    for (int i = 0; i < 66'000; ++i) form->Memo1->addDiff(static_cast<std::uint64_t>(i), 1, 2, {});
-    const qulonglong length = form->Memo1->lineCount() * 66 - 1;  // 65 characters a line
+    for (int i = 0; i < 66'000; ++i)
+        controls(*form).Memo1->addDiff(static_cast<std::uint64_t>(i), 1, 2, {});
+    const qulonglong length = controls(*form).Memo1->lineCount() * 66 - 1;  // 65 characters a line
     ASSERT_GT(length, static_cast<qulonglong>(ResultPane::kMaxCopyLength));
     QApplication::clipboard()->setText(QStringLiteral("before"));
-    QTest::keyClick(form->Memo1, Qt::Key_A, Qt::ControlModifier);
-    QTest::keyClick(form->Memo1, Qt::Key_C, Qt::ControlModifier);
+    QTest::keyClick(controls(*form).Memo1, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClick(controls(*form).Memo1, Qt::Key_C, Qt::ControlModifier);
     EXPECT_EQ(boxes.events,
               QStringList{QStringLiteral("plain:Выделено слишком много для буфера обмена: "
                                          "4\u00A0355\u00A0999 знаков, а можно не больше "
                                          "2\u00A0097\u00A0152. Выделите часть поменьше или "
                                          "откройте файл результата.")});
-    EXPECT_EQ(form->Memo1->selectionLength(), length);
+    EXPECT_EQ(controls(*form).Memo1->selectionLength(), length);
     EXPECT_EQ(QApplication::clipboard()->text(), QStringLiteral("before"));
 }
 
 TEST_F(FormFixture, AboutButtonShowsTheAboutBoxModally) {
     open();
     TAboutBox about;
-    form->AboutBox = &about;
+    form->setAboutBox(&about);
     bool wasModal = false;
     QTimer::singleShot(100, [&] {
         wasModal = QApplication::activeModalWidget() == &about;
         about.reject();
     });
-    click(form->SpeedButton1);
+    click(controls(*form).SpeedButton1);
     EXPECT_TRUE(wasModal);
     EXPECT_FALSE(about.isVisible());
 }

@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QTimer>
 
+#include "formcontrols.h"
 #include "formfixture.h"
 #include "greetingticker.h"
 #include "rowname.h"
@@ -60,26 +61,28 @@ INSTANTIATE_TEST_SUITE_P(FormCreate, FormScreen,
 
 TEST_F(FormFixture, TickerStartsEmptyAndMovesEveryHalfSecond) {
     open();
-    EXPECT_TRUE(form->Label14->text().isEmpty());
+    EXPECT_TRUE(controls(*form).Label14->text().isEmpty());
     EXPECT_EQ(form->Timer1->interval(), 500);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !form->Label14->text().isEmpty(); }, 3000));
-    EXPECT_EQ(form->Label14->text(), greetingFrom(1)) << "the first tick drops one character";
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !controls(*form).Label14->text().isEmpty(); }, 3000));
+    EXPECT_EQ(controls(*form).Label14->text(), greetingFrom(1))
+        << "the first tick drops one character";
     EXPECT_TRUE(form->Timer1->isActive());
-    ASSERT_TRUE(QTest::qWaitFor([&] { return form->Label14->text() != greetingFrom(1); }, 3000));
-    EXPECT_TRUE(form->Label14->text().startsWith(greetingFrom(2)));
+    ASSERT_TRUE(
+        QTest::qWaitFor([&] { return controls(*form).Label14->text() != greetingFrom(1); }, 3000));
+    EXPECT_TRUE(controls(*form).Label14->text().startsWith(greetingFrom(2)));
 }
 
 TEST_F(FormFixture, TickerMovesWhileTheAboutBoxIsOpen) {
     open();
     TAboutBox about;
-    form->AboutBox = &about;
+    form->setAboutBox(&about);
     QString before, after;
-    QTimer::singleShot(50, [&] { before = form->Label14->text(); });
+    QTimer::singleShot(50, [&] { before = controls(*form).Label14->text(); });
     QTimer::singleShot(1300, [&] {
-        after = form->Label14->text();
+        after = controls(*form).Label14->text();
         if (QApplication::activeModalWidget() == &about) QTest::keyClick(&about, Qt::Key_Return);
     });
-    click(form->SpeedButton1);  // returns when the box is closed
+    click(controls(*form).SpeedButton1);  // returns when the box is closed
     EXPECT_NE(before, after);
     EXPECT_FALSE(about.isVisible());
 }
@@ -91,14 +94,14 @@ TEST_F(FormFixture, TickerMovesWhileARunIsHeld) {
     fields(path("a.bin"), path("b.bin"), path("r.txt"));
     QString before, after;
     events.steps = {
-        [&] { click(form->SBPauseResume); },
+        [&] { click(controls(*form).SBPauseResume); },
         [&] {
-            before = form->Label14->text();
+            before = controls(*form).Label14->text();
             QTest::qWait(1300);
-            after = form->Label14->text();
-            click(form->SBPauseResume);
+            after = controls(*form).Label14->text();
+            click(controls(*form).SBPauseResume);
         },
     };
-    click(form->BitBtn4);
+    click(controls(*form).BitBtn4);
     EXPECT_NE(before, after);
 }

@@ -4,6 +4,7 @@
 #include <QClipboard>
 #include <QLineEdit>
 
+#include "formcontrols.h"
 #include "formfixture.h"
 #include "rowname.h"
 
@@ -22,13 +23,13 @@ struct PasteCase {
 };
 
 QLineEdit* file1(TForm1& f) {
-    return f.ComboBox1->lineEdit();
+    return controls(f).ComboBox1->lineEdit();
 }
 QLineEdit* file2(TForm1& f) {
-    return f.ComboBox2->lineEdit();
+    return controls(f).ComboBox2->lineEdit();
 }
 QLineEdit* result(TForm1& f) {
-    return f.Edit1;
+    return controls(f).Edit1;
 }
 
 class FormPaste : public FormFixture, public ::testing::WithParamInterface<PasteCase> {};

@@ -1,5 +1,6 @@
 // Comparison runs started, paused, resumed, aborted, cleared and re-optioned
 // through the window's controls, and the window's states around them.
+#include "formcontrols.h"
 #include "sanitizers.h"
 #if KVIRLON_ASAN
 #include <sanitizer/lsan_interface.h>
@@ -40,13 +41,13 @@ std::ostream& operator<<(std::ostream& os, const Look& l) {
 }
 
 Look look(const TForm1& f) {
-    return {f.BitBtn4->isEnabled(),
-            f.SBPauseResume->isVisible(),
-            f.SB_Exit->isVisible(),
+    return {controls(f).BitBtn4->isEnabled(),
+            controls(f).SBPauseResume->isVisible(),
+            controls(f).SB_Exit->isVisible(),
             f.Paused,
-            f.SBPauseResume->glyph() == f.SB_99Play->glyph(),
-            f.Animate1->isVisible(),
-            f.Animate1->active()};
+            controls(f).SBPauseResume->glyph() == controls(f).SB_99Play->glyph(),
+            controls(f).Animate1->isVisible(),
+            controls(f).Animate1->active()};
 }
 
 constexpr Look kIdle{true, false, false, true, false, false, false};
@@ -61,7 +62,7 @@ protected:
         open();
         fields("  " + path("a.bin") + " ", path("b.bin"), " " + path("r.txt") + "  ");
     }
-    void compare() { click(form->BitBtn4); }
+    void compare() { click(controls(*form).BitBtn4); }
 };
 
 }  // namespace
@@ -76,8 +77,8 @@ TEST_F(FormRun, CompletedRunWritesTheReportAndThePaneAndAnnouncesTheEnd) {
     EXPECT_EQ(boxes.events, QStringList({QStringLiteral("beep"), kDone}));
     EXPECT_EQ(look(*form), kIdle);
     EXPECT_TRUE(form->StopRequested);
-    EXPECT_TRUE(form->Gauge1->isVisible());
-    EXPECT_EQ(form->Gauge1->progress(), 100);
+    EXPECT_TRUE(controls(*form).Gauge1->isVisible());
+    EXPECT_EQ(controls(*form).Gauge1->progress(), 100);
     EXPECT_EQ(form->Paths.file1, path("a.bin"));
     EXPECT_EQ(form->Paths.report, path("r.txt"));
     EXPECT_EQ(events.pumps, 10);
@@ -87,37 +88,37 @@ TEST_F(FormRun, PauseAndResumeMoveBetweenGoingAndHeld) {
     events.steps = {
         [&] {
             EXPECT_EQ(look(*form), kGoing);
-            click(form->SBPauseResume);
+            click(controls(*form).SBPauseResume);
         },
         [&] {
             EXPECT_EQ(look(*form), kHeld);
-            EXPECT_EQ(form->Animate1->currentFrame(), 0);
-            click(form->SBPauseResume);
+            EXPECT_EQ(controls(*form).Animate1->currentFrame(), 0);
+            click(controls(*form).SBPauseResume);
         },
         [&] { EXPECT_EQ(look(*form), kGoing); },
     };
-    const Glyph play = form->SB_99Play->glyph();
-    const Glyph pause = form->SB_99Pause->glyph();
+    const Glyph play = controls(*form).SB_99Play->glyph();
+    const Glyph pause = controls(*form).SB_99Pause->glyph();
     compare();
 
     EXPECT_EQ(events.waits, 1);
     EXPECT_EQ(look(*form), kIdle);
-    EXPECT_EQ(form->SBPauseResume->glyph(), pause);
-    EXPECT_EQ(form->SB_99Play->glyph(), play) << "the glyphs are copied, not moved";
-    EXPECT_FALSE(form->SB_99Play->isVisible());
-    EXPECT_FALSE(form->SB_99Pause->isVisible());
+    EXPECT_EQ(controls(*form).SBPauseResume->glyph(), pause);
+    EXPECT_EQ(controls(*form).SB_99Play->glyph(), play) << "the glyphs are copied, not moved";
+    EXPECT_FALSE(controls(*form).SB_99Play->isVisible());
+    EXPECT_FALSE(controls(*form).SB_99Pause->isVisible());
     EXPECT_EQ(read("r.txt"), file({{dos(header())}, {rule()}, dos(diffs(0, kLength)), {rule()}}));
     EXPECT_EQ(boxes.events, QStringList({QStringLiteral("beep"), kDone}));
 }
 
 TEST_F(FormRun, AbortWhileHeldTakesEffectAtResumeWithoutNotice) {
     events.steps = {
-        [&] { click(form->SBPauseResume); },
-        [&] { click(form->SB_Exit); },
+        [&] { click(controls(*form).SBPauseResume); },
+        [&] { click(controls(*form).SB_Exit); },
         [&] {
             EXPECT_EQ(look(*form), kHeld) << "an abort leaves a held run held";
             EXPECT_TRUE(form->StopRequested);
-            click(form->SBPauseResume);
+            click(controls(*form).SBPauseResume);
         },
     };
     compare();
@@ -127,18 +128,18 @@ TEST_F(FormRun, AbortWhileHeldTakesEffectAtResumeWithoutNotice) {
     EXPECT_EQ(read("r.txt"), file({{dos(header())}, {rule()}, dos(diffs(0, 6)), {rule()}}));
     EXPECT_TRUE(boxes.events.isEmpty()) << boxes.events.join('|').toStdString();
     EXPECT_EQ(look(*form), kIdle);
-    EXPECT_EQ(form->Gauge1->progress(), 100);
+    EXPECT_EQ(controls(*form).Gauge1->progress(), 100);
 }
 
 TEST_F(FormRun, AbortWhileGoingEndsAfterTheCheckpoint) {
-    events.steps = {[] {}, [&] { click(form->SB_Exit); }};
+    events.steps = {[] {}, [&] { click(controls(*form).SB_Exit); }};
     compare();
     EXPECT_EQ(read("r.txt"), file({{dos(header())}, {rule()}, dos(diffs(0, 12)), {rule()}}));
     EXPECT_TRUE(boxes.events.isEmpty());
 }
 
 TEST_F(FormRun, ClearDuringTheRunReheadsThePaneAndLaterLinesFollow) {
-    events.steps = {[&] { click(form->SB_Clear); }};
+    events.steps = {[&] { click(controls(*form).SB_Clear); }};
     compare();
     EXPECT_EQ(paneLines(), pane({{header()}, {rule()}, diffs(6, kLength), {rule()}}));
     EXPECT_EQ(read("r.txt"), file({{dos(header())}, {rule()}, dos(diffs(0, kLength)), {rule()}}));
@@ -149,14 +150,14 @@ TEST_F(FormRun, OptionsChangedDuringTheRunCountFromTheNextLine) {
     noHex.hex = false;
     events.steps = {
         [&] {
-            click(form->CheckBox6);  // no more 866 in the file
-            click(form->CheckBox2);  // no more HEX
-            click(form->CheckBox5);  // pane off: emptied
+            click(controls(*form).CheckBox6);  // no more 866 in the file
+            click(controls(*form).CheckBox2);  // no more HEX
+            click(controls(*form).CheckBox5);  // pane off: emptied
         },
         [&] {
-            EXPECT_EQ(form->Memo1->lineCount(), 0);
-            EXPECT_FALSE(form->GroupBox3->isVisible());
-            click(form->CheckBox5);  // pane on again
+            EXPECT_EQ(controls(*form).Memo1->lineCount(), 0);
+            EXPECT_FALSE(controls(*form).GroupBox3->isVisible());
+            click(controls(*form).CheckBox5);  // pane on again
         },
     };
     compare();
@@ -168,17 +169,17 @@ TEST_F(FormRun, OptionsChangedDuringTheRunCountFromTheNextLine) {
 }
 
 TEST_F(FormRun, FailedCheckShowsTheErrorBoxAndEndsIdle) {
-    form->ComboBox2->setEditText(QStringLiteral("   "));
+    controls(*form).ComboBox2->setEditText(QStringLiteral("   "));
     compare();
     EXPECT_EQ(boxes.events, QStringList({QStringLiteral("beep"),
                                          QStringLiteral("error:Бестолочь! Файл N 2 НЕ задан !")}));
     EXPECT_EQ(look(*form), kIdle);
     EXPECT_FALSE(read("r.txt"));
-    EXPECT_EQ(form->Gauge1->progress(), 0);
+    EXPECT_EQ(controls(*form).Gauge1->progress(), 0);
 }
 
 TEST_F(FormRun, IoErrorIsReportedAfterTheControlsAreRestored) {
-    form->Edit1->setText(QString::fromStdString(path("missing/r.txt")));
+    controls(*form).Edit1->setText(QString::fromStdString(path("missing/r.txt")));
     std::optional<Look> atReport;
     boxes.whileShown = [&](const QString&) { atReport = look(*form); };
     compare();
@@ -200,7 +201,7 @@ struct IoReportCase {
 class FormIoReport : public FormRun, public ::testing::WithParamInterface<IoReportCase> {};
 
 TEST_P(FormIoReport, WordsTheFailureAsTheRunTimeLibraryDid) {
-    form->Edit1->setText(QString::fromStdString(GetParam().report(folder())));
+    controls(*form).Edit1->setText(QString::fromStdString(GetParam().report(folder())));
     compare();
     EXPECT_EQ(boxes.events, QStringList({QStringLiteral("report:") + GetParam().text}));
     EXPECT_EQ(read("a.bin"), input1());
@@ -248,7 +249,7 @@ TEST_F(FormRun, NonStandardExceptionDuringTheRunIsReportedAfterTheControlsAreRes
 }
 
 TEST_F(FormRun, CompareIsDisabledDuringARunSoNoSecondRunStarts) {
-    events.steps = {[&] { click(form->BitBtn4); }};
+    events.steps = {[&] { click(controls(*form).BitBtn4); }};
     compare();
     EXPECT_EQ(boxes.events, QStringList({QStringLiteral("beep"), kDone}));
     EXPECT_EQ(read("r.txt"), file({{dos(header())}, {rule()}, dos(diffs(0, kLength)), {rule()}}));
@@ -279,7 +280,7 @@ void press(int key, Qt::KeyboardModifiers mods = Qt::NoModifier) {
 TEST_F(FormRun, KeyboardAloneStartsPausesResumesAndAbortsARun) {
     form->activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(form.get()));
-    form->BitBtn4->setFocus(Qt::TabFocusReason);
+    controls(*form).BitBtn4->setFocus(Qt::TabFocusReason);
     QStringList seen;
     events.steps = {
         [&] {
@@ -301,7 +302,7 @@ TEST_F(FormRun, KeyboardAloneStartsPausesResumesAndAbortsARun) {
             press(Qt::Key_Escape);
         },
     };
-    QTest::keyClick(form->BitBtn4, Qt::Key_Space);
+    QTest::keyClick(controls(*form).BitBtn4, Qt::Key_Space);
 
     EXPECT_EQ(seen, QStringList({"SBPauseResume", "SB_Exit", "SB_Clear"}));
     EXPECT_EQ(events.waits, 1);
@@ -316,8 +317,8 @@ TEST_F(FormRun, KeyboardAloneStartsPausesResumesAndAbortsARun) {
 TEST_F(FormRun, FocusIsBackOnCompareAfterARunAndAFailedCheck) {
     form->activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(form.get()));
-    form->BitBtn4->setFocus(Qt::TabFocusReason);
-    QTest::keyClick(form->BitBtn4, Qt::Key_Enter, Qt::KeypadModifier);
+    controls(*form).BitBtn4->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(controls(*form).BitBtn4, Qt::Key_Enter, Qt::KeypadModifier);
     EXPECT_EQ(boxes.events, QStringList({QStringLiteral("beep"), kDone}));
     EXPECT_EQ(focused(), QStringLiteral("BitBtn4"));
 
@@ -326,7 +327,7 @@ TEST_F(FormRun, FocusIsBackOnCompareAfterARunAndAFailedCheck) {
     ASSERT_EQ(boxes.events.size(), 4);
     EXPECT_TRUE(boxes.events.last().startsWith(QStringLiteral("error:")));
     EXPECT_EQ(focused(), QStringLiteral("BitBtn4"));
-    EXPECT_TRUE(form->CheckBox5->isChecked());
+    EXPECT_TRUE(controls(*form).CheckBox5->isChecked());
 }
 
 // Outside a run Escape and Pause do nothing; Ctrl+L clears the pane and F1
@@ -334,19 +335,19 @@ TEST_F(FormRun, FocusIsBackOnCompareAfterARunAndAFailedCheck) {
 TEST_F(FormRun, ClearAndAboutHaveShortcutsRunKeysActOnlyInARun) {
     form->activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(form.get()));
-    form->Edit1->setFocus(Qt::TabFocusReason);
+    controls(*form).Edit1->setFocus(Qt::TabFocusReason);
     press(Qt::Key_Escape);
     press(Qt::Key_Pause);
     EXPECT_EQ(look(*form), kIdle);
     EXPECT_FALSE(form->StopRequested);
-    EXPECT_EQ(form->Memo1->lineCount(), 0);
+    EXPECT_EQ(controls(*form).Memo1->lineCount(), 0);
 
     press(Qt::Key_L, Qt::ControlModifier);
     EXPECT_EQ(paneLines(), pane({{header()}, {rule()}}));
-    EXPECT_TRUE(form->Edit1->hasFocus()) << "a shortcut leaves the focus alone";
+    EXPECT_TRUE(controls(*form).Edit1->hasFocus()) << "a shortcut leaves the focus alone";
 
     TAboutBox about;
-    form->AboutBox = &about;
+    form->setAboutBox(&about);
     bool shown = false;
     QTimer::singleShot(400, [&] {
         shown = QApplication::activeModalWidget() == &about;
@@ -405,23 +406,27 @@ TEST_P(FormCheck, ErrorSoundAndBoxWithTheWindowsText) {
 INSTANTIATE_TEST_SUITE_P(
     Checks, FormCheck,
     ::testing::Values(
-        CheckCase{"File1Blank", [](TForm1& f, const Folder&) { f.ComboBox1->setEditText("  "); },
+        CheckCase{"File1Blank",
+                  [](TForm1& f, const Folder&) { controls(f).ComboBox1->setEditText("  "); },
                   [](const Folder&) { return text("Бестолочь! Файл N 1 НЕ задан !"); }, false},
-        CheckCase{"File2Empty", [](TForm1& f, const Folder&) { f.ComboBox2->setEditText(""); },
+        CheckCase{"File2Empty",
+                  [](TForm1& f, const Folder&) { controls(f).ComboBox2->setEditText(""); },
                   [](const Folder&) { return text("Бестолочь! Файл N 2 НЕ задан !"); }, false},
         CheckCase{
-            "ResultBlank", [](TForm1& f, const Folder&) { f.Edit1->setText(" "); },
+            "ResultBlank", [](TForm1& f, const Folder&) { controls(f).Edit1->setText(" "); },
             [](const Folder&) { return text("Бестолочь! Текстовый Файл (результат) НЕ задан !"); },
             false},
         CheckCase{"File1MissingQuotedWithoutItsBlanks",
                   [](TForm1& f, const Folder& d) {
-                      f.ComboBox1->setEditText(QString::fromStdString(" " + d + "nope  "));
+                      controls(f).ComboBox1->setEditText(
+                          QString::fromStdString(" " + d + "nope  "));
                   },
                   [](const Folder& d) { return openFailed("Файл N 1 : ", d + "nope"); }, false},
-        CheckCase{
-            "File2IsAFolder",
-            [](TForm1& f, const Folder& d) { f.ComboBox2->setEditText(QString::fromStdString(d)); },
-            [](const Folder& d) { return openFailed("Файл N 2 : ", d); }, false},
+        CheckCase{"File2IsAFolder",
+                  [](TForm1& f, const Folder& d) {
+                      controls(f).ComboBox2->setEditText(QString::fromStdString(d));
+                  },
+                  [](const Folder& d) { return openFailed("Файл N 2 : ", d); }, false},
         CheckCase{"File1ZeroLength", [](TForm1&, const Folder& d) { truncateFile(d + "a.bin"); },
                   [](const Folder&) { return text("Один из файлов - НУЛЕВОЙ длины !"); }, true},
         CheckCase{"File2ZeroLength", [](TForm1&, const Folder& d) { truncateFile(d + "b.bin"); },

@@ -2,6 +2,7 @@
 // Windows profile file, a round trip, the history limit, and the failures.
 #include "atomicreplace.h"
 #include "cp1251.h"
+#include "formcontrols.h"
 #include "formfixture.h"
 #include "ordinaryuser.h"
 #include "rowname.h"
@@ -45,9 +46,10 @@ std::ostream& operator<<(std::ostream& os, const Checks& c) {
 }
 
 Checks checks(const TForm1& f) {
-    return {f.CheckBox1->isChecked(), f.CheckBox2->isChecked(), f.CheckBox3->isChecked(),
-            f.CheckBox4->isChecked(), f.CheckBox5->isChecked(), f.CheckBox6->isChecked(),
-            f.CheckBox6->isEnabled()};
+    return {controls(f).CheckBox1->isChecked(), controls(f).CheckBox2->isChecked(),
+            controls(f).CheckBox3->isChecked(), controls(f).CheckBox4->isChecked(),
+            controls(f).CheckBox5->isChecked(), controls(f).CheckBox6->isChecked(),
+            controls(f).CheckBox6->isEnabled()};
 }
 
 using FormSettings = FormFixture;
@@ -56,10 +58,10 @@ using FormSettings = FormFixture;
 
 TEST_F(FormSettings, FirstStartShowsDefaultsAndTheFirstCloseWritesAllThreeFiles) {
     open();
-    EXPECT_TRUE(form->ComboBox1->currentText().isEmpty());
-    EXPECT_TRUE(form->ComboBox2->currentText().isEmpty());
-    EXPECT_TRUE(form->Edit1->text().isEmpty());
-    EXPECT_EQ(form->ComboBox1->count(), 0);
+    EXPECT_TRUE(controls(*form).ComboBox1->currentText().isEmpty());
+    EXPECT_TRUE(controls(*form).ComboBox2->currentText().isEmpty());
+    EXPECT_TRUE(controls(*form).Edit1->text().isEmpty());
+    EXPECT_EQ(controls(*form).ComboBox1->count(), 0);
     EXPECT_EQ(checks(*form), (Checks{true, true, true, true, true, true, true}));
     EXPECT_TRUE(boxes.events.isEmpty());
     EXPECT_FALSE(read("lurven.ini")) << "nothing is saved before the close";
@@ -97,16 +99,16 @@ TEST_F(FormSettings, ReadsAHandWrittenWindowsProfileAndHistories) {
     write("Files2.ini", std::string("only\r\n\0after a NUL\r\n", 20));
     open();
 
-    EXPECT_EQ(form->ComboBox1->currentText(), QStringLiteral("/дом/Отчёты/a.bin"));
-    EXPECT_EQ(form->ComboBox2->currentText(), QStringLiteral("/data/b.bin"));
-    EXPECT_EQ(form->Edit1->text(), QStringLiteral("  /data/report.txt "));
-    EXPECT_EQ(itemsOf(*form->ComboBox1),
+    EXPECT_EQ(controls(*form).ComboBox1->currentText(), QStringLiteral("/дом/Отчёты/a.bin"));
+    EXPECT_EQ(controls(*form).ComboBox2->currentText(), QStringLiteral("/data/b.bin"));
+    EXPECT_EQ(controls(*form).Edit1->text(), QStringLiteral("  /data/report.txt "));
+    EXPECT_EQ(itemsOf(*controls(*form).ComboBox1),
               QStringList({QStringLiteral("first"), QString(), QStringLiteral("третий"),
                            QStringLiteral("fourth"), QStringLiteral("fifth")}));
-    EXPECT_EQ(itemsOf(*form->ComboBox2), QStringList({QStringLiteral("only")}));
+    EXPECT_EQ(itemsOf(*controls(*form).ComboBox2), QStringList({QStringLiteral("only")}));
     EXPECT_EQ(checks(*form), (Checks{false, true, true, true, false, true, false}));
-    EXPECT_FALSE(form->GroupBox3->isVisible());
-    EXPECT_FALSE(form->SB_Clear->isVisible());
+    EXPECT_FALSE(controls(*form).GroupBox3->isVisible());
+    EXPECT_FALSE(controls(*form).SB_Clear->isVisible());
     EXPECT_TRUE(boxes.events.isEmpty());
 }
 
@@ -115,13 +117,13 @@ TEST_F(FormSettings, WhatTheWindowShowsComesBackAtTheNextStart) {
     const QString cjk = QStringLiteral("/data/数据/a.bin");
     const QString cyrillic = QStringLiteral("/дом/отчёт.txt");
     dialog = [&](QFileDialog&) { return std::optional<QString>(QStringLiteral("/picked/one")); };
-    click(form->BitBtn1);
+    click(controls(*form).BitBtn1);
     dialog = [&](QFileDialog&) { return std::optional<QString>(cjk); };
-    click(form->BitBtn1);
-    form->ComboBox2->setEditText(QStringLiteral(" /x/b.bin "));
-    form->Edit1->setText(cyrillic);
-    click(form->CheckBox3);
-    click(form->CheckBox6);
+    click(controls(*form).BitBtn1);
+    controls(*form).ComboBox2->setEditText(QStringLiteral(" /x/b.bin "));
+    controls(*form).Edit1->setText(cyrillic);
+    click(controls(*form).CheckBox3);
+    click(controls(*form).CheckBox6);
     closeWindow();
 
     const auto ini = read("lurven.ini");
@@ -131,28 +133,29 @@ TEST_F(FormSettings, WhatTheWindowShowsComesBackAtTheNextStart) {
 
     form.reset();
     open();
-    EXPECT_EQ(form->ComboBox1->currentText(), cjk);
-    EXPECT_EQ(itemsOf(*form->ComboBox1), QStringList({cjk, QStringLiteral("/picked/one")}));
-    EXPECT_EQ(form->ComboBox2->currentText(), QStringLiteral(" /x/b.bin "));
-    EXPECT_EQ(form->Edit1->text(), cyrillic);
+    EXPECT_EQ(controls(*form).ComboBox1->currentText(), cjk);
+    EXPECT_EQ(itemsOf(*controls(*form).ComboBox1),
+              QStringList({cjk, QStringLiteral("/picked/one")}));
+    EXPECT_EQ(controls(*form).ComboBox2->currentText(), QStringLiteral(" /x/b.bin "));
+    EXPECT_EQ(controls(*form).Edit1->text(), cyrillic);
     EXPECT_EQ(checks(*form), (Checks{true, true, false, true, true, false, true}));
 }
 
 TEST_F(FormSettings, CloseCutsTheHistoryTo50InTheFileAndInTheWindow) {
     write("Files1.ini", lines(51, "item"));
     open();
-    ASSERT_EQ(form->ComboBox1->count(), 51);
-    form->ComboBox1->setCurrentIndex(50);
-    form->ComboBox1->setEditText(QStringLiteral("typed"));
+    ASSERT_EQ(controls(*form).ComboBox1->count(), 51);
+    controls(*form).ComboBox1->setCurrentIndex(50);
+    controls(*form).ComboBox1->setEditText(QStringLiteral("typed"));
     closeWindow();
     EXPECT_EQ(read("Files1.ini"), lines(50, "item"));
-    EXPECT_EQ(form->ComboBox1->count(), 50);
-    EXPECT_EQ(form->ComboBox1->currentText(), QStringLiteral("typed"));
+    EXPECT_EQ(controls(*form).ComboBox1->count(), 50);
+    EXPECT_EQ(controls(*form).ComboBox1->currentText(), QStringLiteral("typed"));
 }
 
 TEST_F(FormSettings, SessionEndSavesToo) {
     open();
-    form->Edit1->setText(QStringLiteral("/r.txt"));
+    controls(*form).Edit1->setText(QStringLiteral("/r.txt"));
     form->SessionEnding();
     const auto ini = read("lurven.ini");
     ASSERT_TRUE(ini);
@@ -192,12 +195,13 @@ TEST_P(FormLoadFailure, ReportsLoadsTheRestRunsTheStartAndKeepsTheFile) {
         std::ostringstream seen;
         seen << "boxes: " << boxes.events.join(" / ").toStdString() << "\n"
              << "visible: " << form->isVisible() << "\n"
-             << "items: " << form->ComboBox1->count() << " and " << form->ComboBox2->count() << "\n"
-             << "field 1: '" << form->ComboBox1->currentText().toStdString() << "'\n"
+             << "items: " << controls(*form).ComboBox1->count() << " and "
+             << controls(*form).ComboBox2->count() << "\n"
+             << "field 1: '" << controls(*form).ComboBox1->currentText().toStdString() << "'\n"
              << "ticks: " << checks(*form) << "\n"
              << "ticker started: " << form->Timer1->isActive() << "\n";
         QTest::qWait(700);
-        seen << "status line: '" << form->Label14->text().toStdString() << "'\n";
+        seen << "status line: '" << controls(*form).Label14->text().toStdString() << "'\n";
         closeWindow();
         return seen.str();
     });
@@ -237,7 +241,7 @@ INSTANTIATE_TEST_SUITE_P(FormSettings, FormLoadFailure,
 
 TEST_F(FormSettings, SettingsFolderGoneIsMadeAgainAtTheClose) {
     open();
-    form->Edit1->setText(QStringLiteral("/r.txt"));
+    controls(*form).Edit1->setText(QStringLiteral("/r.txt"));
     ASSERT_TRUE(tmp.remove());
     closeWindow();
     EXPECT_TRUE(boxes.events.isEmpty()) << boxes.events.join(" / ").toStdString();
@@ -269,9 +273,9 @@ TEST_P(FormSaveFailure, NamesTheFileAndTheCauseAndKeepsTheOldContent) {
     write("Files1.ini", "/old1\r\n");
     write("Files2.ini", "/old2\r\n");
     open();
-    form->ComboBox1->setEditText(QStringLiteral("/new"));
-    form->ComboBox1->insertItem(0, QStringLiteral("/new1"));
-    form->ComboBox2->insertItem(0, QStringLiteral("/new2"));
+    controls(*form).ComboBox1->setEditText(QStringLiteral("/new"));
+    controls(*form).ComboBox1->insertItem(0, QStringLiteral("/new1"));
+    controls(*form).ComboBox2->insertItem(0, QStringLiteral("/new2"));
     const std::string failing = path(GetParam().file);
     kvirlon::AtomicReplace::setFaultHook(
         [&](kvirlon::AtomicReplace::Step step, const std::string& target) {
@@ -313,11 +317,11 @@ TEST_F(FormSettings, AListNamedByAFolderIsReportedAtTheStartAndLeftAlone) {
               QStringList({QStringLiteral("report:Cannot open file ") +
                            QString::fromStdString(path("Files1.ini")) +
                            QStringLiteral(" (это папка).\nФайл останется без изменений.")}));
-    ASSERT_EQ(form->ComboBox2->count(), 51);
+    ASSERT_EQ(controls(*form).ComboBox2->count(), 51);
     boxes.events.clear();
     closeWindow();
     EXPECT_TRUE(boxes.events.isEmpty());
-    EXPECT_EQ(form->ComboBox2->count(), 50);
+    EXPECT_EQ(controls(*form).ComboBox2->count(), 50);
     EXPECT_EQ(read("Files2.ini"), lines(50, "old"));
     EXPECT_TRUE(std::filesystem::is_directory(path("Files1.ini")));
     EXPECT_FALSE(form->isVisible());

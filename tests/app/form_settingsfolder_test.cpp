@@ -3,6 +3,7 @@
 // file there, and the window still closes.
 #include <sys/stat.h>
 
+#include "formcontrols.h"
 #include "ordinaryuser.h"
 
 #include <QThreadPool>
@@ -22,7 +23,7 @@ TEST_F(FormSettingsFolder, BecomesReadOnlyBeforeTheCloseReportsItAndStillCloses)
     s.settingsFolder = chosen;
     form = std::make_unique<TForm1>(s);
     form->show();
-    form->ComboBox1->setEditText(QStringLiteral("/a"));
+    controls(*form).ComboBox1->setEditText(QStringLiteral("/a"));
     ::chmod(folder.c_str(), 0555);
 
     // Painting hands work to Qt's thread pool, whose threads a forked child

@@ -22,6 +22,7 @@
 #include <vector>
 
 #include "eventpump.h"
+#include "formcontrols.h"
 #include "formsetup.h"
 #include "recordingboxes.h"
 #include "tform1.h"
@@ -112,9 +113,9 @@ protected:
 
     // Types the three paths into the fields.
     void fields(const std::string& f1, const std::string& f2, const std::string& res) {
-        form->ComboBox1->setEditText(QString::fromStdString(f1));
-        form->ComboBox2->setEditText(QString::fromStdString(f2));
-        form->Edit1->setText(QString::fromStdString(res));
+        controls(*form).ComboBox1->setEditText(QString::fromStdString(f1));
+        controls(*form).ComboBox2->setEditText(QString::fromStdString(f2));
+        controls(*form).Edit1->setText(QString::fromStdString(res));
     }
 
     // A mouse click as the user makes it; on a check box, on its box.
@@ -127,7 +128,8 @@ protected:
     // The pane's lines as shown.
     QStringList paneLines() const {
         QStringList lines;
-        for (qsizetype i = 0; i < form->Memo1->lineCount(); ++i) lines << form->Memo1->lineText(i);
+        for (qsizetype i = 0; i < controls(*form).Memo1->lineCount(); ++i)
+            lines << controls(*form).Memo1->lineText(i);
         return lines;
     }
 };

@@ -5,6 +5,7 @@
 #include <QGroupBox>
 #include <QImage>
 
+#include "formcontrols.h"
 #include "tform1.h"
 
 namespace {
@@ -59,8 +60,10 @@ TEST(AccessibleNames, NoControlIsNamedByTheGroupItStandsIn) {
         QAccessibleInterface* a = QAccessible::queryAccessibleInterface(w);
         ASSERT_NE(a, nullptr);
         const QString name = a->text(QAccessible::Name).trimmed();
-        for (QGroupBox* group : {form.GroupBox1, form.GroupBox2, form.GroupBox3}) {
-            if (w == group || (group == form.GroupBox3 && w == form.Memo1)) continue;
+        for (QGroupBox* group :
+             {controls(form).GroupBox1, controls(form).GroupBox2, controls(form).GroupBox3}) {
+            if (w == group || (group == controls(form).GroupBox3 && w == controls(form).Memo1))
+                continue;
             EXPECT_NE(name, group->title().trimmed()) << w->objectName().toStdString();
         }
     }
@@ -72,14 +75,14 @@ TEST(AccessibleRoles, WindowIsAFrameAndTheGaugeAProgressBarWithItsValue) {
     ASSERT_NE(window, nullptr);
     EXPECT_EQ(window->role(), QAccessible::Window);
 
-    QAccessibleInterface* gauge = QAccessible::queryAccessibleInterface(form.Gauge1);
+    QAccessibleInterface* gauge = QAccessible::queryAccessibleInterface(controls(form).Gauge1);
     ASSERT_NE(gauge, nullptr);
     EXPECT_EQ(gauge->role(), QAccessible::ProgressBar);
     QAccessibleValueInterface* value = gauge->valueInterface();
     ASSERT_NE(value, nullptr);
     EXPECT_EQ(value->minimumValue().toInt(), 0);
     EXPECT_EQ(value->maximumValue().toInt(), 100);
-    form.Gauge1->setProgress(37);
+    controls(form).Gauge1->setProgress(37);
     EXPECT_EQ(value->currentValue().toInt(), 37);
     EXPECT_EQ(gauge->text(QAccessible::Value), QStringLiteral("37%"));
 }
@@ -90,18 +93,19 @@ TEST(AccessibleRoles, PauseButtonIsCheckedWhileHeldAndLooksTheSame) {
     TForm1 form;
     form.resize(TForm1::kClientWidth, TForm1::kClientHeight);
     form.show();
-    form.SBPauseResume->show();
+    controls(form).SBPauseResume->show();
     form.Paused = false;
-    QAccessibleInterface* pause = QAccessible::queryAccessibleInterface(form.SBPauseResume);
+    QAccessibleInterface* pause =
+        QAccessible::queryAccessibleInterface(controls(form).SBPauseResume);
     ASSERT_NE(pause, nullptr);
     EXPECT_TRUE(pause->state().checkable);
     EXPECT_FALSE(pause->state().checked);
-    const QImage going = form.SBPauseResume->grab().toImage();
+    const QImage going = controls(form).SBPauseResume->grab().toImage();
     form.SBPauseResumeClick();
     ASSERT_TRUE(form.Paused);
     EXPECT_TRUE(pause->state().checked);
-    form.SBPauseResume->setGlyph(form.SB_99Pause->glyph());  // the glyph aside
-    EXPECT_EQ(form.SBPauseResume->grab().toImage(), going);
+    controls(form).SBPauseResume->setGlyph(controls(form).SB_99Pause->glyph());  // the glyph aside
+    EXPECT_EQ(controls(form).SBPauseResume->grab().toImage(), going);
     form.SBPauseResumeClick();
     EXPECT_FALSE(pause->state().checked);
 }

@@ -4,6 +4,7 @@
 #include <QCheckBox>
 #include <QTest>
 
+#include "formcontrols.h"
 #include "tform1.h"
 
 namespace {
@@ -47,7 +48,7 @@ INSTANTIATE_TEST_SUITE_P(Options, CheckBoxRectangle,
 TEST(CheckBoxRectangle, PressInsideReleaseOutsideDoesNotToggle) {
     TForm1 form;
     form.show();
-    QCheckBox* box = form.CheckBox1;
+    QCheckBox* box = controls(form).CheckBox1;
     QTest::mousePress(box, Qt::LeftButton, {}, QPoint(80, 8));
     QTest::mouseRelease(box, Qt::LeftButton, {}, QPoint(box->width() + 5, 8));
     EXPECT_TRUE(box->isChecked());

@@ -11,6 +11,7 @@
 #include <QLineEdit>
 #include <QTest>
 
+#include "formcontrols.h"
 #include "pathcombobox.h"
 #include "pathcomboboxaccessible.h"
 #include "rowname.h"
@@ -107,8 +108,8 @@ TEST_P(PathFieldAccessible, HasItsListAndItsLineEditAsChildren) {
 TEST_P(PathFieldAccessible, EditableFocusableAndFocusedInItsLineEdit) {
     form.show();
     ASSERT_TRUE(QTest::qWaitForWindowActive(&form));
-    form.Edit1->setFocus();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return form.Edit1->hasFocus(); }));
+    controls(form).Edit1->setFocus();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return controls(form).Edit1->hasFocus(); }));
     QAccessible::State s = iface->state();
     EXPECT_TRUE(s.editable);
     EXPECT_TRUE(s.focusable);
@@ -134,11 +135,11 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(PathComboBoxAccessible, ActionsOpenAndCloseTheListAndTakeTheFocus) {
     TForm1 form;
-    PathComboBox* box = form.ComboBox1;
+    PathComboBox* box = controls(form).ComboBox1;
     box->addItems({QStringLiteral("/a.bin"), QStringLiteral("/b.bin")});
     form.show();
     ASSERT_TRUE(QTest::qWaitForWindowActive(&form));
-    form.Edit1->setFocus();
+    controls(form).Edit1->setFocus();
     QAccessibleInterface* iface = QAccessible::queryAccessibleInterface(box);
     ASSERT_NE(iface, nullptr);
     QAccessibleActionInterface* actions = iface->actionInterface();

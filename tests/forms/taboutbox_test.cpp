@@ -8,6 +8,7 @@
 #include <QTest>
 #include <QTimer>
 #include <functional>
+#include "formcontrols.h"
 #include "rowname.h"
 
 #include "designedplaces.h"
@@ -32,21 +33,21 @@ TEST(AboutBoxTexts, CaptionAndLabelsAreExact) {
     TAboutBox box;
     EXPECT_EQ(box.objectName(), QStringLiteral("AboutBox"));
     EXPECT_EQ(box.windowTitle().toStdString(), "About");
-    EXPECT_EQ(box.ProductName->text().toStdString(), "\"Квирлон\" двух файлов");
-    EXPECT_EQ(box.Version->text().toStdString(), "Версия  1.02  от 07.12.1999");
-    EXPECT_TRUE(box.Copyright->text().startsWith(QStringLiteral("Copyright")));
-    EXPECT_EQ(box.Comments->text().toStdString(),
+    EXPECT_EQ(controls(box).ProductName->text().toStdString(), "\"Квирлон\" двух файлов");
+    EXPECT_EQ(controls(box).Version->text().toStdString(), "Версия  1.02  от 07.12.1999");
+    EXPECT_TRUE(controls(box).Copyright->text().startsWith(QStringLiteral("Copyright")));
+    EXPECT_EQ(controls(box).Comments->text().toStdString(),
               "Программа побайтно сравнивает содержимое двух файлов и результат направляет в "
               "текстовый файл.");
-    EXPECT_EQ(box.OKButton->text().toStdString(), "OK");
+    EXPECT_EQ(controls(box).OKButton->text().toStdString(), "OK");
 }
 
 TEST(AboutBoxTexts, CommentIsCentredAndWrapsWithinItsBox) {
     TAboutBox box;
-    EXPECT_TRUE(box.Comments->wordWrap());
-    EXPECT_TRUE(box.Comments->alignment() & Qt::AlignHCenter);
-    const int lineHeight = box.Comments->fontMetrics().height();
-    const int needed = box.Comments->heightForWidth(257);
+    EXPECT_TRUE(controls(box).Comments->wordWrap());
+    EXPECT_TRUE(controls(box).Comments->alignment() & Qt::AlignHCenter);
+    const int lineHeight = controls(box).Comments->fontMetrics().height();
+    const int needed = controls(box).Comments->heightForWidth(257);
     EXPECT_GT(needed, lineHeight);  // more than one line at this width
     EXPECT_LE(needed, 41);          // and no more than the label's height
 }
@@ -67,9 +68,9 @@ TEST(AboutBoxFrame, FixedDialogWithCloseButtonOnlyInButtonFaceColour) {
 
 TEST(AboutBoxFrame, OkIsTheDefaultAndOnlyFocusableControl) {
     TAboutBox box;
-    EXPECT_TRUE(box.OKButton->isDefault());
+    EXPECT_TRUE(controls(box).OKButton->isDefault());
     for (QWidget* w : box.findChildren<QWidget*>()) {
-        if (w == box.OKButton)
+        if (w == controls(box).OKButton)
             EXPECT_TRUE(w->focusPolicy() & Qt::TabFocus);
         else
             EXPECT_FALSE(w->focusPolicy() & Qt::TabFocus) << w->objectName().toStdString();
@@ -78,9 +79,10 @@ TEST(AboutBoxFrame, OkIsTheDefaultAndOnlyFocusableControl) {
 
 TEST(AboutBoxPicture, ProgramIconStretchedOverTheWholeImageArea) {
     TAboutBox box;
-    ASSERT_TRUE(box.ProgramIcon->hasScaledContents());
+    ASSERT_TRUE(controls(box).ProgramIcon->hasScaledContents());
     const QImage icon = programIconPixmap().toImage().convertToFormat(QImage::Format_ARGB32);
-    const QImage shown = box.ProgramIcon->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    const QImage shown =
+        controls(box).ProgramIcon->grab().toImage().convertToFormat(QImage::Format_RGB32);
     ASSERT_EQ(shown.size(), QSize(65, 57));
     // Each icon pixel covers about 2 x 1.8 screen pixels: sample the middle of
     // every covered cell and compare the opaque ones with the icon.
@@ -126,7 +128,7 @@ QWidget* keyTarget(TAboutBox& box) {
 
 TEST(AboutBoxClosing, OkButtonGivesOk) {
     TAboutBox box;
-    EXPECT_EQ(showModalAnd(box, [&] { QTest::mouseClick(box.OKButton, Qt::LeftButton); }),
+    EXPECT_EQ(showModalAnd(box, [&] { QTest::mouseClick(controls(box).OKButton, Qt::LeftButton); }),
               TAboutBox::mrOk);
     EXPECT_EQ(box.result(), QDialog::Accepted);
     EXPECT_FALSE(box.isVisible());
@@ -145,7 +147,7 @@ TEST(AboutBoxClosing, EscapeDoesNothing) {
         QTest::keyClick(keyTarget(box), Qt::Key_Escape);
         QCoreApplication::processEvents();
         openAfterEscape = box.isVisible();
-        box.OKButton->click();
+        controls(box).OKButton->click();
     });
     EXPECT_TRUE(openAfterEscape);
     EXPECT_EQ(result, TAboutBox::mrOk);
@@ -160,7 +162,7 @@ TEST(AboutBoxClosing, TitleBarCloseGivesCancel) {
 TEST(AboutBoxClosing, ShowsAgainAfterClosing) {
     TAboutBox box;
     EXPECT_EQ(showModalAnd(box, [&] { box.close(); }), TAboutBox::mrCancel);
-    EXPECT_EQ(showModalAnd(box, [&] { box.OKButton->click(); }), TAboutBox::mrOk);
+    EXPECT_EQ(showModalAnd(box, [&] { controls(box).OKButton->click(); }), TAboutBox::mrOk);
 }
 
 }  // namespace

@@ -20,6 +20,7 @@
 #include <memory>
 #include <string>
 #include <vector>
+#include "formcontrols.h"
 #include "rowname.h"
 
 #include "designedplaces.h"
@@ -165,29 +166,29 @@ INSTANTIATE_TEST_SUITE_P(
     kvirlon::test::RowName());
 
 TEST_F(MainWindowTest, FieldsOpenEmptyAndProgressAtZero) {
-    for (QComboBox* box : {shared->ComboBox1, shared->ComboBox2}) {
+    for (QComboBox* box : {controls(*shared).ComboBox1, controls(*shared).ComboBox2}) {
         EXPECT_TRUE(box->isEditable());
         EXPECT_EQ(box->count(), 0);
         EXPECT_TRUE(box->currentText().isEmpty());
     }
-    EXPECT_TRUE(shared->Edit1->text().isEmpty());
-    EXPECT_FALSE(shared->Edit1->isReadOnly());
-    EXPECT_EQ(shared->Memo1->lineCount(), 0);
-    EXPECT_EQ(shared->Gauge1->progress(), 0);
-    EXPECT_FALSE(shared->Animate1->active());
-    EXPECT_EQ(shared->Animate1->currentFrame(), 0);
+    EXPECT_TRUE(controls(*shared).Edit1->text().isEmpty());
+    EXPECT_FALSE(controls(*shared).Edit1->isReadOnly());
+    EXPECT_EQ(controls(*shared).Memo1->lineCount(), 0);
+    EXPECT_EQ(controls(*shared).Gauge1->progress(), 0);
+    EXPECT_FALSE(controls(*shared).Animate1->active());
+    EXPECT_EQ(controls(*shared).Animate1->currentFrame(), 0);
 }
 
 TEST(MainWindowFields, TypingInAPathFieldAddsNoListItemAndNoLengthLimit) {
     TForm1 form;
-    form.ComboBox1->lineEdit()->setText(QStringLiteral("/tmp/a.bin"));
-    QTest::keyClick(form.ComboBox1->lineEdit(), Qt::Key_Return);
-    EXPECT_EQ(form.ComboBox1->count(), 0);
-    EXPECT_EQ(form.ComboBox1->currentText(), QStringLiteral("/tmp/a.bin"));
+    controls(form).ComboBox1->lineEdit()->setText(QStringLiteral("/tmp/a.bin"));
+    QTest::keyClick(controls(form).ComboBox1->lineEdit(), Qt::Key_Return);
+    EXPECT_EQ(controls(form).ComboBox1->count(), 0);
+    EXPECT_EQ(controls(form).ComboBox1->currentText(), QStringLiteral("/tmp/a.bin"));
 
     const QString longPath = QStringLiteral("/") + QString(40000, QLatin1Char('x'));
-    form.Edit1->setText(longPath);
-    EXPECT_EQ(form.Edit1->text(), longPath);
+    controls(form).Edit1->setText(longPath);
+    EXPECT_EQ(controls(form).Edit1->text(), longPath);
 }
 
 // ---- frame, colours, fonts ----
@@ -218,11 +219,13 @@ TEST_F(MainWindowTest, WindowCarriesTheProgramIcon) {
 TEST_F(MainWindowTest, ButtonFaceColourSmallSansFontGreyStatusLine) {
     const QPalette pal = shared->palette();
     EXPECT_EQ(pal.color(QPalette::Window), pal.color(QPalette::Button));
-    EXPECT_EQ(shared->GroupBox1->palette().color(QPalette::Window), pal.color(QPalette::Button));
+    EXPECT_EQ(controls(*shared).GroupBox1->palette().color(QPalette::Window),
+              pal.color(QPalette::Button));
     EXPECT_EQ(QFontInfo(shared->font()).family(), QStringLiteral("Liberation Sans"));
     EXPECT_EQ(shared->font().pointSize(), 8);
-    EXPECT_EQ(shared->CheckBox5->font(), shared->font());
-    EXPECT_EQ(shared->Label14->palette().color(QPalette::WindowText), QColor(128, 128, 128));
+    EXPECT_EQ(controls(*shared).CheckBox5->font(), shared->font());
+    EXPECT_EQ(controls(*shared).Label14->palette().color(QPalette::WindowText),
+              QColor(128, 128, 128));
 }
 
 TEST(MainWindowHints, HintShowsAsTooltipAlsoWhileAnotherWindowIsActive) {
@@ -236,7 +239,7 @@ TEST(MainWindowHints, HintShowsAsTooltipAlsoWhileAnotherWindowIsActive) {
     ASSERT_TRUE(QTest::qWaitForWindowActive(&other));
     ASSERT_FALSE(form.isActiveWindow());
 
-    QTest::mouseMove(form.BitBtn4, QPoint(40, 12));
+    QTest::mouseMove(controls(form).BitBtn4, QPoint(40, 12));
     EXPECT_TRUE(QTest::qWaitFor([] { return QToolTip::isVisible(); }, 3000));
     EXPECT_EQ(QToolTip::text().toStdString(), "Вперед !  Туши фонарь - сливай воду !");
     QToolTip::hideText();
@@ -308,7 +311,7 @@ TEST(MainWindowKeyboard, TabWalksTheControlsInTheirOrder) {
     form.show();
     form.activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(&form));
-    form.Memo1->setFocus(Qt::OtherFocusReason);
+    controls(form).Memo1->setFocus(Qt::OtherFocusReason);
     QStringList walked = {focused()};
     for (int i = 1; i < order.size(); ++i) {
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
@@ -324,9 +327,9 @@ TEST(MainWindowViewer, F3AndThePaneAskForTheViewer) {
     form.show();
     form.activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(&form));
-    form.ComboBox1->setEditText(QStringLiteral("  /data/one.bin "));
-    form.ComboBox2->setEditText(QStringLiteral("/data/два.bin"));
-    form.CheckBox6->setChecked(true);
+    controls(form).ComboBox1->setEditText(QStringLiteral("  /data/one.bin "));
+    controls(form).ComboBox2->setEditText(QStringLiteral("/data/два.bin"));
+    controls(form).CheckBox6->setChecked(true);
     struct Asked {
         std::string path1, path2;
         qulonglong offset;
@@ -338,11 +341,11 @@ TEST(MainWindowViewer, F3AndThePaneAskForTheViewer) {
         [&](const std::string& p1, const std::string& p2, qulonglong offset, bool dos866) {
             asked.push_back({p1, p2, offset, dos866});
         });
-    form.Memo1->setFocus(Qt::OtherFocusReason);
+    controls(form).Memo1->setFocus(Qt::OtherFocusReason);
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_F3);
-    form.Memo1->addDiff(0x1234, 1, 2, kvirlon::Representations{});
-    form.Memo1->refreshNow();
-    emit form.Memo1->diffActivated(0x1234);
+    controls(form).Memo1->addDiff(0x1234, 1, 2, kvirlon::Representations{});
+    controls(form).Memo1->refreshNow();
+    emit controls(form).Memo1->diffActivated(0x1234);
     ASSERT_EQ(asked.size(), 2u);
     EXPECT_EQ(asked[0].path1, "/data/one.bin");
     EXPECT_EQ(asked[0].path2, "/data/два.bin");
