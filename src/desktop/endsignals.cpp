@@ -41,7 +41,8 @@ EndSignals::EndSignals() {
         struct sigaction action {};
         action.sa_handler = onEndSignal;
         sigemptyset(&action.sa_mask);
-        action.sa_flags = SA_RESTART | SA_RESETHAND;
+        // glibc's SA_RESETHAND is the sign bit, spelt as an unsigned constant.
+        action.sa_flags = static_cast<int>(SA_RESTART | SA_RESETHAND);
         installed_[i] = ::sigaction(kSignals[i], &action, &old_[i]) == 0;
     }
 }

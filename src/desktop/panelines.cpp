@@ -278,9 +278,9 @@ std::size_t PaneLines::rowAt(std::uint64_t at) const {
     std::uint64_t start = b.charStart;
     std::size_t i = 0;
     for (; b.firstRow + i + 1 < end; ++i) {
-        const std::uint64_t next = start + rowLength(cache_[i], b.bits) + 1;
-        if (at < next) break;
-        start = next;
+        const std::uint64_t rowEnd = start + rowLength(cache_[i], b.bits) + 1;
+        if (at < rowEnd) break;
+        start = rowEnd;
     }
     return b.firstRow + i;
 }
