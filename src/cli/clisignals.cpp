@@ -23,7 +23,8 @@ void CliSignals::install() {
     struct sigaction stop {};
     stop.sa_handler = onStop;
     sigemptyset(&stop.sa_mask);
-    stop.sa_flags = SA_RESETHAND;
+    // glibc's SA_RESETHAND is the sign bit, spelt as an unsigned constant.
+    stop.sa_flags = static_cast<int>(SA_RESETHAND);
     for (int s : {SIGINT, SIGTERM, SIGHUP}) {
         // A signal ignored by whoever started us (nohup, a background job
         // of a non-interactive shell) stays ignored.
