@@ -11,10 +11,28 @@ std::string withPath(const SettingsError& failure) {
     using F = SettingsError::Failure;
     const bool named = failure.failure() == F::CannotOpen || failure.failure() == F::CannotCreate ||
                        failure.failure() == F::UnableToWrite;
-    return named ? std::string(failure.what()) : failure.what() + (": " + failure.path());
+    const std::string text = SettingsMessage::designedText(failure);
+    return named ? text : text + ": " + failure.path();
 }
 
 }  // namespace
+
+std::string SettingsMessage::designedText(const SettingsError& failure) {
+    using F = SettingsError::Failure;
+    switch (failure.failure()) {
+        case F::CannotOpen:
+            return "Cannot open file " + failure.path();
+        case F::ReadError:
+            return "Stream read error";
+        case F::CannotCreate:
+            return "Cannot create file " + failure.path();
+        case F::WriteError:
+            return "Stream write error";
+        case F::UnableToWrite:
+            break;
+    }
+    return "Unable to write to " + failure.path();
+}
 
 std::string SettingsMessage::cause(int error) {
     switch (error) {
@@ -64,7 +82,7 @@ std::string SettingsMessage::ofLoad(const std::vector<SettingsError>& failures) 
 }
 
 std::string SettingsMessage::ofSave(const SettingsError& failure) {
-    if (failure.failure() == SettingsError::Failure::UnableToWrite) return failure.what();
+    if (failure.failure() == SettingsError::Failure::UnableToWrite) return designedText(failure);
     return withPath(failure) + " (" + cause(failure.error()) + ")";
 }
 

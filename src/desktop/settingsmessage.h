@@ -31,6 +31,10 @@ public:
     static std::string ofLoad(const std::vector<SettingsError>& failures);
     // The text for a failed save.
     static std::string ofSave(const SettingsError& failure);
+    // The text the Windows program showed for the failure, without a final
+    // full stop: "Cannot open file <path>", "Stream read error", "Cannot
+    // create file <path>", "Stream write error", "Unable to write to <path>".
+    static std::string designedText(const SettingsError& failure);
     // The cause of errno `error` (or SettingsError::kNotRegularFile) in a
     // few Russian words, lower case.
     static std::string cause(int error);

@@ -2,13 +2,13 @@
 // The one error type of the settings library. It carries the facts: what
 // failed, the file's full path as given (UTF-8, native bytes) and errno
 // (kNotRegularFile when the path names something other than a regular
-// file). Front ends word it; its what() is the text the Windows program
-// showed for the failure, without a final full stop:
-//   CannotOpen     "Cannot open file <path>"   a file exists but cannot be opened
-//   ReadError      "Stream read error"         a file failed while being read
-//   CannotCreate   "Cannot create file <path>" a list file cannot be created
-//   WriteError     "Stream write error"        a list file could not be written in full
-//   UnableToWrite  "Unable to write to <path>" the settings file could not be written
+// file). Front ends word it (the window in SettingsMessage); what() is only
+// a developer's summary of the facts:
+//   CannotOpen     a file exists but cannot be opened
+//   ReadError      a file failed while being read
+//   CannotCreate   a list file cannot be created
+//   WriteError     a list file could not be written in full
+//   UnableToWrite  the settings file could not be written
 
 #include <stdexcept>
 #include <string>
@@ -21,7 +21,7 @@ public:
     static constexpr int kNotRegularFile = -1;
 
     SettingsError(Failure failure, std::string path, int error)
-        : std::runtime_error(textOf(failure, path)),
+        : std::runtime_error(summary(failure, path, error)),
           failure_(failure),
           path_(std::move(path)),
           error_(error) {}
@@ -31,20 +31,26 @@ public:
     int error() const noexcept { return error_; }
 
 private:
-    static std::string textOf(Failure failure, const std::string& path) {
+    static std::string summary(Failure failure, const std::string& path, int error) {
+        const char* what = "unable to write";
         switch (failure) {
             case Failure::CannotOpen:
-                return "Cannot open file " + path;
+                what = "cannot open";
+                break;
             case Failure::ReadError:
-                return "Stream read error";
+                what = "read error";
+                break;
             case Failure::CannotCreate:
-                return "Cannot create file " + path;
+                what = "cannot create";
+                break;
             case Failure::WriteError:
-                return "Stream write error";
+                what = "write error";
+                break;
             case Failure::UnableToWrite:
                 break;
         }
-        return "Unable to write to " + path;
+        return std::string("settings: ") + what + ": " + path + " (errno " + std::to_string(error) +
+               ")";
     }
 
     Failure failure_;

@@ -8,6 +8,7 @@
 #include <filesystem>
 
 #include "ordinaryuser.h"
+#include "settingsfacts.h"
 #include "tempdir.h"
 
 namespace kvirlon {
@@ -84,7 +85,7 @@ TEST(HistoryLoadKinds, MissingIsNothingAndWhatIsNoRegularFileFailsWithItsCause) 
             const auto content = HistoryFile(dir.file(name)).load();
             return content ? "items " + std::to_string(content->items.size()) : "none";
         } catch (const SettingsError& e) {
-            return std::string(e.what()) + " / " + std::to_string(e.error()) +
+            return test::factsOf(e) + " / " + std::to_string(e.error()) +
                    (e.path() == dir.file(name) ? "" : " wrong path");
         }
     };
@@ -93,8 +94,8 @@ TEST(HistoryLoadKinds, MissingIsNothingAndWhatIsNoRegularFileFailsWithItsCause) 
     EXPECT_EQ(outcome("missing.ini"), "none");
     EXPECT_EQ(outcome("dangling.ini"), "none");
     EXPECT_EQ(outcome("folder.ini"),
-              "Cannot open file " + dir.file("folder.ini") + " / " + std::to_string(EISDIR));
-    EXPECT_EQ(outcome("pipe.ini"), "Cannot open file " + dir.file("pipe.ini") + " / " +
+              "CannotOpen " + dir.file("folder.ini") + " / " + std::to_string(EISDIR));
+    EXPECT_EQ(outcome("pipe.ini"), "CannotOpen " + dir.file("pipe.ini") + " / " +
                                        std::to_string(SettingsError::kNotRegularFile));
 }
 
@@ -107,11 +108,11 @@ TEST(HistoryLoadError, UnreadableFileNamesThePath) {
         try {
             return "loaded " + std::to_string(HistoryFile(dir.file("h.ini")).load()->items.size());
         } catch (const SettingsError& e) {
-            return std::string(e.what()) + " / " + std::to_string(e.error());
+            return test::factsOf(e) + " / " + std::to_string(e.error());
         }
     });
     EXPECT_NE(run.euid, 0u);
-    EXPECT_EQ(run.result, "Cannot open file " + dir.file("h.ini") + " / " + std::to_string(EACCES));
+    EXPECT_EQ(run.result, "CannotOpen " + dir.file("h.ini") + " / " + std::to_string(EACCES));
 }
 
 // ---- Saving --------------------------------------------------------------
@@ -157,7 +158,7 @@ struct SaveFailRow {
     friend void PrintTo(const SaveFailRow& row, std::ostream* os) { *os << row.name; }
     std::string (*prepare)(const TempDir& dir);  // returns the path to save to
     Items items;
-    bool namesPath;           // "Cannot create file <path>", else "Stream write error"
+    bool namesPath;           // CannotCreate, else WriteError
     long fileSizeLimit = -1;  // bytes a file may grow to, as on a full disk
 };
 
@@ -167,8 +168,7 @@ TEST_P(HistorySaveFailure, ReportsTheError) {
     const SaveFailRow& row = GetParam();
     TempDir dir;
     const std::string path = row.prepare(dir);
-    const std::string expected =
-        row.namesPath ? "Cannot create file " + path : "Stream write error";
+    const std::string expected = (row.namesPath ? "CannotCreate " : "WriteError ") + path;
     std::error_code ec;
     const bool existed = std::filesystem::is_regular_file(path, ec);
     if (existed) writeFile(path, "old\r\n");
@@ -178,7 +178,9 @@ TEST_P(HistorySaveFailure, ReportsTheError) {
                 HistoryFile(path).save(row.items);
                 return "no error";
             } catch (const SettingsError& e) {
-                return e.what() == expected ? "" : std::string("error text: ") + e.what();
+                return test::factsOf(e) == expected
+                           ? ""
+                           : std::string("error text: ") + test::factsOf(e);
             }
         },
         {.ordinaryUser = false, .fileSizeLimit = row.fileSizeLimit, .timeoutSeconds = 10});
@@ -237,9 +239,9 @@ TEST(HistoryLoadError, FifoIsRefusedWithoutWaiting) {
                 (void)HistoryFile(dir.file("h.ini")).load();
                 return "no error";
             } catch (const SettingsError& e) {
-                return e.what() == "Cannot open file " + dir.file("h.ini")
+                return test::factsOf(e) == "CannotOpen " + dir.file("h.ini")
                            ? ""
-                           : std::string("error text: ") + e.what();
+                           : std::string("error text: ") + test::factsOf(e);
             }
         },
         {.ordinaryUser = false, .timeoutSeconds = 10});
@@ -256,11 +258,11 @@ TEST(HistorySaveProtected, WriteProtectedFileKeepsItsContent) {
             HistoryFile(dir.file("h.ini")).save({"new"});
             return std::string("saved");
         } catch (const SettingsError& e) {
-            return std::string(e.what());
+            return test::factsOf(e);
         }
     });
     EXPECT_NE(run.euid, 0u);
-    EXPECT_EQ(run.result, "Cannot create file " + dir.file("h.ini"));
+    EXPECT_EQ(run.result, "CannotCreate " + dir.file("h.ini"));
     EXPECT_EQ(readFile(dir.file("h.ini")), "old\r\n");
 }
 

@@ -8,6 +8,7 @@
 #include <filesystem>
 
 #include "ordinaryuser.h"
+#include "settingsfacts.h"
 #include "tempdir.h"
 
 namespace kvirlon {
@@ -251,8 +252,8 @@ TEST_P(ProfileOddEntry, ReadsAsMissingAndRefusesWritesWithoutBlocking) {
                 ini.writeString("FILES", "File1", "x");
                 return "wrote";
             } catch (const SettingsError& e) {
-                if (std::string(e.what()) != "Unable to write to " + path)
-                    return std::string("error text: ") + e.what();
+                if (e.failure() != SettingsError::Failure::UnableToWrite || e.path() != path)
+                    return std::string("error text: ") + test::factsOf(e);
             }
             return "";
         },
@@ -406,11 +407,11 @@ TEST_P(ProfileWriteFailure, ReportsThePathAndKeepsTheOldFile) {
             ProfileFile(path).writeString("FILES", "File1", "x");
             return std::string("no error");
         } catch (const SettingsError& e) {
-            return std::string(e.what());
+            return test::factsOf(e);
         }
     });
     EXPECT_NE(run.euid, 0u);
-    EXPECT_EQ(run.result, "Unable to write to " + path);
+    EXPECT_EQ(run.result, "UnableToWrite " + path);
     EXPECT_EQ(std::filesystem::exists(path), existed);
     if (existed && std::filesystem::is_regular_file(path)) {
         EXPECT_EQ(readFile(path), before);

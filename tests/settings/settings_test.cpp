@@ -13,6 +13,7 @@
 #include <fstream>
 
 #include "ordinaryuser.h"
+#include "settingsfacts.h"
 #include "tempdir.h"
 
 namespace kvirlon {
@@ -259,7 +260,7 @@ TEST_P(SettingsLoadFailure, ReportsEachAndLoadsTheRest) {
         const SettingsSession session = LoadSettings(dir.path(), state);
         std::string seen;
         for (const SettingsError& e : session.failures)
-            seen += std::string(e.what()) + " / " + std::to_string(e.error()) + "; ";
+            seen += test::factsOf(e) + " / " + std::to_string(e.error()) + "; ";
         seen += std::to_string(session.keepHistory1) + std::to_string(session.keepHistory2) +
                 std::to_string(session.keepSettings);
         std::string wanted;
@@ -276,7 +277,7 @@ TEST_P(SettingsLoadFailure, ReportsEachAndLoadsTheRest) {
                              [&](const char* u) { return file == u; }) ==
                 GetParam().unreadable.end())
                 continue;
-            wanted += "Cannot open file " + dir.file(name) + " / " + std::to_string(EACCES) + "; ";
+            wanted += "CannotOpen " + dir.file(name) + " / " + std::to_string(EACCES) + "; ";
             if (file == "Files1.ini") {
                 expected.history1 = {"untouched"};
                 keep[0] = '1';
@@ -396,7 +397,7 @@ TEST_P(SettingsOddEntry, IsReportedAtTheStartAndLeftAlone) {
                 SaveSettings(dir.path(), state, session);
                 return "";
             } catch (const SettingsError& e) {
-                return std::string("error text: ") + e.what();
+                return std::string("error text: ") + test::factsOf(e);
             }
         },
         {.ordinaryUser = false, .timeoutSeconds = 10});
@@ -648,7 +649,7 @@ class SettingsSaveFailure : public ::testing::TestWithParam<SaveFailRow> {};
 
 TEST_P(SettingsSaveFailure, EndsTheSaveAtTheFailingStep) {
     const SaveFailRow& row = GetParam();
-    if (std::string(row.error) == "Stream write error" && !std::filesystem::exists("/dev/full"))
+    if (std::string(row.error).starts_with("WriteError") && !std::filesystem::exists("/dev/full"))
         GTEST_SKIP() << "no /dev/full";
     TempDir temp;
     const std::string dir = row.prepare(temp);
@@ -664,7 +665,7 @@ TEST_P(SettingsSaveFailure, EndsTheSaveAtTheFailingStep) {
         try {
             SaveSettings(dir, state);
         } catch (const SettingsError& e) {
-            error = e.what();
+            error = test::factsOf(e);
         }
         return error + "; lists of " + std::to_string(state.history1.size()) + " and " +
                std::to_string(state.history2.size());
@@ -696,39 +697,39 @@ INSTANTIATE_TEST_SUITE_P(
                                       writeFile(d.file("plain"), "x");
                                       return d.file("plain");
                                   },
-                                  "Unable to write to <dir>/lurven.ini", false, false, false},
+                                  "UnableToWrite <dir>/lurven.ini", false, false, false},
                       SaveFailRow{"FolderWriteProtected",
                                   [](const TempDir& d) {
                                       ::chmod(d.path().c_str(), 0500);
                                       return d.path();
                                   },
-                                  "Unable to write to <dir>/lurven.ini", false, false, false},
+                                  "UnableToWrite <dir>/lurven.ini", false, false, false},
                       SaveFailRow{"SettingsFileWriteProtected",
                                   [](const TempDir& d) {
                                       writeFile(d.file("lurven.ini"), "");
                                       ::chmod(d.file("lurven.ini").c_str(), 0444);
                                       return d.path();
                                   },
-                                  "Unable to write to <dir>/lurven.ini", false, false, false},
+                                  "UnableToWrite <dir>/lurven.ini", false, false, false},
                       SaveFailRow{"Files1IsAFolder",
                                   [](const TempDir& d) {
                                       std::filesystem::create_directory(d.file("Files1.ini"));
                                       return d.path();
                                   },
-                                  "Cannot create file <dir>/Files1.ini", true, true, false},
+                                  "CannotCreate <dir>/Files1.ini", true, true, false},
                       SaveFailRow{"Files2IsAFolder",
                                   [](const TempDir& d) {
                                       std::filesystem::create_directory(d.file("Files2.ini"));
                                       return d.path();
                                   },
-                                  "Cannot create file <dir>/Files2.ini", true, true, true},
+                                  "CannotCreate <dir>/Files2.ini", true, true, true},
                       SaveFailRow{"Files1IsADevice",
                                   [](const TempDir& d) {
                                       std::filesystem::create_symlink("/dev/full",
                                                                       d.file("Files1.ini"));
                                       return d.path();
                                   },
-                                  "Cannot create file <dir>/Files1.ini", true, true, false}),
+                                  "CannotCreate <dir>/Files1.ini", true, true, false}),
     test::RowName());
 
 // The disk fills while Files1.ini is written: lurven.ini is complete, the
@@ -746,9 +747,9 @@ TEST(SettingsSaveFailure, DiskFullInTheFirstHistory) {
                 SaveSettings(dir.path(), state);
                 return "no error";
             } catch (const SettingsError& e) {
-                if (std::string(e.what()) != "Stream write error" || e.error() != EFBIG ||
+                if (e.failure() != SettingsError::Failure::WriteError || e.error() != EFBIG ||
                     e.path() != dir.file("Files1.ini"))
-                    return std::string("error text: ") + e.what();
+                    return std::string("error text: ") + test::factsOf(e);
             }
             if (state.history1.size() != 50 || state.history2.size() != 50) return "not cut";
             return "";

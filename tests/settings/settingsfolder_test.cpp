@@ -206,7 +206,8 @@ TEST(SettingsFolderChoice, FolderThatBecomesReadOnlyFailsTheSaveThere) {
             SaveSettings(folder, state);
             return "saved";
         } catch (const SettingsError& e) {
-            if (std::string(e.what()) != "Unable to write to " + prog + "/lurven.ini")
+            if (e.failure() != SettingsError::Failure::UnableToWrite ||
+                e.path() != prog + "/lurven.ini")
                 return std::string("error text: ") + e.what();
         }
         return "";
