@@ -36,7 +36,10 @@ ViewerWindow::ViewerWindow(QWidget* parent)
         new QLabel(QStringLiteral("F3, Alt+↓ — следующее различие;  Shift+F3, Alt+↑ — предыдущее;  "
                                   "Ctrl+G — к смещению;  F8 — 1251/866;  Esc — прервать поиск"),
                    this);
+    // A label's own text is hidden behind its name on the accessibility bus:
+    // the labels' texts go to their descriptions, which screen readers read.
     hints->setAccessibleName(QStringLiteral("Клавиши"));
+    hints->setAccessibleDescription(hints->text());
     status_->setFrameStyle(QFrame::Panel | QFrame::Sunken);
     status_->setTextFormat(Qt::PlainText);
     status_->setAccessibleName(QStringLiteral("Строка состояния"));
@@ -67,6 +70,7 @@ bool ViewerWindow::open(const std::string& path1, const std::string& path2, std:
                         bool dos866) {
     names_->setText(QStringLiteral("N 1: %1\nN 2: %2")
                         .arg(PathString::fromBytes(path1), PathString::fromBytes(path2)));
+    names_->setAccessibleDescription(names_->text());
     openError_.clear();
     bool opened = true;
     try {
@@ -103,4 +107,5 @@ void ViewerWindow::goToTypedOffset() {
 
 void ViewerWindow::showStatus() {
     status_->setText(statusText());
+    status_->setAccessibleDescription(status_->text());
 }

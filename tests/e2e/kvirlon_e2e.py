@@ -15,7 +15,9 @@ has its own display with its own XDG_RUNTIME_DIR, so its own lock.
 import argparse
 import contextlib
 import os
+import re
 import shutil
+import subprocess
 import sys
 import tempfile
 import time
@@ -139,6 +141,16 @@ class Scenario(unittest.TestCase):
         while time.monotonic() < deadline:
             self.assertEqual(program.boxes(), [], "a message box showed")
             time.sleep(0.2)
+
+    def compare(self, program, one, two):
+        """Compares the files in the window into tmp/result.txt and closes the
+        done box."""
+        program.fill("ComboBox1", one)
+        program.fill("ComboBox2", two)
+        program.fill("Edit1", self.path("result.txt"))
+        program.click("BitBtn4")
+        box, _ = program.wait_box(DONE_TITLE)
+        program.dismiss(box)
 
     def close_and_wait(self, program):
         program.display.close_request(program.window)
@@ -499,12 +511,7 @@ class ScreenReader(Scenario):
         program.main_window()
         one = self.write("one.bin", b"Abcd\xe9fg\x7f")
         two = self.write("two.bin", b"\x0abcd fg\xff")
-        program.fill("ComboBox1", one)
-        program.fill("ComboBox2", two)
-        program.fill("Edit1", self.path("result.txt"))
-        program.click("BitBtn4")
-        box, _ = program.wait_box(DONE_TITLE)
-        program.dismiss(box)
+        self.compare(program, one, two)
 
         header = header_line()
         rule = b"-" * len(header)
@@ -648,6 +655,88 @@ class SecondStartHandsFilesOver(Scenario):
         self.assertEqual(got["Результат"], before["Результат"], "the report field changed")
         self.assertTrue(first.running())
         self.close_and_wait(first)
+
+
+VIEWER_TITLE = "Просмотр различий"
+
+
+def cmp_offsets(one, two):
+    """The differing offsets, counted from 0, as GNU cmp -l lists them (it
+    counts from 1; a length difference only goes to its standard error)."""
+    result = subprocess.run(["cmp", "-l", one, two], capture_output=True, text=True)
+    return [int(line.split()[0]) - 1 for line in result.stdout.splitlines()]
+
+
+class ViewerFromThePane(Scenario):
+    """Enter on a difference line of the result pane opens the viewer at
+    that line's offset; its next-difference key goes where cmp -l says."""
+
+    def viewer_offset(self, program, after=None):
+        """The offset in the viewer's status line and the whole line, as a
+        screen reader gets it over the accessibility bus (the label's
+        description); waits until the line differs from `after`."""
+        found = None
+
+        def read():
+            nonlocal found
+            for c in self.display.accessible_controls(program.pid):
+                text = c["description"]
+                if c["name"] == "Строка состояния" and c["role"] == "label" and text:
+                    match = re.match(r"Смещение: 0x([0-9A-F]+) \((\d+)\)", text)
+                    if match and text != after:
+                        found = (int(match.group(2)), text)
+                        self.assertEqual(int(match.group(1), 16), found[0], text)
+                        return True
+            return False
+        kd.wait_for(read, kd.BOX_LIMIT, "the viewer's status line", poll=0.5)
+        return found
+
+    def test_enter_on_a_pane_line_opens_the_viewer_there_and_f3_goes_where_cmp_says(self):
+        # Differences in different rows of 16, two of them side by side, the
+        # last in the final byte; the rest of the files is the same.
+        base = bytes((i * 7) & 0xFF for i in range(1000))
+        changed = bytearray(base)
+        for offset in (5, 300, 301, 999):
+            changed[offset] ^= 0x5A
+        one = self.write("one.bin", base)
+        two = self.write("two.bin", bytes(changed))
+        listed = cmp_offsets(one, two)
+        self.assertEqual(listed, [5, 300, 301, 999])
+
+        program = self.start()
+        window = program.main_window()
+        self.compare(program, one, two)
+
+        # The caret to the pane's third difference line (below the header and
+        # the rule), then Enter.
+        left, top, _, _ = kd.RECTS["Memo1"]
+        self.display.focus(window)
+        self.display.click(window, left + 20, top + 4)
+        self.display.key("ctrl+Home")
+        for _ in range(2 + 1):
+            self.display.key("Down")
+        self.display.key("Return")
+        viewer, _ = program.wait_box(VIEWER_TITLE)
+        offset, status = self.viewer_offset(program)
+        self.assertEqual(offset, listed[1], status)
+        self.assertIn("Файл N 1: 1000 байт   Файл N 2: 1000 байт", status)
+
+        # F3 from each difference lands on the next one cmp lists, and past
+        # the last one the viewer says there is none and stays.
+        self.display.focus(viewer)
+        for expected in listed[2:]:
+            self.display.key("F3")
+            offset, status = self.viewer_offset(program, after=status)
+            self.assertEqual(offset, expected, status)
+        self.display.key("F3")
+        offset, status = self.viewer_offset(program, after=status)
+        self.assertEqual(offset, listed[-1], status)
+        self.assertIn("Различий больше нет", status)
+        # Shift+F3 goes back to the one before.
+        self.display.key("shift+F3")
+        offset, status = self.viewer_offset(program, after=status)
+        self.assertEqual(offset, listed[-2], status)
+        self.assertTrue(program.running())
 
 
 class BoxesCentred(Scenario):
