@@ -1,6 +1,8 @@
-"""Takes the README's picture of the main window (see tools/screenshot).
+"""Takes the README's pictures (see tools/screenshot): the main window after
+a comparison of two short texts, and the difference viewer over two versions
+of a small record file.
 
-Usage: screenshot.py PROGRAM OUTPUT.png
+Usage: screenshot.py PROGRAM MAIN.png VIEWER.png
 """
 
 import os
@@ -16,30 +18,73 @@ import kvirlon_driver as kd  # noqa: E402
 OLD = "Kvirlon 1.02: сравнение!\r\n".encode("cp1251")
 NEW = "Kvirlon 1.03: сравнениЕ?\n\n".encode("cp1251")
 
+VIEWER_TITLE = "Просмотр различий"
 
-def main():
-    program_file, output = sys.argv[1], sys.argv[2]
+
+def record_files():
+    """Two versions of a record file: a header, a Russian text line and a
+    table of numbers; the newer one has a new version byte, a changed word,
+    a few changed table bytes and a longer tail."""
+    text = "Отчёт за март 2026: итого 1024 записи, сверено.\r\n"
+    old = b"KVRL\x01\x00\x02\x00" + text.encode("cp1251") + bytes(range(256)) + b"\x00" * 40
+    new = bytearray(old)
+    new[4] = 0x02
+    changed = text.replace("март", "май ").replace("1024", "1031")
+    new[8:8 + len(changed)] = changed.encode("cp1251")
+    for offset in (0xA0, 0xA1, 0xF7, 0x130):
+        new[offset] ^= 0x21
+    return old, bytes(new) + b"END-OF-DATA"
+
+
+def main_window(display, program, demo):
+    """Compares the two texts in the main window; gives the window to take."""
+    window = program.main_window()
+    program.fill("ComboBox1", os.path.join(demo, "old.txt"))
+    program.fill("ComboBox2", os.path.join(demo, "new.txt"))
+    program.fill("Edit1", os.path.join(demo, "report.txt"))
+    program.click("BitBtn4")
+    box, _ = program.wait_box("Kvirlon")
+    program.dismiss(box)
+    # Let the greeting ticker put its text in the status line.
+    status = (2, 448 + 2, 652, 17)
+    kd.wait_for(lambda: len(program.picture().colours(status)) > 1, 30,
+                "the greeting in the status line", poll=0.25)
+    return window
+
+
+def viewer(display, program, demo):
+    """Waits for the viewer (started with --view) to be drawn and hold still."""
+    window, _ = program.wait_box(VIEWER_TITLE)
+    previous = [None]
+
+    def still():
+        picture = display.capture(window)
+        rows = picture.rows(0, picture.height)
+        same = rows == previous[0]
+        previous[0] = rows
+        return same and len(picture.colours((0, 0, picture.width, picture.height))) > 8
+    kd.wait_for(still, 60, "the viewer to be drawn", poll=0.3)
+    return window
+
+
+def take(program_file, output, arrange, args=(), screen=(1024, 768)):
+    """Starts the program with `args` on a fresh display beside the demo
+    files (in tmp/demo), lets `arrange` bring the window to show, saves its
+    picture as output and closes it."""
     tmp = tempfile.mkdtemp(prefix="kvirlon-shot-")
     try:
         demo = os.path.join(tmp, "demo")
         os.makedirs(demo)
-        for name, data in (("old.txt", OLD), ("new.txt", NEW)):
+        files = {"old.txt": OLD, "new.txt": NEW}
+        files.update(zip(("report-old.dat", "report-new.dat"), record_files()))
+        for name, data in files.items():
             with open(os.path.join(demo, name), "wb") as f:
                 f.write(data)
-        with kd.Display() as display:
-            program = kd.Program(display, program_file, os.path.join(tmp, "app"))
+        with kd.Display(*screen) as display:
+            program = kd.Program(display, program_file, os.path.join(tmp, "app"),
+                                 [a.format(demo=demo) for a in args])
             try:
-                window = program.main_window()
-                program.fill("ComboBox1", os.path.join(demo, "old.txt"))
-                program.fill("ComboBox2", os.path.join(demo, "new.txt"))
-                program.fill("Edit1", os.path.join(demo, "report.txt"))
-                program.click("BitBtn4")
-                box, _ = program.wait_box("Kvirlon")
-                program.dismiss(box)
-                # Let the greeting ticker put its text in the status line.
-                status = (2, 448 + 2, 652, 17)
-                kd.wait_for(lambda: len(program.picture().colours(status)) > 1, 30,
-                            "the greeting in the status line", poll=0.25)
+                window = arrange(display, program, demo)
                 os.makedirs(os.path.dirname(os.path.abspath(output)), exist_ok=True)
                 display.save_png(window, os.path.abspath(output))
                 display.close_request(window)
@@ -49,6 +94,14 @@ def main():
     finally:
         shutil.rmtree(tmp, ignore_errors=True)
     print(f"wrote {output}")
+
+
+def main():
+    program_file, main_output, viewer_output = sys.argv[1:4]
+    take(program_file, main_output, main_window)
+    # The viewer alone, with the cursor on the first difference.
+    take(program_file, viewer_output, viewer,
+         ["--view", "{demo}/report-old.dat", "{demo}/report-new.dat", "4"], (1280, 800))
 
 
 if __name__ == "__main__":
