@@ -16,6 +16,8 @@
 //                 stretch: the stall the work itself makes, without the time
 //                 spent waiting for a processor on a busy machine
 //   gaps_over_20ms  how many stretches were longer than 20 ms
+//   sorts         how often the file list rearranged its rows (Qt's file
+//                 list sorts the whole folder on the GUI thread each time)
 //   rows          entries in the list at the cancel
 //   entries       entries of FOLDER (as the list counts them: no . and ..)
 
@@ -33,6 +35,7 @@
 #include <optional>
 #include <string>
 
+#include "formcontrols.h"
 #include "gapmeter.h"
 #include "silentboxes.h"
 #include "tform1.h"
@@ -82,6 +85,7 @@ int main(int argc, char** argv) {
     double shownMs = -1;
     double filledMs = -1;
     int rows = -1;
+    int sorts = 0;
     FirstPaint painted(clock, shownMs);
 
     FormSetup setup;
@@ -89,6 +93,8 @@ int main(int argc, char** argv) {
     setup.boxes = &boxes;
     setup.runDialog = [&](QFileDialog& dialog) -> std::optional<QString> {
         auto* files = dialog.findChild<QFileSystemModel*>();
+        if (files)
+            QObject::connect(files, &QAbstractItemModel::layoutChanged, &dialog, [&] { ++sorts; });
         for (auto* view : dialog.findChildren<QAbstractItemView*>())
             view->viewport()->installEventFilter(&painted);
         QTimer poll;
@@ -112,7 +118,7 @@ int main(int argc, char** argv) {
     QTimer::singleShot(500, &form, [&] {
         clock.start();
         gaps.start();
-        form.BitBtn1->click();  // returns when the dialog is closed
+        controls(form).BitBtn1->click();  // returns when the dialog is closed
         gaps.stop();
         QCoreApplication::quit();
     });
@@ -120,7 +126,8 @@ int main(int argc, char** argv) {
 
     std::printf(
         "shown_ms=%.1f filled_ms=%.1f max_gap_ms=%.1f max_gap_cpu_ms=%.1f gaps_over_20ms=%d "
-        "rows=%d entries=%d\n",
-        shownMs, filledMs, gaps.maxGapMs(), gaps.maxGapCpuMs(), gaps.gapsOver20ms(), rows, entries);
+        "sorts=%d rows=%d entries=%d\n",
+        shownMs, filledMs, gaps.maxGapMs(), gaps.maxGapCpuMs(), gaps.gapsOver20ms(), sorts, rows,
+        entries);
     return boxes.errors == 0 && filledMs >= 0 ? 0 : 1;
 }
