@@ -40,7 +40,7 @@ struct ShiftSettings {
     int input1Fd = -1, input2Fd = -1;  // an open input to use instead of its path
     int reportFd = -1;                 // an open descriptor to write the report to
     std::uint64_t skip1 = 0, skip2 = 0;
-    std::size_t bound = 64 * 1024;  // 1 to 2^30, as ShiftAligner takes it
+    std::size_t bound = std::size_t{64} * 1024;  // 1 to 2^30, as ShiftAligner takes it
     Representations rep;
     bool dos = false;   // report lines as code page 866 holds them
     bool utf8 = false;  // report written in UTF-8

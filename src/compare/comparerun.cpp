@@ -21,7 +21,7 @@ namespace {
 using Clock = std::chrono::steady_clock;
 
 // Offsets compared between two looks at the clock.
-constexpr std::uint64_t kSlice = 16 * 1024;
+constexpr std::uint64_t kSlice = std::uint64_t{16} * 1024;
 // Differences handed to the host at a time.
 constexpr std::size_t kBatch = 1024;
 

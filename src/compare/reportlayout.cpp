@@ -54,7 +54,7 @@ CellTable makeCellTable() {
         std::memcpy(d, c, kAllW);
         putCell(d, asciiContent(TextUtil::WinToDos(ub), b < 0x20), 5);
     }
-    for (int v = 0; v < 100; ++v) {
+    for (std::size_t v = 0; v < 100; ++v) {
         t.twoDigits[2 * v] = static_cast<char>('0' + v / 10);
         t.twoDigits[2 * v + 1] = static_cast<char>('0' + v % 10);
     }

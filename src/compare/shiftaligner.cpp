@@ -87,7 +87,7 @@ ShiftAligner::ShiftAligner(std::size_t bound) : bound_(bound) {
     // kShortRun + kWindow bytes, a shift's window bound + kWindow bytes,
     // and anchors are looked at kAnchorZone bytes further on.
     lookahead_ = bound + kAnchorZone + kWindow + kShortRun + 1;
-    capacity_ = 2 * lookahead_ + 256 * 1024;
+    capacity_ = 2 * lookahead_ + std::size_t{256} * 1024;
     const std::size_t slots =
         std::bit_ceil(std::max<std::size_t>((bound + kAnchorZone) / 16, 4 * kWays));
     tableMask_ = slots / kWays - 1;

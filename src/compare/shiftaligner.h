@@ -71,7 +71,7 @@ public:
     // Where the inputs disagree, windows this far ahead are looked up as
     // possible starts of a realignment.
     static constexpr std::size_t kAnchorZone = 256;
-    static constexpr std::size_t kDefaultBound = 64 * 1024;
+    static constexpr std::size_t kDefaultBound = std::size_t{64} * 1024;
 
     // bound: the largest shift looked for, 1 to 2^30. Throws
     // std::invalid_argument outside that range; std::bad_alloc if the

@@ -59,7 +59,7 @@ bool resolveLinks(const std::string& path, std::string& target) {
         const ssize_t n = ::readlink(target.c_str(), link.data(), link.size());
         if (n < 0) return false;
         link.resize(static_cast<std::size_t>(n));
-        target = link.starts_with('/') ? link : folderOf(target) + "/" + link;
+        target = link.starts_with('/') ? link : folderOf(target).append("/").append(link);
         if (::lstat(target.c_str(), &st) != 0) return false;  // a broken link
     }
     errno = ELOOP;

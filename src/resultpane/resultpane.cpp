@@ -257,7 +257,7 @@ void ResultPane::ensureVisible(TextPos pos) {
         v->setValue(static_cast<int>(std::min<qsizetype>(pos.row - page + 1, INT_MAX)));
 
     QScrollBar* h = horizontalScrollBar();
-    const int x = static_cast<int>(std::lround(pos.col * charWidth_));
+    const int x = static_cast<int>(std::lround(static_cast<double>(pos.col) * charWidth_));
     const int room = viewport()->width() - 2 * kTextMargin - static_cast<int>(charWidth_);
     if (x < h->value())
         h->setValue(x);
@@ -478,7 +478,8 @@ void ResultPane::paintEvent(QPaintEvent*) {
             const qsizetype c0 = row == selFrom.row ? selFrom.col : 0;
             // A selected line break shows as one highlighted cell after the text.
             const qsizetype c1 = row == selTo.row ? selTo.col : text.size() + 1;
-            const QRectF band(x0 + c0 * charWidth_, top, (c1 - c0) * charWidth_, rowHeight_);
+            const QRectF band(x0 + static_cast<double>(c0) * charWidth_, top,
+                              static_cast<double>(c1 - c0) * charWidth_, rowHeight_);
             p.save();
             p.setClipRect(band);
             p.fillRect(band, pal.color(QPalette::Highlight));
@@ -489,7 +490,7 @@ void ResultPane::paintEvent(QPaintEvent*) {
     }
 
     if (hasFocus() && caret_.row >= first && caret_.row < first + rows) {
-        const double x = x0 + caret_.col * charWidth_;
+        const double x = x0 + static_cast<double>(caret_.col) * charWidth_;
         const int top = static_cast<int>(caret_.row - first) * rowHeight_;
         p.fillRect(QRectF(x, top, 1, rowHeight_), pal.color(QPalette::Text));
     }

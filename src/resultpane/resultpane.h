@@ -48,7 +48,7 @@ public:
     // of all four columns, 4 MiB as a QString. Building them takes tens of
     // milliseconds, so a copy never holds up the window for long nor holds
     // more memory than that (the clipboard's own copies are of that size).
-    static constexpr qsizetype kMaxCopyLength = 2 * 1024 * 1024;
+    static constexpr qsizetype kMaxCopyLength = qsizetype{2} * 1024 * 1024;
 
     explicit ResultPane(QWidget* parent = nullptr);
 

@@ -22,7 +22,7 @@ inline void reserveLarge(std::string& text, std::size_t size) {
     const std::uintptr_t first = (begin + kHugePage - 1) & ~(kHugePage - 1);
     const std::uintptr_t last = (begin + size) & ~(kHugePage - 1);
     if (last <= first) return;
-    void* const blocks = reinterpret_cast<void*>(first);
+    char* const blocks = text.data() + (first - begin);
     ::madvise(blocks, last - first, MADV_HUGEPAGE);
 #ifdef MADV_POPULATE_WRITE
     ::madvise(blocks, last - first, MADV_POPULATE_WRITE);

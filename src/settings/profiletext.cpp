@@ -223,10 +223,13 @@ std::optional<std::string> ProfileText::value(std::string_view section,
 std::vector<std::optional<std::string>> ProfileText::values(
     const std::vector<std::pair<std::string_view, std::string_view>>& names) const {
     std::vector<Name> inText;
+    inText.reserve(names.size());
     for (const auto& [section, key] : names)
         inText.push_back({fromBytes1251(section), fromBytes1251(key)});
+    const std::vector<KeyPlace> places = findKeys(file_.text, inText);
     std::vector<std::optional<std::string>> out;
-    for (const KeyPlace& place : findKeys(file_.text, inText))
+    out.reserve(places.size());
+    for (const KeyPlace& place : places)
         out.push_back(place.keyFound ? std::optional<std::string>(place.value) : std::nullopt);
     return out;
 }
@@ -241,6 +244,7 @@ void ProfileText::setAll(const std::vector<Assignment>& assignments) {
 
 std::optional<ProfileText> ProfileText::withAll(const std::vector<Assignment>& assignments) const {
     std::vector<Name> names;
+    names.reserve(assignments.size());
     for (const Assignment& a : assignments)
         names.push_back({fromBytes1251(a.section), fromBytes1251(a.key)});
     const std::vector<KeyPlace> places = findKeys(file_.text, names);

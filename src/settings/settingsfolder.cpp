@@ -29,7 +29,7 @@ std::string SettingsFolder::choose(const std::string& programFolder, const char*
                                    const char* home) {
     if (!programFolder.empty() && !isSystemFolder(programFolder) && isWritable(programFolder))
         return withSlash(programFolder);
-    const std::string user = userFolder(xdgConfigHome, home);
+    std::string user = userFolder(xdgConfigHome, home);
     if (user.empty()) return withSlash(programFolder);
     createPrivate(user);
     return user;

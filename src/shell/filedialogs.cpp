@@ -151,7 +151,7 @@ std::unique_ptr<QFileDialog> makeFileDialog(QWidget* parent, const char* objectN
 QString dialogFolder(const QString& name, const QString& previous) {
     const qsizetype slash = name.lastIndexOf(QLatin1Char('/'));
     if (slash >= 0) {
-        const QString folder = existingFolder(name.left(slash + 1));
+        QString folder = existingFolder(name.left(slash + 1));
         if (!folder.isEmpty()) return folder;
     }
     if (!previous.isEmpty() && QFileInfo(previous).isDir()) return previous;

@@ -9,8 +9,8 @@
 HandoffListener::HandoffListener(const kvirlon::FileHandoff& handoff, QObject* parent)
     : QObject(parent) {
     // Runs on the server's thread: the paths travel to ours as a queued call.
-    server_ =
-        std::make_unique<kvirlon::HandoffServer>(handoff, [this](std::vector<std::string> paths) {
+    server_ = std::make_unique<kvirlon::HandoffServer>(
+        handoff, [this](const std::vector<std::string>& paths) {
             QStringList list;
             for (const std::string& path : paths) list << PathString::fromBytes(path);
             QMetaObject::invokeMethod(

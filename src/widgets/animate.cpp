@@ -51,7 +51,8 @@ QSize Animate::sizeHint() const {
 void Animate::paintEvent(QPaintEvent*) {
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
-    p.translate((width() - kFrameWidth) / 2, (height() - kFrameHeight) / 2);
+    // Whole pixels: the frame stays sharp.
+    p.translate(QPoint((width() - kFrameWidth) / 2, (height() - kFrameHeight) / 2));
 
     // The sheet, 26 x 34, its top-right corner folded.
     QPainterPath sheet;
