@@ -8,6 +8,7 @@
 #include "cp1251.h"
 #include "firstline.h"
 #include "largetext.h"
+#include "utf8.h"
 
 namespace kvirlon {
 
@@ -177,18 +178,6 @@ std::string storedValue(std::string_view value) {
     return std::string(value);
 }
 
-// Decodes one UTF-8 sequence at text[pos]; its length, 0 when none.
-std::size_t utf8Length(std::string_view text, std::size_t pos) {
-    const auto b0 = static_cast<unsigned char>(text[pos]);
-    const std::size_t length = b0 < 0x80             ? 1
-                               : (b0 & 0xE0) == 0xC0 ? 2
-                               : (b0 & 0xF0) == 0xE0 ? 3
-                               : (b0 & 0xF8) == 0xF0 ? 4
-                                                     : 0;
-    if (length == 0 || pos + length > text.size()) return 0;
-    return Cp1251::isValidUtf8(text.substr(pos, length)) ? length : 0;
-}
-
 }  // namespace
 
 ProfileText::ProfileText(std::string content) : file_(FileText::decode(std::move(content))) {}
@@ -203,7 +192,8 @@ std::string ProfileText::toBytes1251(std::string_view text) const {
     std::string out;
     std::string one;
     for (std::size_t pos = 0; pos < text.size();) {
-        const std::size_t length = utf8Length(text, pos);
+        char32_t c;
+        const std::size_t length = Utf8::decode(text, pos, c);
         if (length == 0) {
             out += '?';
             ++pos;

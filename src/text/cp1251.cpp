@@ -3,6 +3,8 @@
 #include <array>
 #include <cstdint>
 
+#include "utf8.h"
+
 namespace kvirlon {
 
 namespace {
@@ -144,42 +146,6 @@ constexpr std::array<char16_t, 128> kHigh = {
     u'\u044F',
 };
 
-// Decodes one character at text[pos]; advances pos. Returns false on a
-// malformed, overlong, surrogate or out-of-range sequence.
-bool decodeUtf8(std::string_view text, std::size_t& pos, char32_t& c) {
-    const auto lead = static_cast<unsigned char>(text[pos]);
-    std::size_t len;
-    char32_t min;
-    if (lead < 0x80) {
-        c = lead;
-        ++pos;
-        return true;
-    } else if (lead >= 0xC2 && lead <= 0xDF) {
-        len = 2;
-        min = 0x80;
-        c = lead & 0x1F;
-    } else if (lead >= 0xE0 && lead <= 0xEF) {
-        len = 3;
-        min = 0x800;
-        c = lead & 0x0F;
-    } else if (lead >= 0xF0 && lead <= 0xF4) {
-        len = 4;
-        min = 0x10000;
-        c = lead & 0x07;
-    } else {
-        return false;
-    }
-    if (text.size() - pos < len) return false;
-    for (std::size_t k = 1; k < len; ++k) {
-        const auto b = static_cast<unsigned char>(text[pos + k]);
-        if ((b & 0xC0) != 0x80) return false;
-        c = (c << 6) | (b & 0x3F);
-    }
-    if (c < min || c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF)) return false;
-    pos += len;
-    return true;
-}
-
 // Unicode -> 1251 for the upper half, built once from kHigh.
 struct ReverseTable {
     std::array<unsigned char, 0x10000> byteOf{};  // 0 = no such character
@@ -247,7 +213,9 @@ bool Cp1251::fromUtf8(std::string_view utf8, std::string& out1251) {
     std::size_t pos = 0;
     while (pos < utf8.size()) {
         char32_t c;
-        if (!decodeUtf8(utf8, pos, c)) return false;
+        const std::size_t length = Utf8::decode(utf8, pos, c);
+        if (length == 0) return false;
+        pos += length;
         if (c < 0x80) {
             out1251 += static_cast<char>(c);
             continue;
@@ -259,10 +227,12 @@ bool Cp1251::fromUtf8(std::string_view utf8, std::string& out1251) {
 }
 
 bool Cp1251::isValidUtf8(std::string_view text) {
-    std::size_t pos = 0;
     char32_t c;
-    while (pos < text.size())
-        if (!decodeUtf8(text, pos, c)) return false;
+    for (std::size_t pos = 0; pos < text.size();) {
+        const std::size_t length = Utf8::decode(text, pos, c);
+        if (length == 0) return false;
+        pos += length;
+    }
     return true;
 }
 

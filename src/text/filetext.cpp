@@ -3,6 +3,7 @@
 #include <utility>
 
 #include "cp1251.h"
+#include "utf8.h"
 
 namespace kvirlon {
 
@@ -11,37 +12,6 @@ namespace {
 constexpr std::string_view kUtf8Bom = "\xEF\xBB\xBF";
 constexpr std::string_view kUtf16LeBom = "\xFF\xFE";
 constexpr std::string_view kUtf16BeBom = "\xFE\xFF";
-
-// Decodes one UTF-8 sequence (surrogates allowed) at text[pos]; returns its
-// length, 0 when the bytes there form none.
-std::size_t decodeUtf8(std::string_view text, std::size_t pos, char32_t& c) {
-    const auto byte = [&](std::size_t i) { return static_cast<unsigned char>(text[i]); };
-    const unsigned char b0 = byte(pos);
-    std::size_t length = 0;
-    if (b0 < 0x80) {
-        c = b0;
-        return 1;
-    } else if ((b0 & 0xE0) == 0xC0) {
-        length = 2;
-        c = b0 & 0x1F;
-    } else if ((b0 & 0xF0) == 0xE0) {
-        length = 3;
-        c = b0 & 0x0F;
-    } else if ((b0 & 0xF8) == 0xF0) {
-        length = 4;
-        c = b0 & 0x07;
-    } else {
-        return 0;
-    }
-    if (pos + length > text.size()) return 0;
-    for (std::size_t i = 1; i < length; ++i) {
-        if ((byte(pos + i) & 0xC0) != 0x80) return 0;
-        c = (c << 6) | (byte(pos + i) & 0x3F);
-    }
-    constexpr char32_t kLeast[] = {0, 0, 0x80, 0x800, 0x10000};
-    if (c < kLeast[length] || c > 0x10FFFF) return 0;
-    return length;
-}
 
 void decodeUtf16(const std::string& content, bool bigEndian, FileText& file) {
     const std::size_t begin = 2;
@@ -107,7 +77,7 @@ std::string FileText::encode() const {
     };
     for (std::size_t pos = 0; pos < text.size();) {
         char32_t c = 0;
-        const std::size_t length = decodeUtf8(text, pos, c);
+        const std::size_t length = Utf8::decode(text, pos, c, Utf8::Surrogates::Allowed);
         if (length == 0) {
             c = 0xFFFD;
             pos += 1;

@@ -1,6 +1,7 @@
 #include "pathtext.h"
 
 #include "cp1251.h"
+#include "utf8.h"
 
 namespace kvirlon {
 
@@ -10,36 +11,6 @@ constexpr char16_t kEscapeBase = 0xDC00;
 
 bool escapedByte(char16_t c) {
     return c >= 0xDC80 && c <= 0xDCFF;
-}
-
-// The length of the valid UTF-8 sequence at text[i] and its code point, or
-// 0 when none starts there (overlong forms, surrogates and values past
-// U+10FFFF are not valid).
-std::size_t sequenceAt(std::string_view text, std::size_t i, char32_t& c) {
-    const auto byte = [&](std::size_t k) { return static_cast<unsigned char>(text[i + k]); };
-    const unsigned char b0 = byte(0);
-    if (b0 < 0x80) {
-        c = b0;
-        return 1;
-    }
-    std::size_t length;
-    char32_t min;
-    if (b0 >= 0xC2 && b0 <= 0xDF) {
-        length = 2, min = 0x80, c = b0 & 0x1F;
-    } else if (b0 >= 0xE0 && b0 <= 0xEF) {
-        length = 3, min = 0x800, c = b0 & 0x0F;
-    } else if (b0 >= 0xF0 && b0 <= 0xF4) {
-        length = 4, min = 0x10000, c = b0 & 0x07;
-    } else {
-        return 0;
-    }
-    if (text.size() - i < length) return 0;
-    for (std::size_t k = 1; k < length; ++k) {
-        if ((byte(k) & 0xC0) != 0x80) return 0;
-        c = (c << 6) | (byte(k) & 0x3F);
-    }
-    if (c < min || c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF)) return 0;
-    return length;
 }
 
 // toBytes with a choice for the escaped bytes: as themselves, or kept as the
@@ -75,7 +46,7 @@ std::u16string PathText::toText(std::string_view bytes) {
     out.reserve(bytes.size());
     for (std::size_t i = 0; i < bytes.size();) {
         char32_t c = 0;
-        const std::size_t length = sequenceAt(bytes, i, c);
+        const std::size_t length = Utf8::decode(bytes, i, c);
         if (length == 0) {
             out += static_cast<char16_t>(kEscapeBase + static_cast<unsigned char>(bytes[i]));
             ++i;
@@ -105,7 +76,7 @@ std::optional<std::string> PathText::fromEscapedUtf8(std::string_view escaped) {
     out.reserve(escaped.size());
     for (std::size_t i = 0; i < escaped.size();) {
         char32_t c = 0;
-        const std::size_t length = sequenceAt(escaped, i, c);
+        const std::size_t length = Utf8::decode(escaped, i, c);
         if (length != 0) {
             out.append(escaped.substr(i, length));
             i += length;
