@@ -878,6 +878,28 @@ void expectSignalEndsBlockedOpen(int signal, bool asFirstInput) {
     EXPECT_EQ(inputs.changed(), "");
 }
 
+// Runs the program with standard input a pipe that has received `sent` and
+// then falls silent without closing, its messages going to dir/stderr, and
+// stops it with `signal` while it waits for more. False when it had not
+// ended (status is then not valid).
+bool stopWhileStdinSilent(const std::vector<std::string>& args, const std::string& sent,
+                          const TempDir& dir, int signal, int& status) {
+    int input[2];
+    if (::pipe2(input, O_CLOEXEC) != 0) return false;
+    const bool written =
+        ::write(input[1], sent.data(), sent.size()) == static_cast<ssize_t>(sent.size());
+    const int out = ::open("/dev/null", O_WRONLY | O_CLOEXEC);
+    const int err =
+        ::open(dir.file("stderr").c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    const pid_t pid = written ? test::startCli({args}, out, err, input[0]) : -1;
+    ::close(out);
+    ::close(err);
+    ::close(input[0]);
+    const bool ended = pid > 0 && signalWhileWaiting(pid, signal, status);
+    ::close(input[1]);
+    return ended;
+}
+
 // File N 2 is standard input, a pipe whose writer sent two bytes and then
 // fell silent without closing it: the run waits in read() after them until
 // the signal comes, and then ends as an interrupted run does.
@@ -885,21 +907,10 @@ TEST_P(StopSignalTest, EndsAWaitForASilentStream) {
     TempDir dir;
     Snapshot inputs;
     inputs.add(dir.write("one", "abcdefgh"));
-    int input[2];
-    ASSERT_EQ(::pipe2(input, O_CLOEXEC), 0);
-    ASSERT_EQ(::write(input[1], "xb", 2), 2);
-    const int out = ::open("/dev/null", O_WRONLY | O_CLOEXEC);
-    const int err =
-        ::open(dir.file("stderr").c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-    const pid_t pid = test::startCli({{dir.file("one"), "-", dir.file("r")}}, out, err, input[0]);
-    ::close(out);
-    ::close(err);
-    ::close(input[0]);
-    ASSERT_GT(pid, 0);
     int status = 0;
-    const bool ended = signalWhileWaiting(pid, GetParam().signal, status);
-    ::close(input[1]);
-    ASSERT_TRUE(ended) << "the program still waits for the stream";
+    ASSERT_TRUE(stopWhileStdinSilent({dir.file("one"), "-", dir.file("r")}, "xb", dir,
+                                     GetParam().signal, status))
+        << "the program still waits for the stream";
     EXPECT_TRUE(WIFEXITED(status));
     EXPECT_EQ(WEXITSTATUS(status), 128 + GetParam().signal);
     const std::string report = readFile(dir.file("r"));
@@ -923,24 +934,12 @@ TEST_P(StopSignalTest, EndsAShiftAwareWaitForASilentStream) {
     Snapshot inputs;
     const std::string two(4096, 'z');
     inputs.add(dir.write("two", two));
-    int input[2];
-    ASSERT_EQ(::pipe2(input, O_CLOEXEC), 0);
     const std::string sent = std::string(100, 'z') + "Q" + std::string(1000, 'z');
-    ASSERT_EQ(::write(input[1], sent.data(), sent.size()), static_cast<ssize_t>(sent.size()));
-    const int out = ::open("/dev/null", O_WRONLY | O_CLOEXEC);
-    const int err =
-        ::open(dir.file("stderr").c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-    const pid_t pid = test::startCli({{"--shifts=64", "--no-ascii", "--no-dec", "--no-bin", "-",
-                                       dir.file("two"), dir.file("r")}},
-                                     out, err, input[0]);
-    ::close(out);
-    ::close(err);
-    ::close(input[0]);
-    ASSERT_GT(pid, 0);
     int status = 0;
-    const bool ended = signalWhileWaiting(pid, GetParam().signal, status);
-    ::close(input[1]);
-    ASSERT_TRUE(ended) << "the program still waits for the stream";
+    ASSERT_TRUE(stopWhileStdinSilent(
+        {"--shifts=64", "--no-ascii", "--no-dec", "--no-bin", "-", dir.file("two"), dir.file("r")},
+        sent, dir, GetParam().signal, status))
+        << "the program still waits for the stream";
     EXPECT_TRUE(WIFEXITED(status));
     EXPECT_EQ(WEXITSTATUS(status), 128 + GetParam().signal);
     const std::string rule = std::string(30, '-') + "\r\n";
