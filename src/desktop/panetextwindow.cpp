@@ -5,7 +5,7 @@
 #include "panelines.h"
 
 void PaneTextWindow::reset() {
-    first_ = last_ = 0;
+    first_ = last_ = seen_ = 0;
     start_ = length_ = 0;
 }
 
@@ -36,9 +36,12 @@ PaneTextWindow::Change PaneTextWindow::follow(const PaneLines& lines, std::size_
     row = std::min(row, size - 1);
 
     Change change = Change::None;
-    if (const std::size_t fitting = lastFitting(lines, first_); fitting > last_) {
-        place(lines, first_, fitting);
-        change = Change::Grown;
+    if (size != seen_) {
+        seen_ = size;
+        if (const std::size_t fitting = lastFitting(lines, first_); fitting > last_) {
+            place(lines, first_, fitting);
+            change = Change::Grown;
+        }
     }
     // The middle half, reaching to the text's start or end where the window does.
     const std::size_t quarter = (last_ - first_) / 4;

@@ -15,7 +15,9 @@
 //
 // The window holds no reference to the store: pass the same store to every
 // follow() and call reset() when the store is cleared. Between the two, a
-// store that only grows keeps the window's rows and offsets valid.
+// store that only grows keeps the window's rows and offsets valid. A
+// follow() that finds as many lines as the last one and the row in the
+// middle costs a few comparisons.
 //
 // Plain C++: no Qt.
 #include <cstddef>
@@ -58,6 +60,7 @@ private:
     void place(const PaneLines& lines, std::size_t first, std::size_t last);
 
     std::uint64_t max_;
+    std::size_t seen_ = 0;  // lines in the store at the last follow()
     std::size_t first_ = 0;
     std::size_t last_ = 0;
     std::uint64_t start_ = 0;
