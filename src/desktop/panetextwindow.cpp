@@ -9,6 +9,10 @@ void PaneTextWindow::reset() {
     start_ = length_ = 0;
 }
 
+bool PaneTextWindow::seenAll(const PaneLines& lines) const {
+    return lines.size() == seen_;
+}
+
 std::size_t PaneTextWindow::lastFitting(const PaneLines& lines, std::size_t first) const {
     const std::uint64_t end = lines.rowStart(first) + max_;
     if (end >= lines.charCount()) return lines.size();

@@ -45,6 +45,10 @@ public:
     // Back to the empty window, for a cleared store.
     void reset();
 
+    // Whether the last follow() saw as many lines as `lines` holds: if so, a
+    // follow() for the same row changes nothing.
+    bool seenAll(const PaneLines& lines) const;
+
     std::uint64_t maxLength() const { return max_; }
     std::size_t first() const { return first_; }
     std::size_t last() const { return last_; }

@@ -35,8 +35,11 @@ void* ResultPaneAccessible::interface_cast(QAccessible::InterfaceType type) {
 }
 
 const PaneTextWindow& ResultPaneAccessible::textWindow() const {
-    pane()->followView();
-    return pane()->textWindow_;
+    // Caret moves and scrolling move the window as they happen; lines
+    // appended come in at the pane's next refresh, or here.
+    ResultPane* p = pane();
+    if (!p->textWindow_.seenAll(p->lines_)) p->followView();
+    return p->textWindow_;
 }
 
 int ResultPaneAccessible::characterCount() const {
@@ -44,8 +47,9 @@ int ResultPaneAccessible::characterCount() const {
 }
 
 std::uint64_t ResultPaneAccessible::absolute(int offset) const {
-    return textWindow().start() +
-           static_cast<std::uint64_t>(std::clamp(offset, 0, characterCount()));
+    const PaneTextWindow& window = pane()->textWindow_;
+    return window.start() +
+           static_cast<std::uint64_t>(std::clamp(offset, 0, static_cast<int>(window.length())));
 }
 
 QString ResultPaneAccessible::text(int startOffset, int endOffset) const {
@@ -74,7 +78,7 @@ void ResultPaneAccessible::segmentAt(int offset, QAccessible::TextBoundaryType b
     // Window offsets from here on: the window starts at a line's start.
     const PaneLines& lines = pane()->lines_;
     const std::size_t row = lines.rowAt(absolute(offset));
-    const std::uint64_t rowStart = lines.rowStart(row) - textWindow().start();
+    const std::uint64_t rowStart = lines.rowStart(row) - pane()->textWindow_.start();
     const auto length = static_cast<std::uint64_t>(lines.lineLength(row));
     const auto clamp = [count](std::uint64_t at) {
         return static_cast<int>(std::min<std::uint64_t>(at, static_cast<std::uint64_t>(count)));
@@ -160,6 +164,7 @@ int ResultPaneAccessible::cursorPosition() const {
 
 void ResultPaneAccessible::setCursorPosition(int position) {
     ResultPane* p = pane();
+    textWindow();
     const ResultPane::TextPos to = p->posOfOffset(absolute(position));
     p->goalCol_ = to.col;
     p->moveCaret(to, false);
@@ -181,6 +186,7 @@ void ResultPaneAccessible::selection(int selectionIndex, int* startOffset, int* 
 
 void ResultPaneAccessible::select(int anchor, int caret) {
     ResultPane* p = pane();
+    textWindow();
     p->anchor_ = p->posOfOffset(absolute(anchor));
     const ResultPane::TextPos to = p->posOfOffset(absolute(caret));
     p->goalCol_ = to.col;
@@ -237,6 +243,7 @@ int ResultPaneAccessible::offsetAtPoint(const QPoint& point) const {
 
 void ResultPaneAccessible::scrollToSubstring(int startIndex, int endIndex) {
     ResultPane* p = pane();
+    textWindow();
     p->ensureVisible(p->posOfOffset(absolute(endIndex)));
     p->ensureVisible(p->posOfOffset(absolute(startIndex)));
 }

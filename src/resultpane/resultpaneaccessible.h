@@ -86,8 +86,8 @@ private:
     // The pane's window, first brought up to date (lines appended since the
     // pane last looked come into it).
     const PaneTextWindow& textWindow() const;
-    // Offset `offset` of the window (taken into [0, characterCount()]) in
-    // the pane's whole text.
+    // Offset `offset` of the window as last brought up to date (taken into
+    // [0, its length]) in the pane's whole text.
     std::uint64_t absolute(int offset) const;
     // The piece of `boundary` kind holding character `offset` (0 <= offset <
     // characterCount()), as [start, end).
