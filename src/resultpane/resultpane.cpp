@@ -290,7 +290,11 @@ void ResultPane::followView() {
     const qsizetype top = verticalScrollBar()->value();
     const qsizetype rows = visibleRows();
     const bool caretShown = caret_.row >= top && caret_.row < top + rows;
-    if (followTextWindow(caretShown ? caret_.row : top + rows / 2, hasFocus())) announceCaret();
+    // Following the caret is told as a caret move is (scrolling to the caret
+    // comes before the move's own news); following the view only while the
+    // pane has the focus.
+    if (followTextWindow(caretShown ? caret_.row : top + rows / 2, caretShown || hasFocus()))
+        announceCaret();
 }
 
 bool ResultPane::followTextWindow(qsizetype row, bool announce) {

@@ -138,8 +138,9 @@ private:
     // where the caret and the selection are now.
     void caretMoved();
     // The window takes in lines appended and follows the view (the caret,
-    // when it is on screen); when it moves, screen readers are told so if
-    // the pane has the focus. Cheap when nothing changed.
+    // when it is on screen); when it moves, screen readers are told so if it
+    // followed the caret or the pane has the focus. Cheap when nothing
+    // changed.
     void followView();
     // Moves the window around `row` when that row left its middle; tells
     // screen readers (when `announce`) that its text changed. True when it
