@@ -372,7 +372,8 @@ class KeyboardOnlySession(BigPair, Scenario):
         self.assertEqual(program.boxes(), [], "the run ended before the pause took effect")
         # A button with a pressed state: Qt tells it as a check box.
         self.assertEqual(self.focused(program), ("check box", "Pause / Resume"))
-        self.assertIn("checked", self.pause_states(program), "held: the pause button pressed")
+        self.assertIn("checked", self.pause_states(program), "held: the pause button checked")
+        self.assertIn("pressed", self.pause_states(program), "held: the pause button pressed")
         self.display.key("Tab")
         self.assertEqual(self.focused(program), ("push button", "Прервать процесс"))
         rule = b"-" * len(header_line((True, True, False, True)))
@@ -381,7 +382,8 @@ class KeyboardOnlySession(BigPair, Scenario):
         self.assertFalse(held.endswith(b"\r\n" + rule + b"\r\n"), "closed while held")
 
         # Pause resumes, Escape aborts: the report closes with fewer lines
-        # than the whole pair has, and no done notice comes.
+        # than the whole pair has, and no done notice comes. (Both at once: the
+        # rest of the run takes less time than reading the button's states.)
         self.display.key("Pause", "Escape")
         def closed():
             with open(result, "rb") as f:
@@ -393,6 +395,9 @@ class KeyboardOnlySession(BigPair, Scenario):
         self.assertGreater(len(lines) - 3, len(held.split(b"\r\n")) - 3, "resumed")
         self.assert_no_box_for(program, 2.0)
         self.assertEqual(self.focused(program), ("push button", "Сравнить"))
+        states = self.pause_states(program)
+        self.assertNotIn("pressed", states, "resumed: the pause button still pressed")
+        self.assertNotIn("checked", states, "resumed: the pause button still checked")
         gauges = [c["value"] for c in self.display.accessible_controls(program.pid)
                   if c["role"] == "progress bar"]
         self.assertEqual(gauges, [100.0], "the gauge's value at the end of the run")
