@@ -2,8 +2,9 @@
 // lines, the cost of the pane while a run lets events through, and how long
 // scrolling end to end, selecting all and copying take on a full pane. Then
 // the pane of the 64 MiB dense random pair (some 67 million lines): what
-// each request of a screen reader costs (time, characters returned, memory),
-// and copying the largest selection allowed and refusing a larger one.
+// each request of a screen reader costs (time, characters returned, memory)
+// on the window it is shown, what moving that window costs, and copying the
+// largest selection allowed and refusing a larger one.
 //
 // Usage: kvirlon_pane_bench [max-lines [dense-MiB]]   (defaults 10000000, 64;
 // dense-MiB 0 leaves the dense pane out)
@@ -12,6 +13,7 @@
 #include <QAccessible>
 #include <QApplication>
 #include <QClipboard>
+#include <QKeyEvent>
 #include <QScrollBar>
 #include <QTimer>
 #include <chrono>
@@ -206,6 +208,11 @@ void fillDense(ResultPane& pane, std::uint64_t mib) {
     pane.refreshNow();
 }
 
+void key(ResultPane& pane, int k, Qt::KeyboardModifiers mods = Qt::NoModifier) {
+    QKeyEvent press(QEvent::KeyPress, k, mods);
+    QApplication::sendEvent(&pane, &press);
+}
+
 // One request, timed (the slowest of kRepeats, since every one must be
 // fast), with the characters it returned and the resident memory it grew by.
 void request(const char* what, const std::function<QString()>& ask) {
@@ -231,12 +238,14 @@ void measureDense(ResultPane& pane, std::uint64_t mib) {
         static_cast<unsigned long long>(mib), static_cast<long long>(pane.lineCount()), fill,
         (rssBytes() - rssBefore) / 1e6);
 
+    key(pane, Qt::Key_Home, Qt::ControlModifier);  // the view followed the end
     QAccessibleInterface* iface = QAccessible::queryAccessibleInterface(&pane);
     QAccessibleTextInterface* text = iface->textInterface();
     const int count = text->characterCount();
     const int mid = count / 2;
     std::printf(
-        "  screen reader's requests (worst of %d; answers hold at most %d chars; count %d)\n",
+        "  screen reader's requests, caret at the start (worst of %d; the window holds at most %d "
+        "chars; count %d)\n",
         kRepeats, ResultPaneAccessible::kMaxTextLength, count);
     using B = QAccessible::TextBoundaryType;
     int start = 0;
@@ -273,6 +282,20 @@ void measureDense(ResultPane& pane, std::uint64_t mib) {
         const QRect r = text->characterRect(mid);
         return QString::number(text->offsetAtPoint(r.center()));
     });
+    // A move builds the old and the new window's text for the reader's event
+    // (when one listens: not here, offscreen), about two text(0, -1).
+    request("window moved: Ctrl+End, then Ctrl+Home", [&] {
+        key(pane, Qt::Key_End, Qt::ControlModifier);
+        const int atEnd = text->cursorPosition();
+        key(pane, Qt::Key_Home, Qt::ControlModifier);
+        return QString::number(atEnd);
+    });
+    request("window moved by the view: to the middle row", [&] {
+        pane.verticalScrollBar()->setValue(pane.verticalScrollBar()->maximum() / 2);
+        const QString shown = QString::number(text->characterCount());
+        pane.verticalScrollBar()->setValue(0);
+        return shown;
+    });
 
     std::puts("  copy (the event loop waits for the whole call)");
     long long refused = 0;
@@ -288,9 +311,17 @@ void measureDense(ResultPane& pane, std::uint64_t mib) {
     };
     pane.selectAll();
     copyTimed("Ctrl+A, Ctrl+C (refused)");
-    text->setSelection(0, mid, mid + static_cast<int>(ResultPane::kMaxCopyLength));
+    // The caret to the middle line (scrolled there, then put by the reader),
+    // the selection extended from there by pages, lines and characters.
+    pane.verticalScrollBar()->setValue(pane.verticalScrollBar()->maximum() / 2);
+    text->setCursorPosition(text->characterCount() / 2);
+    const auto wanted = static_cast<std::uint64_t>(ResultPane::kMaxCopyLength);
+    while (pane.selectionLength() + 66 * 40 <= wanted)
+        key(pane, Qt::Key_PageDown, Qt::ShiftModifier);
+    while (pane.selectionLength() + 66 <= wanted) key(pane, Qt::Key_Down, Qt::ShiftModifier);
+    while (pane.selectionLength() < wanted) key(pane, Qt::Key_Right, Qt::ShiftModifier);
     copyTimed("largest copy allowed, from the middle");
-    text->setSelection(0, mid, mid + static_cast<int>(ResultPane::kMaxCopyLength) + 1);
+    key(pane, Qt::Key_Right, Qt::ShiftModifier);
     copyTimed("one character more (refused)");
     QObject::disconnect(counting);
     QApplication::clipboard()->clear();

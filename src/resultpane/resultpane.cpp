@@ -70,12 +70,19 @@ ResultPane::ResultPane(QWidget* parent) : QAbstractScrollArea(parent) {
 }
 
 void ResultPane::clear() {
+    const bool announce = QAccessible::isActive() && textWindow_.length() > 0;
+    const QString shown = announce ? windowText(textWindow_) : QString();
     lines_.clear();
+    textWindow_.reset();
     anchor_ = caret_ = TextPos{};
     goalCol_ = 0;
     dragging_ = false;
     autoScrollTimer_.stop();
     refreshNow();
+    if (announce) {
+        QAccessibleTextRemoveEvent removed(this, 0, shown);
+        QAccessible::updateAccessibility(&removed);
+    }
 }
 
 void ResultPane::addLine(const std::string& line1251) {
@@ -109,6 +116,7 @@ void ResultPane::refreshNow() {
     updateScrollRanges();
     if (followEnd) v->setValue(v->maximum());
     viewport()->update();
+    followView();
 }
 
 qsizetype ResultPane::lineCount() const {
@@ -274,14 +282,70 @@ void ResultPane::moveCaret(TextPos to, bool extend) {
 }
 
 void ResultPane::caretMoved() {
+    followTextWindow(caret_.row, true);
+    announceCaret();
+}
+
+void ResultPane::followView() {
+    const qsizetype top = verticalScrollBar()->value();
+    const qsizetype rows = visibleRows();
+    const bool caretShown = caret_.row >= top && caret_.row < top + rows;
+    // Following the caret is told as a caret move is (scrolling to the caret
+    // comes before the move's own news); following the view only while the
+    // pane has the focus.
+    if (followTextWindow(caretShown ? caret_.row : top + rows / 2, caretShown || hasFocus()))
+        announceCaret();
+}
+
+bool ResultPane::followTextWindow(qsizetype row, bool announce) {
+    const PaneTextWindow before = textWindow_;
+    if (textWindow_.follow(lines_, static_cast<std::size_t>(std::max<qsizetype>(row, 0))) !=
+        PaneTextWindow::Change::Moved)
+        return false;
+    if (!announce || !QAccessible::isActive()) return true;
+    QAccessibleTextUpdateEvent moved(this, 0, windowText(before), windowText(textWindow_));
+    moved.setCursorPosition(std::max(windowOffset(caret_), 0));
+    QAccessible::updateAccessibility(&moved);
+    return true;
+}
+
+void ResultPane::announceCaret() {
     if (!QAccessible::isActive()) return;
-    QAccessibleTextCursorEvent cursor(
-        this, static_cast<int>(std::min<std::uint64_t>(offsetOf(caret_), INT_MAX)));
-    QAccessible::updateAccessibility(&cursor);
-    const auto from = std::min<std::uint64_t>(offsetOf(std::min(anchor_, caret_)), INT_MAX);
-    const auto to = std::min<std::uint64_t>(offsetOf(std::max(anchor_, caret_)), INT_MAX);
-    QAccessibleTextSelectionEvent selection(this, static_cast<int>(from), static_cast<int>(to));
+    const int caret = windowOffset(caret_);
+    if (caret >= 0) {
+        QAccessibleTextCursorEvent cursor(this, caret);
+        QAccessible::updateAccessibility(&cursor);
+    }
+    int from = std::max(caret, 0);
+    int to = from;
+    windowSelection(&from, &to);
+    QAccessibleTextSelectionEvent selection(this, from, to);
     QAccessible::updateAccessibility(&selection);
+}
+
+QString ResultPane::windowText(const PaneTextWindow& window) const {
+    if (window.length() == 0) return {};
+    return textBetween(posOfOffset(window.start()), posOfOffset(window.start() + window.length()));
+}
+
+int ResultPane::windowOffset(TextPos pos) const {
+    const std::uint64_t at = offsetOf(pos);
+    if (lines_.empty() || at < textWindow_.start() ||
+        at > textWindow_.start() + textWindow_.length())
+        return -1;
+    return static_cast<int>(at - textWindow_.start());
+}
+
+bool ResultPane::windowSelection(int* from, int* to) const {
+    if (!hasSelection()) return false;
+    const std::uint64_t start = textWindow_.start();
+    const std::uint64_t end = start + textWindow_.length();
+    const std::uint64_t low = std::max(offsetOf(std::min(anchor_, caret_)), start);
+    const std::uint64_t high = std::min(offsetOf(std::max(anchor_, caret_)), end);
+    if (low >= high) return false;
+    *from = static_cast<int>(low - start);
+    *to = static_cast<int>(high - start);
+    return true;
 }
 
 // Events --------------------------------------------------------------------
@@ -293,6 +357,7 @@ void ResultPane::resizeEvent(QResizeEvent* event) {
 
 void ResultPane::scrollContentsBy(int, int) {
     viewport()->update();
+    followView();
 }
 
 void ResultPane::changeEvent(QEvent* event) {

@@ -20,7 +20,8 @@
 // (diffActivated). Nothing the user does changes the text.
 //
 // Screen readers see the pane as read-only multi-line text (see
-// ResultPaneAccessible): its lines joined with "\n", the caret and the
+// ResultPaneAccessible): a window of its lines joined with "\n" that follows
+// the caret (or the view, while the caret is off screen), the caret and the
 // selection, read piece by piece as they ask.
 
 #include <QAbstractScrollArea>
@@ -33,6 +34,7 @@
 #include <string>
 
 #include "panelines.h"
+#include "panetextwindow.h"
 #include "reportlayout.h"
 
 class ResultPane : public QAbstractScrollArea {
@@ -132,8 +134,26 @@ private:
     // back: an offset past the end is the end.
     std::uint64_t offsetOf(TextPos pos) const;
     TextPos posOfOffset(std::uint64_t offset) const;
-    // Tells screen readers where the caret and the selection are now.
+    // The window follows the caret that moved, and screen readers are told
+    // where the caret and the selection are now.
     void caretMoved();
+    // The window takes in lines appended and follows the view (the caret,
+    // when it is on screen); when it moves, screen readers are told so if it
+    // followed the caret or the pane has the focus. Cheap when nothing
+    // changed.
+    void followView();
+    // Moves the window around `row` when that row left its middle; tells
+    // screen readers (when `announce`) that its text changed. True when it
+    // moved.
+    bool followTextWindow(qsizetype row, bool announce);
+    void announceCaret();
+    // The text of window `window` (of the lines held now).
+    QString windowText(const PaneTextWindow& window) const;
+    // Offset of `pos` in the window; -1 outside it.
+    int windowOffset(TextPos pos) const;
+    // The part of the selection in the window, as window offsets; false when
+    // no selected character is in it.
+    bool windowSelection(int* from, int* to) const;
 
     void scheduleRefresh();
     void updateMetrics();
@@ -148,6 +168,8 @@ private:
     void autoScroll();
 
     PaneLines lines_;
+    // What screen readers are shown of the text (see ResultPaneAccessible).
+    PaneTextWindow textWindow_;
     QTimer refreshTimer_;
     bool refreshPending_ = false;
     QTimer autoScrollTimer_;

@@ -34,10 +34,22 @@ void* ResultPaneAccessible::interface_cast(QAccessible::InterfaceType type) {
     return QAccessibleWidget::interface_cast(type);
 }
 
+const PaneTextWindow& ResultPaneAccessible::textWindow() const {
+    // Caret moves and scrolling move the window as they happen; lines
+    // appended come in at the pane's next refresh, or here.
+    ResultPane* p = pane();
+    if (!p->textWindow_.seenAll(p->lines_)) p->followView();
+    return p->textWindow_;
+}
+
 int ResultPaneAccessible::characterCount() const {
-    // One short of INT_MAX: a caller looping "for (i = start; i <= count; ++i)",
-    // as Qt's bridge does for a range's extents, would otherwise never end.
-    return static_cast<int>(std::min<std::uint64_t>(pane()->lines_.charCount(), INT_MAX - 1));
+    return static_cast<int>(textWindow().length());
+}
+
+std::uint64_t ResultPaneAccessible::absolute(int offset) const {
+    const PaneTextWindow& window = pane()->textWindow_;
+    return window.start() +
+           static_cast<std::uint64_t>(std::clamp(offset, 0, static_cast<int>(window.length())));
 }
 
 QString ResultPaneAccessible::text(int startOffset, int endOffset) const {
@@ -45,10 +57,9 @@ QString ResultPaneAccessible::text(int startOffset, int endOffset) const {
     if (endOffset < 0 || endOffset > count) endOffset = count;
     startOffset = std::max(startOffset, 0);
     if (startOffset >= endOffset) return {};
-    endOffset = std::min(endOffset, startOffset + std::min(kMaxTextLength, INT_MAX - startOffset));
     const ResultPane* p = pane();
-    return p->textBetween(p->posOfOffset(static_cast<std::uint64_t>(startOffset)),
-                          p->posOfOffset(static_cast<std::uint64_t>(endOffset)));
+    return p->textBetween(p->posOfOffset(absolute(startOffset)),
+                          p->posOfOffset(absolute(endOffset)));
 }
 
 void ResultPaneAccessible::segmentAt(int offset, QAccessible::TextBoundaryType boundary, int* start,
@@ -64,9 +75,10 @@ void ResultPaneAccessible::segmentAt(int offset, QAccessible::TextBoundaryType b
         *end = count;
         return;
     }
+    // Window offsets from here on: the window starts at a line's start.
     const PaneLines& lines = pane()->lines_;
-    const std::size_t row = lines.rowAt(static_cast<std::uint64_t>(offset));
-    const std::uint64_t rowStart = lines.rowStart(row);
+    const std::size_t row = lines.rowAt(absolute(offset));
+    const std::uint64_t rowStart = lines.rowStart(row) - pane()->textWindow_.start();
     const auto length = static_cast<std::uint64_t>(lines.lineLength(row));
     const auto clamp = [count](std::uint64_t at) {
         return static_cast<int>(std::min<std::uint64_t>(at, static_cast<std::uint64_t>(count)));
@@ -95,8 +107,8 @@ void ResultPaneAccessible::segmentAt(int offset, QAccessible::TextBoundaryType b
 QString ResultPaneAccessible::segmentText(int start, int end, int* startOffset,
                                           int* endOffset) const {
     *startOffset = start;
-    *endOffset = std::min(end, start + std::min(kMaxTextLength, INT_MAX - start));
-    return text(start, *endOffset);
+    *endOffset = end;
+    return text(start, end);
 }
 
 QString ResultPaneAccessible::textAtOffset(int offset, QAccessible::TextBoundaryType boundary,
@@ -131,8 +143,7 @@ QString ResultPaneAccessible::textAfterOffset(int offset, QAccessible::TextBound
     int start = 0;
     int end = 0;
     textAtOffset(offset, boundary, &start, &end);
-    // The whole text is one piece, with nothing after it, even where its
-    // answer was cut short.
+    // The whole text is one piece, with nothing after it.
     if (end >= count || boundary == QAccessible::NoBoundary)
         return segmentText(count, count, startOffset, endOffset);
     segmentAt(end, boundary, &start, &end);
@@ -147,36 +158,37 @@ QString ResultPaneAccessible::attributes(int, int* startOffset, int* endOffset) 
 }
 
 int ResultPaneAccessible::cursorPosition() const {
-    const ResultPane* p = pane();
-    return static_cast<int>(std::min<std::uint64_t>(p->offsetOf(p->caret_), INT_MAX));
+    textWindow();
+    return pane()->windowOffset(pane()->caret_);
 }
 
 void ResultPaneAccessible::setCursorPosition(int position) {
     ResultPane* p = pane();
-    const ResultPane::TextPos to =
-        p->posOfOffset(static_cast<std::uint64_t>(std::max(position, 0)));
+    textWindow();
+    const ResultPane::TextPos to = p->posOfOffset(absolute(position));
     p->goalCol_ = to.col;
     p->moveCaret(to, false);
 }
 
 int ResultPaneAccessible::selectionCount() const {
-    return pane()->hasSelection() ? 1 : 0;
+    int from = 0;
+    int to = 0;
+    textWindow();
+    return pane()->windowSelection(&from, &to) ? 1 : 0;
 }
 
 void ResultPaneAccessible::selection(int selectionIndex, int* startOffset, int* endOffset) const {
-    const ResultPane* p = pane();
     *startOffset = *endOffset = 0;
-    if (selectionIndex != 0 || !p->hasSelection()) return;
-    *startOffset = static_cast<int>(
-        std::min<std::uint64_t>(p->offsetOf(std::min(p->anchor_, p->caret_)), INT_MAX));
-    *endOffset = static_cast<int>(
-        std::min<std::uint64_t>(p->offsetOf(std::max(p->anchor_, p->caret_)), INT_MAX));
+    textWindow();
+    if (selectionIndex == 0 && !pane()->windowSelection(startOffset, endOffset))
+        *startOffset = *endOffset = 0;
 }
 
 void ResultPaneAccessible::select(int anchor, int caret) {
     ResultPane* p = pane();
-    p->anchor_ = p->posOfOffset(static_cast<std::uint64_t>(std::max(anchor, 0)));
-    const ResultPane::TextPos to = p->posOfOffset(static_cast<std::uint64_t>(std::max(caret, 0)));
+    textWindow();
+    p->anchor_ = p->posOfOffset(absolute(anchor));
+    const ResultPane::TextPos to = p->posOfOffset(absolute(caret));
     p->goalCol_ = to.col;
     p->moveCaret(to, true);
 }
@@ -197,7 +209,7 @@ void ResultPaneAccessible::removeSelection(int selectionIndex) {
 
 QRect ResultPaneAccessible::characterRect(int offset) const {
     const ResultPane* p = pane();
-    if (p->lines_.empty() || offset < 0) return {};
+    if (p->lines_.empty() || offset < 0 || offset > characterCount()) return {};
     // Only characters on screen have a rectangle. The offsets shown are
     // worked out once per scroll position, so that a range's extents, asked
     // character by character, cost little per character out of view.
@@ -207,11 +219,11 @@ QRect ResultPaneAccessible::characterRect(int offset) const {
         shown_ = {top, rows, p->lineCount(), p->offsetOf({top, 0}),
                   p->offsetOf({std::min(top + rows, p->lineCount()), 0})};
     }
-    const auto at = static_cast<std::uint64_t>(offset);
+    const std::uint64_t at = absolute(offset);
     if (at < shown_.first || at > p->lines_.charCount() ||
         (at >= shown_.last && top + rows < p->lineCount()))
         return {};
-    const ResultPane::TextPos pos = p->posOfOffset(static_cast<std::uint64_t>(offset));
+    const ResultPane::TextPos pos = p->posOfOffset(at);
     const double x = ResultPane::kTextMargin - p->horizontalScrollBar()->value() +
                      static_cast<double>(pos.col) * p->charWidth_;
     const qsizetype y = (pos.row - p->verticalScrollBar()->value()) * p->rowHeight_;
@@ -225,11 +237,13 @@ int ResultPaneAccessible::offsetAtPoint(const QPoint& point) const {
     const ResultPane* p = pane();
     const QPoint local = p->viewport()->mapFromGlobal(point);
     if (p->lines_.empty() || !p->viewport()->rect().contains(local)) return -1;
-    return static_cast<int>(std::min<std::uint64_t>(p->offsetOf(p->posAt(local)), INT_MAX));
+    textWindow();
+    return p->windowOffset(p->posAt(local));
 }
 
 void ResultPaneAccessible::scrollToSubstring(int startIndex, int endIndex) {
     ResultPane* p = pane();
-    p->ensureVisible(p->posOfOffset(static_cast<std::uint64_t>(std::max(endIndex, 0))));
-    p->ensureVisible(p->posOfOffset(static_cast<std::uint64_t>(std::max(startIndex, 0))));
+    textWindow();
+    p->ensureVisible(p->posOfOffset(absolute(endIndex)));
+    p->ensureVisible(p->posOfOffset(absolute(startIndex)));
 }

@@ -1,26 +1,36 @@
 #pragma once
-// What screen readers see of a ResultPane: read-only multi-line text whose
-// characters are the pane's lines joined with "\n" (Windows-1251 bytes shown
-// as their Unicode characters, one character a byte), with the pane's caret
-// and its one selection. Reading asks only for the lines a call needs: no
-// call builds text beyond what it returns, apart from finding the block of a
-// line (see PaneLines). Offsets are ints: characters past INT_MAX (a pane of
-// some 30 million lines and more) are out of reach, and characterCount()
-// stops at INT_MAX - 1 (so that a loop up to and including it ends).
+// What screen readers see of a ResultPane: read-only multi-line text, the
+// pane's caret and its one selection. The text is a window of the pane's
+// text (see PaneTextWindow): whole lines joined with "\n" (Windows-1251 bytes
+// shown as their Unicode characters, one character a byte), at most
+// kMaxTextLength characters, around the caret. Offsets count from the
+// window's start; characterCount() is the window's length.
 //
-// No call returns more than kMaxTextLength characters, whatever the range
-// asked for: text(0, -1) of a large pane is its first kMaxTextLength
-// characters, a NoBoundary piece is cut the same way (its end offset says
-// where). So every request costs a bounded time and memory, and a screen
-// reader asking for everything gets an answer before the bus gives up.
+// The window stays put while the caret moves within its middle half and is
+// centred on the caret's line when it leaves that; while the caret is off
+// screen it follows the view instead. The pane tells of every move a reader
+// should know of: one caused by the caret (also a reader's
+// setCursorPosition() or setSelection()), by clearing, or by the view while
+// the pane has the focus: a text update (the old window's text removed, the
+// new one's inserted) followed by the caret and the selection. A pane that
+// fits in the window is shown whole; lines appended while the window has
+// room come into it. So every line of any pane, however many, can be
+// reached (place the caret there, or scroll it into view), where offsets of
+// the whole text would stop at INT_MAX, some 30 million lines.
+//
+// No call holds or returns more than the window's kMaxTextLength characters,
+// and none costs more than reading them; Qt's bridge answers a range's
+// extents by asking characterRect() for each of its characters, so even the
+// extents of the whole window cost at most kMaxTextLength small calls.
 // characterRect() gives a rectangle only for a character on a row on screen
-// (an empty one otherwise), at a small fixed cost for one out of view: Qt's
-// bridge answers a range's extents by asking for every character of it.
+// (an empty one otherwise, or for an offset outside the window). The caret
+// is -1 when it lies outside the window; the selection is the part of the
+// pane's selection in the window, none when no selected character is in it.
 //
-// Setting the caret or the selection moves the pane's; the text cannot be
-// changed. Words are runs of non-blank characters with the blanks after
-// them; lines, sentences and paragraphs are the pane's lines with their line
-// break.
+// Setting the caret or the selection moves the pane's; offsets past the
+// window's ends are taken as its ends. The text cannot be changed. Words
+// are runs of non-blank characters with the blanks after them; lines,
+// sentences and paragraphs are the pane's lines with their line break.
 //
 // Installed for every ResultPane by create() (ResultPane's constructor
 // installs the factory). The interface lives no longer than its pane.
@@ -29,12 +39,15 @@
 
 #include <cstdint>
 
+#include "panetextwindow.h"
+
 class ResultPane;
 
 class ResultPaneAccessible : public QAccessibleWidget, public QAccessibleTextInterface {
 public:
-    // Most characters one call returns (64 Ki: about 1000 report lines).
-    static constexpr int kMaxTextLength = 64 * 1024;
+    // Most characters of the window, so of one answer: 256 Ki, some 3 000 to
+    // 4 000 difference lines (of at most 85 characters each).
+    static constexpr int kMaxTextLength = static_cast<int>(PaneTextWindow::kMaxLength);
 
     explicit ResultPaneAccessible(ResultPane* pane);
 
@@ -70,6 +83,12 @@ public:
 
 private:
     ResultPane* pane() const;
+    // The pane's window, first brought up to date (lines appended since the
+    // pane last looked come into it).
+    const PaneTextWindow& textWindow() const;
+    // Offset `offset` of the window as last brought up to date (taken into
+    // [0, its length]) in the pane's whole text.
+    std::uint64_t absolute(int offset) const;
     // The piece of `boundary` kind holding character `offset` (0 <= offset <
     // characterCount()), as [start, end).
     void segmentAt(int offset, QAccessible::TextBoundaryType boundary, int* start, int* end) const;

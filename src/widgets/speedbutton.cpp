@@ -1,9 +1,15 @@
 #include "speedbutton.h"
 
+#include <QAccessible>
 #include <QStyleOptionToolButton>
 #include <QStylePainter>
 
+#include "speedbuttonaccessible.h"
+
 SpeedButton::SpeedButton(QWidget* parent) : QToolButton(parent) {
+    static const bool accessibleInstalled =
+        (QAccessible::installFactory(&SpeedButtonAccessible::create), true);
+    (void)accessibleInstalled;
     setFocusPolicy(Qt::TabFocus);
     setAutoRaise(false);
     setToolButtonStyle(Qt::ToolButtonIconOnly);

@@ -4,7 +4,8 @@
 // keyboard focus where it was; Tab reaches the button while it is shown
 // (Space presses it then, and a focus frame is drawn around its glyph).
 // A checkable button looks the same checked or not: its checked state is
-// there for screen readers (the pause button's "paused").
+// there for screen readers (the pause button's "paused"), who are told it as
+// checked and pressed (see SpeedButtonAccessible).
 
 #include <QToolButton>
 

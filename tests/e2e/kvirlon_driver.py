@@ -233,6 +233,12 @@ class Display:
         (see atspi_pane_text.py)."""
         return self._read_accessibility("atspi_pane_text.py", pid)
 
+    def accessible_pane_window_move(self, pid):
+        """What a screen reader gets of the result pane of process pid when it
+        puts the caret at the start of the text it is shown: {"count", "text",
+        "extents", "events", "after"} (see atspi_pane_window.py)."""
+        return self._read_accessibility("atspi_pane_window.py", pid)
+
     def run(self, *args, timeout=60, check=True, text=True):
         """Runs an X client (xdotool, xwininfo, import) on this display."""
         return subprocess.run(list(args), env=self.env(), capture_output=True, text=text,

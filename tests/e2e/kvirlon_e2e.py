@@ -372,7 +372,8 @@ class KeyboardOnlySession(BigPair, Scenario):
         self.assertEqual(program.boxes(), [], "the run ended before the pause took effect")
         # A button with a pressed state: Qt tells it as a check box.
         self.assertEqual(self.focused(program), ("check box", "Pause / Resume"))
-        self.assertIn("checked", self.pause_states(program), "held: the pause button pressed")
+        self.assertIn("checked", self.pause_states(program), "held: the pause button checked")
+        self.assertIn("pressed", self.pause_states(program), "held: the pause button pressed")
         self.display.key("Tab")
         self.assertEqual(self.focused(program), ("push button", "Прервать процесс"))
         rule = b"-" * len(header_line((True, True, False, True)))
@@ -381,7 +382,8 @@ class KeyboardOnlySession(BigPair, Scenario):
         self.assertFalse(held.endswith(b"\r\n" + rule + b"\r\n"), "closed while held")
 
         # Pause resumes, Escape aborts: the report closes with fewer lines
-        # than the whole pair has, and no done notice comes.
+        # than the whole pair has, and no done notice comes. (Both at once: the
+        # rest of the run takes less time than reading the button's states.)
         self.display.key("Pause", "Escape")
         def closed():
             with open(result, "rb") as f:
@@ -393,6 +395,9 @@ class KeyboardOnlySession(BigPair, Scenario):
         self.assertGreater(len(lines) - 3, len(held.split(b"\r\n")) - 3, "resumed")
         self.assert_no_box_for(program, 2.0)
         self.assertEqual(self.focused(program), ("push button", "Сравнить"))
+        states = self.pause_states(program)
+        self.assertNotIn("pressed", states, "resumed: the pause button still pressed")
+        self.assertNotIn("checked", states, "resumed: the pause button still checked")
         gauges = [c["value"] for c in self.display.accessible_controls(program.pid)
                   if c["role"] == "progress bar"]
         self.assertEqual(gauges, [100.0], "the gauge's value at the end of the run")
@@ -525,6 +530,50 @@ class ScreenReader(Scenario):
         self.assertEqual(pane["text"], "\n".join(lines))
         self.assertEqual(pane["count"], len("\n".join(lines)))
         self.assertEqual(pane["lines"], [line + "\n" for line in lines[:-1]] + lines[-1:])
+
+    def test_a_large_result_is_read_through_a_window_that_follows_the_caret(self):
+        # 10 000 differences: some 660 000 characters, over twice the window.
+        program = self.start()
+        program.main_window()
+        one = self.write("one.bin", bytes(i % 256 for i in range(10_000)))
+        two = self.write("two.bin", bytes((i + 1) % 256 for i in range(10_000)))
+        self.compare(program, one, two)
+        header = header_line()
+        rule = b"-" * len(header)
+        lines = [header, rule] + [diff_line(i, i % 256, (i + 1) % 256) for i in range(10_000)]
+        # The pane shows 0x98, which has no 1251 character, as U+FFFD.
+        whole = "\n".join(line.decode("cp1251", errors="replace") for line in lines + [rule])
+
+        seen = program.display.accessible_pane_window_move(program.pid)
+        # The view followed the run to the end, the caret left at the top: the
+        # window is the last whole lines, at most 262 144 characters.
+        window = seen["text"]
+        self.assertEqual(seen["count"], len(window))
+        self.assertLessEqual(len(window), 262_144)
+        self.assertGreater(len(window), 262_144 - 100)
+        self.assertTrue(whole.endswith("\n" + window), "not the last lines")
+        x, y, width, height = seen["extents"]
+        self.assertGreater(width, 0, "no extents of the window's rows on screen")
+        self.assertGreater(height, 0, "no extents of the window's rows on screen")
+
+        # The caret put at its start left the middle: the window moved around
+        # the caret's line, and the reader heard the old text removed, the new
+        # one inserted and the caret.
+        after = seen["after"]
+        moved = whole.index(after["text"])
+        self.assertTrue(moved > 0 and whole[moved - 1] == "\n", "not at a line's start")
+        self.assertTrue(whole[moved + after["count"]:].startswith("\n"), "not whole lines")
+        self.assertEqual(after["count"], len(after["text"]))
+        self.assertLessEqual(after["count"], 262_144)
+        first_line = window[:window.index("\n")]
+        caret = after["caret"]
+        self.assertEqual(after["text"][caret:caret + len(first_line) + 1], first_line + "\n")
+        self.assertGreater(caret, after["count"] // 4, "the caret is not near the middle")
+        self.assertLess(caret, after["count"] * 3 // 4, "the caret is not near the middle")
+        events = seen["events"]
+        self.assertIn(["object:text-changed:delete", 0, len(window)], events)
+        self.assertIn(["object:text-changed:insert", 0, after["count"]], events)
+        self.assertIn(["object:text-caret-moved", caret, 0], events)
 
 
 def field_texts(program):

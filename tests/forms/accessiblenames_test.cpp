@@ -87,8 +87,8 @@ TEST(AccessibleRoles, WindowIsAFrameAndTheGaugeAProgressBarWithItsValue) {
     EXPECT_EQ(gauge->text(QAccessible::Value), QStringLiteral("37%"));
 }
 
-// The pause button is a checkable button, checked while the run is held;
-// the look does not change with it.
+// The pause button is a checkable button, checked and pressed while the run
+// is held; the look does not change with it.
 TEST(AccessibleRoles, PauseButtonIsCheckedWhileHeldAndLooksTheSame) {
     TForm1 form;
     form.resize(TForm1::kClientWidth, TForm1::kClientHeight);
@@ -100,12 +100,15 @@ TEST(AccessibleRoles, PauseButtonIsCheckedWhileHeldAndLooksTheSame) {
     ASSERT_NE(pause, nullptr);
     EXPECT_TRUE(pause->state().checkable);
     EXPECT_FALSE(pause->state().checked);
+    EXPECT_FALSE(pause->state().pressed);
     const QImage going = controls(form).SBPauseResume->grab().toImage();
     form.SBPauseResumeClick();
     ASSERT_TRUE(form.Paused);
     EXPECT_TRUE(pause->state().checked);
+    EXPECT_TRUE(pause->state().pressed);
     controls(form).SBPauseResume->setGlyph(controls(form).SB_99Pause->glyph());  // the glyph aside
     EXPECT_EQ(controls(form).SBPauseResume->grab().toImage(), going);
     form.SBPauseResumeClick();
     EXPECT_FALSE(pause->state().checked);
+    EXPECT_FALSE(pause->state().pressed);
 }

@@ -2,7 +2,6 @@
 // read-only behaviour, and a million lines.
 #include <gtest/gtest.h>
 
-#include <QAccessible>
 #include <QApplication>
 #include <QClipboard>
 #include <QFontMetricsF>
@@ -413,13 +412,27 @@ TEST_P(CopyLimit, CopiesUpToTheLimitAndRefusesMore) {
     pane.addLine(header);
     pane.addLine(ReportLayout::ruleLine(header));
     for (int i = 0; i < 66'000; ++i) pane.addDiff(static_cast<std::uint64_t>(i), 7, 9, kAll);
-    QAccessibleTextInterface* text = QAccessible::queryAccessibleInterface(&pane)->textInterface();
-    ASSERT_GT(text->characterCount(), ResultPane::kMaxCopyLength + 100);
-    if (c.length < 0)
+    // Every line is 65 characters and its break: offset o is on line o / 66.
+    const qsizetype total = pane.lineCount() * 66 - 1;
+    ASSERT_GT(total, ResultPane::kMaxCopyLength + 100);
+    const auto paneText = [this](qsizetype from, qsizetype length) {
+        QString text;
+        for (qsizetype row = from / 66; text.size() < from % 66 + length; ++row)
+            text += pane.lineText(row) + QLatin1Char('\n');
+        return text.mid(from % 66, length);
+    };
+    const qsizetype length = c.length < 0 ? total : c.length;
+    if (c.length < 0) {
         key(Qt::Key_A, Qt::ControlModifier);
-    else
-        text->setSelection(0, static_cast<int>(c.from), static_cast<int>(c.from + c.length));
-    const qsizetype length = c.length < 0 ? text->characterCount() : c.length;
+    } else {  // from the keyboard: to `from`, then extended a page, a line, a character at a time
+        key(Qt::Key_Home, Qt::ControlModifier);
+        key(Qt::Key_Right, Qt::NoModifier, static_cast<int>(c.from));
+        const auto wanted = static_cast<std::uint64_t>(length);
+        const auto page = static_cast<std::uint64_t>(66 * (pane.viewport()->height() / rowHeight));
+        while (pane.selectionLength() + page <= wanted) key(Qt::Key_PageDown, Qt::ShiftModifier);
+        while (pane.selectionLength() + 66 <= wanted) key(Qt::Key_Down, Qt::ShiftModifier);
+        while (pane.selectionLength() < wanted) key(Qt::Key_Right, Qt::ShiftModifier);
+    }
     ASSERT_EQ(pane.selectionLength(), static_cast<std::uint64_t>(length));
 
     QApplication::clipboard()->setText(QStringLiteral("before"));
@@ -429,10 +442,8 @@ TEST_P(CopyLimit, CopiesUpToTheLimitAndRefusesMore) {
         EXPECT_EQ(refused.count(), 0);
         const QString got = QApplication::clipboard()->text();
         EXPECT_EQ(got.size(), length);
-        EXPECT_EQ(got.left(100),
-                  text->text(static_cast<int>(c.from), static_cast<int>(c.from + 100)));
-        EXPECT_EQ(got.right(100), text->text(static_cast<int>(c.from + length - 100),
-                                             static_cast<int>(c.from + length)));
+        EXPECT_EQ(got.left(100), paneText(c.from, 100));
+        EXPECT_EQ(got.right(100), paneText(c.from + length - 100, 100));
     } else {
         EXPECT_EQ(QApplication::clipboard()->text(), QStringLiteral("before"));
         ASSERT_EQ(refused.count(), 1);

@@ -1,6 +1,6 @@
 // What screen readers get from the result pane: its role and state, its text
-// read by ranges and by characters, words and lines, and its caret and
-// selection in both directions.
+// (the window around the caret) read by ranges and by characters, words and
+// lines, and its caret and selection in both directions.
 #include <gtest/gtest.h>
 
 #include <QAccessible>
@@ -216,42 +216,57 @@ INSTANTIATE_TEST_SUITE_P(Rows, PaneRects,
                                            RectCase{"Negative", 0, 0, 0, false, -1}),
                          kvirlon::test::RowName());
 
-// A pane of many lines: any line is found from its character offset, and
-// the count covers them all.
-TEST(ResultPaneAccessible, LinesOfALargePaneAreFoundByOffset) {
+// A pane of many lines: the window holds whole lines, at most the bound,
+// and any line scrolled into view (the caret off screen) comes into it, at
+// the offset where a line search finds it.
+TEST(ResultPaneAccessible, AnyLineOfALargePaneComesIntoTheWindowWithTheView) {
     constexpr Representations kAll{};
     ResultPane pane;
+    pane.resize(400, 200);
     const std::string header = ReportLayout::headerLine(kAll);
     pane.addLine(header);
     pane.addLine(ReportLayout::ruleLine(header));
     constexpr int n = 300'000;
     for (int i = 0; i < n; ++i)
         pane.addDiff(static_cast<std::uint64_t>(i) * 3, static_cast<std::uint8_t>(i), 0, kAll);
+    pane.refreshNow();
     QAccessibleTextInterface* text = textOf(pane);
     ASSERT_NE(text, nullptr);
 
-    qsizetype count = 0;
-    for (qsizetype row = 0; row < pane.lineCount(); ++row) count += pane.lineText(row).size() + 1;
-    EXPECT_EQ(text->characterCount(), count - 1);
-
     for (qsizetype row :
          {qsizetype{0}, qsizetype{2}, qsizetype{1000}, qsizetype{n / 2}, pane.lineCount() - 1}) {
-        qsizetype offset = 0;
-        for (qsizetype r = 0; r < row; ++r) offset += pane.lineText(r).size() + 1;
+        pane.verticalScrollBar()->setValue(static_cast<int>(row));
+        const int count = text->characterCount();
+        EXPECT_LE(count, ResultPaneAccessible::kMaxTextLength) << row;
+        EXPECT_GT(count, ResultPaneAccessible::kMaxTextLength - 90) << row;  // full
+        const QString all = text->text(0, -1);
+        ASSERT_EQ(all.size(), count) << row;
+        // Whole lines: the window starts and ends with a line of the pane.
+        const QString first = all.left(all.indexOf(QLatin1Char('\n')));
+        const QString last = all.mid(all.lastIndexOf(QLatin1Char('\n')) + 1);
+        EXPECT_EQ(first.size(), last.size()) << row;
+
+        const QString line = pane.lineText(row);
+        const bool lastRow = row == pane.lineCount() - 1;
+        const QString breakAfter = lastRow ? QString() : QStringLiteral("\n");
+        const qsizetype at = row == 0 ? 0 : all.indexOf(QLatin1Char('\n') + line + breakAfter) + 1;
+        ASSERT_GT(at, row == 0 ? -1 : 0) << row;
         int start = -1;
         int end = -1;
-        const QString line =
-            text->textAtOffset(static_cast<int>(offset) + 3, B::LineBoundary, &start, &end);
-        const bool last = row == pane.lineCount() - 1;
-        EXPECT_EQ(line, pane.lineText(row) + (last ? QString() : QStringLiteral("\n"))) << row;
-        EXPECT_EQ(start, offset) << row;
+        EXPECT_EQ(text->textAtOffset(static_cast<int>(at) + 3, B::LineBoundary, &start, &end),
+                  line + breakAfter)
+            << row;
+        EXPECT_EQ(start, at) << row;
+        // The caret stays on the first line, in the window while it starts the text.
+        EXPECT_EQ(text->cursorPosition(), row <= 1000 ? 0 : -1) << row;
     }
 }
 
-// A pane far longer than one answer may be: 100 000 difference lines of all
-// four columns, some 6.6 million characters. Whatever is asked, no answer
-// holds more than kMaxTextLength characters, and what it holds is the text
-// at the offsets it reports.
+// A pane far longer than the window: 100 000 difference lines of all four
+// columns (the header and rule lines are as long), some 6.6 million
+// characters, the caret at the start. Whatever is asked, no answer holds
+// more than the window, and what it holds is the text at the offsets it
+// reports, the window being the text's first lines.
 class LargePane : public ::testing::Test {
 public:
     static void SetUpTestSuite() {
@@ -262,13 +277,15 @@ public:
         pane->addLine(ReportLayout::ruleLine(header));
         for (int i = 0; i < 100'000; ++i)
             pane->addDiff(static_cast<std::uint64_t>(i), static_cast<std::uint8_t>(i), 0, kAll);
+        pane->refreshNow();  // the view follows the end: the caret goes back to the top
+        QTest::keyClick(pane, Qt::Key_Home, Qt::ControlModifier);
     }
     static void TearDownTestSuite() {
         delete pane;
         pane = nullptr;
     }
     // The pane's text from `start`, `length` characters, built from its lines.
-    static QString expected(int start, int length) {
+    static QString expected(qsizetype start, qsizetype length) {
         QString all;
         qsizetype row = 0;
         qsizetype at = 0;
@@ -285,13 +302,18 @@ public:
 };
 ResultPane* LargePane::pane = nullptr;
 
+// Every line of the pane is 65 characters and its break: the window holds
+// as many whole lines as the bound takes.
+constexpr int kMax = ResultPaneAccessible::kMaxTextLength;
+constexpr int kWindow = (kMax + 1) / 66 * 66 - 1;
+
 enum class Ask { Range, At, Before, After };
 constexpr int kEnd = INT_MIN;
 
 struct LongAnswerCase {
     const char* name;
     Ask ask;
-    int start;  // a negative start counts from the end of the text, kEnd is the end
+    int start;  // a negative start counts from the end of the window, kEnd is the end
     int end;    // Range only; -1: to the end
     B boundary;
     int wantStart;  // as start
@@ -300,12 +322,12 @@ struct LongAnswerCase {
 
 class LargePaneAnswers : public LargePane, public ::testing::WithParamInterface<LongAnswerCase> {};
 
-TEST_P(LargePaneAnswers, HoldAtMostTheBoundAndTheTextAtTheirOffsets) {
+TEST_P(LargePaneAnswers, HoldAtMostTheWindowAndTheTextAtTheirOffsets) {
     const LongAnswerCase& c = GetParam();
     QAccessibleTextInterface* text = textOf(*pane);
     ASSERT_NE(text, nullptr);
     const int count = text->characterCount();
-    ASSERT_GT(count, 6'000'000);
+    ASSERT_EQ(count, kWindow);
     const auto from = [count](int at) { return at == kEnd ? count : at < 0 ? count + at : at; };
     int start = -9;
     int end = -9;
@@ -326,29 +348,138 @@ TEST_P(LargePaneAnswers, HoldAtMostTheBoundAndTheTextAtTheirOffsets) {
             got = text->textAfterOffset(from(c.start), c.boundary, &start, &end);
             break;
     }
-    EXPECT_LE(got.size(), ResultPaneAccessible::kMaxTextLength);
+    EXPECT_LE(got.size(), kMax);
     EXPECT_EQ(start, from(c.wantStart));
     EXPECT_EQ(got.size(), c.wantLength);
     EXPECT_EQ(end - start, got.size());
     EXPECT_EQ(got, expected(start, static_cast<int>(got.size())));
 }
 
-constexpr int kMax = ResultPaneAccessible::kMaxTextLength;
 INSTANTIATE_TEST_SUITE_P(
     Cases, LargePaneAnswers,
     ::testing::Values(
-        LongAnswerCase{"EverythingIsCutAtTheBound", Ask::Range, 0, -1, B::NoBoundary, 0, kMax},
-        LongAnswerCase{"WholeRangeIsCutAtTheBound", Ask::Range, 1000, 6'000'000, B::NoBoundary,
-                       1000, kMax},
-        LongAnswerCase{"RangeWithinTheBoundIsWhole", Ask::Range, 70, 70 + kMax - 1, B::NoBoundary,
-                       70, kMax - 1},
-        LongAnswerCase{"RestOfTheTextNearItsEndIsWhole", Ask::Range, -100, -1, B::NoBoundary, -100,
-                       100},
-        LongAnswerCase{"NoBoundaryPieceIsCut", Ask::At, 3'000'000, 0, B::NoBoundary, 0, kMax},
-        LongAnswerCase{"NothingBeforeTheWholeText", Ask::Before, 3'000'000, 0, B::NoBoundary, 0, 0},
+        LongAnswerCase{"EverythingIsTheWindow", Ask::Range, 0, -1, B::NoBoundary, 0, kWindow},
+        LongAnswerCase{"WholeRangeIsCutAtTheWindow", Ask::Range, 1000, 6'000'000, B::NoBoundary,
+                       1000, kWindow - 1000},
+        LongAnswerCase{"RangeWithinTheWindowIsWhole", Ask::Range, 70, 70 + kMax / 2, B::NoBoundary,
+                       70, kMax / 2},
+        LongAnswerCase{"RestOfTheWindowNearItsEndIsWhole", Ask::Range, -100, -1, B::NoBoundary,
+                       -100, 100},
+        LongAnswerCase{"NoBoundaryPieceIsTheWindow", Ask::At, 100'000, 0, B::NoBoundary, 0,
+                       kWindow},
+        LongAnswerCase{"NothingBeforeTheWholeText", Ask::Before, 100'000, 0, B::NoBoundary, 0, 0},
         LongAnswerCase{"NothingAfterTheWholeText", Ask::After, 5, 0, B::NoBoundary, kEnd, 0},
-        LongAnswerCase{"LineInTheMiddleIsOneLine", Ask::At, 3'000'000, 0, B::LineBoundary,
-                       3'000'000 - 3'000'000 % 66, 66}),
+        LongAnswerCase{"LineInTheMiddleIsOneLine", Ask::At, 100'000, 0, B::LineBoundary,
+                       100'000 - 100'000 % 66, 66},
+        LongAnswerCase{"LastLineOfTheWindowHasNoBreak", Ask::At, -3, 0, B::LineBoundary, -65, 65},
+        LongAnswerCase{"NoLineAfterTheWindow", Ask::After, -3, 0, B::LineBoundary, kEnd, 0},
+        LongAnswerCase{"CharacterPastTheWindowIsNone", Ask::Range, kEnd, kEnd + 5, B::NoBoundary,
+                       kEnd, 0}),
     kvirlon::test::RowName());
+
+// The window over the large pane with the caret put at the start, in the
+// middle or at the end of the text: it holds the caret's line, as full as
+// the bound allows, and the caret's offset in it; the range extents of the
+// whole window, asked as Qt's bridge asks them, take one call a character.
+struct CaretCase {
+    const char* name;
+    enum { Start, Middle, End } where;
+};
+
+class LargePaneCaret : public LargePane, public ::testing::WithParamInterface<CaretCase> {
+public:
+    void TearDown() override { QTest::keyClick(pane, Qt::Key_Home, Qt::ControlModifier); }
+};
+
+TEST_P(LargePaneCaret, WindowHoldsTheCaretLine) {
+    const CaretCase& c = GetParam();
+    QAccessibleTextInterface* text = textOf(*pane);
+    ASSERT_NE(text, nullptr);
+    pane->resize(400, 200);
+    qsizetype row = 0;
+    if (c.where == CaretCase::End) {
+        QTest::keyClick(pane, Qt::Key_End, Qt::ControlModifier);
+        row = pane->lineCount() - 1;
+    } else if (c.where == CaretCase::Middle) {
+        // Scrolled there, then the line in the middle of the window picked
+        // by the reader.
+        row = pane->lineCount() / 2;
+        pane->verticalScrollBar()->setValue(static_cast<int>(row) - 3);
+        const int at = text->text(0, -1).indexOf(pane->lineText(row));
+        ASSERT_GT(at, 0);
+        text->setCursorPosition(at + 7);
+    }
+    const int count = text->characterCount();
+    EXPECT_EQ(count, kWindow);
+    const int caret = text->cursorPosition();
+    ASSERT_GE(caret, 0);
+    int start = -1;
+    int end = -1;
+    const QString line = text->textAtOffset(caret, B::LineBoundary, &start, &end);
+    EXPECT_EQ(line.left(65), pane->lineText(row));
+    EXPECT_EQ(caret - start, c.where == CaretCase::Start    ? 0
+                             : c.where == CaretCase::Middle ? 7
+                                                            : line.size());
+    if (c.where == CaretCase::Start) {
+        EXPECT_EQ(text->text(0, 65), pane->lineText(0));
+    }
+    if (c.where == CaretCase::End) {
+        EXPECT_EQ(caret, count);
+    }
+    if (c.where == CaretCase::Middle) {  // the line near the window's middle
+        EXPECT_GT(start, count / 4);
+        EXPECT_LT(start, count * 3 / 4);
+    }
+
+    QRect extents = text->characterRect(0);
+    int calls = 1;
+    for (int i = 1; i <= count; ++i, ++calls) extents |= text->characterRect(i);
+    EXPECT_EQ(calls, kWindow + 1);
+    EXPECT_TRUE(text->characterRect(count + 1).isNull());
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, LargePaneCaret,
+                         ::testing::Values(CaretCase{"Start", CaretCase::Start},
+                                           CaretCase{"Middle", CaretCase::Middle},
+                                           CaretCase{"End", CaretCase::End}),
+                         kvirlon::test::RowName());
+
+// A caret moved far takes the window with it: the text is that around the
+// caret's new line, offsets count from the new start, the selection is
+// clipped to the window; a step within the window's middle leaves it.
+TEST_F(LargePane, CaretMovedFarMovesTheWindow) {
+    QAccessibleTextInterface* text = textOf(*pane);
+    ASSERT_NE(text, nullptr);
+    pane->resize(400, 200);
+    const QString before = text->text(0, -1);
+    text->setSelection(0, 66, 70);  // anchor in the second line
+    QTest::keyClick(pane, Qt::Key_End, Qt::ControlModifier | Qt::ShiftModifier);
+    const QString after = text->text(0, -1);
+    EXPECT_NE(after, before);
+    EXPECT_EQ(after.size(), kWindow);
+    EXPECT_TRUE(after.endsWith(pane->lineText(pane->lineCount() - 1)));
+    EXPECT_EQ(text->cursorPosition(), kWindow);
+    int start = -1;
+    int end = -1;
+    ASSERT_EQ(text->selectionCount(), 1);
+    text->selection(0, &start, &end);  // the selection runs on from before the window
+    EXPECT_EQ(std::pair(start, end), std::pair(0, kWindow));
+    EXPECT_EQ(pane->selectionLength(), static_cast<std::uint64_t>(pane->lineCount()) * 66 - 1 - 66);
+
+    QTest::keyClick(pane, Qt::Key_Up);  // a step: same window
+    EXPECT_EQ(text->text(0, -1), after);
+    EXPECT_EQ(text->cursorPosition(), kWindow - 66);
+    EXPECT_EQ(text->selectionCount(), 0);
+
+    text->setCursorPosition(0);  // the window's first line: out of its middle
+    EXPECT_NE(text->text(0, -1), after);
+    const int caret = text->cursorPosition();
+    EXPECT_GT(caret, kWindow / 4);
+    EXPECT_EQ(text->textAtOffset(caret, B::LineBoundary, &start, &end), after.left(66));
+
+    QTest::keyClick(pane, Qt::Key_Home, Qt::ControlModifier);
+    EXPECT_EQ(text->text(0, -1), before);
+    EXPECT_EQ(text->cursorPosition(), 0);
+}
 
 }  // namespace
