@@ -128,8 +128,12 @@ AlignmentMap::Segment AlignmentMap::segmentAt(std::uint64_t slot) const {
     if (after == gaps_.begin()) return {0, nextGap, 0, 0, false, false};
     const Gap& g = *(after - 1);
     if (slot < g.end()) return {g.slot, g.end(), g.offset1, g.offset2, true, g.insertion != 0};
-    return {g.end(), std::max(nextGap, g.end()), g.offset1 + (g.insertion ? 0 : g.length),
-            g.offset2 + (g.insertion ? g.length : 0), false, false};
+    return {g.end(),
+            std::max(nextGap, g.end()),
+            g.offset1 + (g.insertion ? 0 : g.length),
+            g.offset2 + (g.insertion ? g.length : 0),
+            false,
+            false};
 }
 
 AlignmentMap::Slot AlignmentMap::at(std::uint64_t slot) const {
@@ -153,8 +157,10 @@ std::uint64_t AlignmentMap::slotOf(std::uint64_t offset1) const {
 }
 
 std::size_t AlignmentMap::readPairs(std::uint64_t o1, std::uint64_t o2, std::size_t count) {
-    const std::size_t got1 = finder_.read(RunFile::Input1, o1, reinterpret_cast<char*>(buf1_.get()), count);
-    const std::size_t got2 = finder_.read(RunFile::Input2, o2, reinterpret_cast<char*>(buf2_.get()), count);
+    const std::size_t got1 =
+        finder_.read(RunFile::Input1, o1, reinterpret_cast<char*>(buf1_.get()), count);
+    const std::size_t got2 =
+        finder_.read(RunFile::Input2, o2, reinterpret_cast<char*>(buf2_.get()), count);
     return std::min(got1, got2);
 }
 
@@ -212,7 +218,8 @@ std::vector<AlignmentMap::Row> AlignmentMap::rows(std::uint64_t firstRow, std::s
     std::vector<Row> out(count);
     const std::uint64_t first = HexRow::rowStart(firstRow);
     if (first >= slots_ || count == 0) return out;
-    const std::uint64_t end = std::min<std::uint64_t>(slots_ - first, count * HexRow::kBytes) + first;
+    const std::uint64_t end =
+        std::min<std::uint64_t>(slots_ - first, count * HexRow::kBytes) + first;
     // The bytes of each file in [first, end) are one run of that file.
     const auto before = [this](std::uint64_t slot) {
         const Segment seg = segmentAt(slot);
@@ -224,7 +231,8 @@ std::vector<AlignmentMap::Row> AlignmentMap::rows(std::uint64_t firstRow, std::s
     const auto [to1, to2] = before(end);
     std::vector<unsigned char> one(to1 - from1), two(to2 - from2);
     const auto read = [this](RunFile file, std::uint64_t at, std::vector<unsigned char>& to) {
-        return to.empty() ? 0 : finder_.read(file, at, reinterpret_cast<char*>(to.data()), to.size());
+        return to.empty() ? 0
+                          : finder_.read(file, at, reinterpret_cast<char*>(to.data()), to.size());
     };
     const std::size_t got1 = read(RunFile::Input1, from1, one);
     const std::size_t got2 = read(RunFile::Input2, from2, two);

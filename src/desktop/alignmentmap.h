@@ -51,8 +51,7 @@ public:
     // bound: the largest shift looked for (ShiftAligner's; it throws
     // std::invalid_argument outside 1 to 2^30). maxGaps: at least 1.
     // blockSize: bytes read from a file at a time (at least 1).
-    explicit AlignmentMap(DifferenceFinder& finder,
-                          std::size_t bound = ShiftAligner::kDefaultBound,
+    explicit AlignmentMap(DifferenceFinder& finder, std::size_t bound = ShiftAligner::kDefaultBound,
                           std::size_t maxGaps = kDefaultMaxGaps,
                           std::size_t blockSize = kDefaultBlock);
     AlignmentMap(const AlignmentMap&) = delete;

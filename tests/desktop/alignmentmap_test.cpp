@@ -79,8 +79,7 @@ struct RefSlot {
     bool gapStart = false;  // the first slot of a run absent on one side
 };
 
-std::vector<RefSlot> expand(const Bytes& a, const Bytes& b,
-                            const std::vector<ShiftEvent>& events) {
+std::vector<RefSlot> expand(const Bytes& a, const Bytes& b, const std::vector<ShiftEvent>& events) {
     std::vector<RefSlot> out;
     std::uint64_t i = 0, j = 0;
     const auto pairs = [&](std::uint64_t to1) {
@@ -178,7 +177,8 @@ protected:
             EXPECT_EQ(searchAll(map, true, s, kAll), refNext(ref_, s)) << "next from " << s;
             EXPECT_EQ(searchAll(map, true, s, 37), refNext(ref_, s)) << "next in steps from " << s;
             EXPECT_EQ(searchAll(map, false, s, kAll), refPrevious(ref_, s)) << "previous " << s;
-            EXPECT_EQ(searchAll(map, false, s, 37), refPrevious(ref_, s)) << "previous, steps " << s;
+            EXPECT_EQ(searchAll(map, false, s, 37), refPrevious(ref_, s))
+                << "previous, steps " << s;
         }
         checkRows(map, c.one, c.two);
     }
@@ -261,25 +261,25 @@ TEST_P(AlignmentMapTest, InSlicesMatchesTheReference) {
 
 INSTANTIATE_TEST_SUITE_P(
     Maps, AlignmentMapTest,
-    testing::Values(
-        MapCase{"Identical", kR, kR, 0},
-        MapCase{"SubstitutionsOnly", kR, substituted(kR, {0, 5, 6, 1500, 2999}), 0},
-        MapCase{"OneInsertion", kR, slice(kR, 0, 1000) + slice(kX, 0, 40) + slice(kR, 1000, 3000),
-                1},
-        MapCase{"OneDeletion", kR, slice(kR, 0, 1000) + slice(kR, 1100, 3000), 1},
-        MapCase{"Several", kR,
-                slice(kR, 0, 300) + slice(kX, 0, 20) + slice(kR, 300, 900) +
-                    substituted(slice(kR, 950, 1600), {100}) + slice(kX, 100, 300) +
-                    slice(kR, 1600, 3000),
-                3},
-        MapCase{"InsertionAtTheStart", kR, slice(kX, 0, 50) + kR, 1},
-        MapCase{"DeletionAtTheStart", kR, slice(kR, 50, 3000), 1},
-        MapCase{"LongerFileTwo", kR, kR + slice(kX, 0, 77), 1},
-        MapCase{"LongerFileOne", kR, slice(kR, 0, 2900), 1},
-        MapCase{"ShiftAndLongerFileOne", kR, slice(kR, 0, 500) + slice(kR, 530, 2000), 2},
-        MapCase{"EmptyFileOne", Bytes{}, slice(kR, 0, 100), 1},
-        MapCase{"EmptyFileTwo", slice(kR, 0, 100), Bytes{}, 1},
-        MapCase{"BothEmpty", Bytes{}, Bytes{}, 0}),
+    testing::Values(MapCase{"Identical", kR, kR, 0},
+                    MapCase{"SubstitutionsOnly", kR, substituted(kR, {0, 5, 6, 1500, 2999}), 0},
+                    MapCase{"OneInsertion", kR,
+                            slice(kR, 0, 1000) + slice(kX, 0, 40) + slice(kR, 1000, 3000), 1},
+                    MapCase{"OneDeletion", kR, slice(kR, 0, 1000) + slice(kR, 1100, 3000), 1},
+                    MapCase{"Several", kR,
+                            slice(kR, 0, 300) + slice(kX, 0, 20) + slice(kR, 300, 900) +
+                                substituted(slice(kR, 950, 1600), {100}) + slice(kX, 100, 300) +
+                                slice(kR, 1600, 3000),
+                            3},
+                    MapCase{"InsertionAtTheStart", kR, slice(kX, 0, 50) + kR, 1},
+                    MapCase{"DeletionAtTheStart", kR, slice(kR, 50, 3000), 1},
+                    MapCase{"LongerFileTwo", kR, kR + slice(kX, 0, 77), 1},
+                    MapCase{"LongerFileOne", kR, slice(kR, 0, 2900), 1},
+                    MapCase{"ShiftAndLongerFileOne", kR, slice(kR, 0, 500) + slice(kR, 530, 2000),
+                            2},
+                    MapCase{"EmptyFileOne", Bytes{}, slice(kR, 0, 100), 1},
+                    MapCase{"EmptyFileTwo", slice(kR, 0, 100), Bytes{}, 1},
+                    MapCase{"BothEmpty", Bytes{}, Bytes{}, 0}),
     test::RowName());
 
 // Files longer than the aligner holds: slots become known while the map is
@@ -290,7 +290,8 @@ TEST(AlignmentMapGrowth, KnownSlotsGrowAndNeverChange) {
     Bytes other;
     for (std::size_t at = 0; at < big.size(); at += 100000) {
         const std::size_t end = std::min(big.size(), at + 100000);
-        other = other + slice(big, at, at + 50000) + slice(kX, at / 100000 * 10, at / 100000 * 10 + 10) +
+        other = other + slice(big, at, at + 50000) +
+                slice(kX, at / 100000 * 10, at / 100000 * 10 + 10) +
                 slice(big, at + 50000, end - 30);
     }
     test::TempDir dir;
