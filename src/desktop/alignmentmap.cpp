@@ -156,6 +156,17 @@ std::uint64_t AlignmentMap::slotOf(std::uint64_t offset1) const {
     return g.end() + (offset1 - end1);
 }
 
+std::pair<std::uint64_t, std::uint64_t> AlignmentMap::before(std::uint64_t slot) const {
+    const Segment seg = segmentAt(slot);
+    const std::uint64_t d = slot - seg.begin;
+    const bool one = !seg.gap || !seg.insertion, two = !seg.gap || seg.insertion;
+    return {seg.offset1 + (one ? d : 0), seg.offset2 + (two ? d : 0)};
+}
+
+std::uint64_t AlignmentMap::offset1From(std::uint64_t slot) const {
+    return before(std::min(slot, slots_)).first;
+}
+
 std::size_t AlignmentMap::readPairs(std::uint64_t o1, std::uint64_t o2, std::size_t count) {
     const std::size_t got1 =
         finder_.read(RunFile::Input1, o1, reinterpret_cast<char*>(buf1_.get()), count);
@@ -221,12 +232,6 @@ std::vector<AlignmentMap::Row> AlignmentMap::rows(std::uint64_t firstRow, std::s
     const std::uint64_t end =
         std::min<std::uint64_t>(slots_ - first, count * HexRow::kBytes) + first;
     // The bytes of each file in [first, end) are one run of that file.
-    const auto before = [this](std::uint64_t slot) {
-        const Segment seg = segmentAt(slot);
-        const std::uint64_t d = slot - seg.begin;
-        const bool one = !seg.gap || !seg.insertion, two = !seg.gap || seg.insertion;
-        return std::pair{seg.offset1 + (one ? d : 0), seg.offset2 + (two ? d : 0)};
-    };
     const auto [from1, from2] = before(first);
     const auto [to1, to2] = before(end);
     std::vector<unsigned char> one(to1 - from1), two(to2 - from2);

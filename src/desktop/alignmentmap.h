@@ -32,6 +32,7 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <utility>
 #include <vector>
 
 #include "differencefinder.h"
@@ -79,6 +80,10 @@ public:
     // The slot of byte `offset1` of file 1, as far as the known gaps tell
     // (past the known slots: counted on in step from the last known gap).
     std::uint64_t slotOf(std::uint64_t offset1) const;
+    // File 1's offset of the byte at `slot` or, where file 1 has none there,
+    // of its next byte (file 1's size past its last); slots past slots()
+    // count as slots().
+    std::uint64_t offset1From(std::uint64_t slot) const;
 
     // The differences among the known slots: a pair of unequal bytes, and a
     // gap (a run of slots absent on the same side), which counts ONCE, at its
@@ -125,6 +130,8 @@ private:
     };
 
     Segment segmentAt(std::uint64_t slot) const;
+    // The bytes of file 1 and of file 2 in the slots before `slot`.
+    std::pair<std::uint64_t, std::uint64_t> before(std::uint64_t slot) const;
     // Reads up to `most` bytes of the file into the aligner's room for it.
     void feed(RunFile file, std::uint64_t most);
     void take(const ShiftEvent& e);

@@ -173,6 +173,12 @@ protected:
             }
         }
         EXPECT_EQ(map.at(ref_.size()), Slot{});
+        // File 1's byte at a slot, or its next one.
+        std::uint64_t next1 = c.one.size();
+        for (std::uint64_t s = ref_.size() + 1; s-- > 0;) {
+            if (s < ref_.size() && ref_[s].slot.offset1) next1 = *ref_[s].slot.offset1;
+            ASSERT_EQ(map.offset1From(s), next1) << "slot " << s;
+        }
         for (const std::uint64_t s : probes()) {
             EXPECT_EQ(searchAll(map, true, s, kAll), refNext(ref_, s)) << "next from " << s;
             EXPECT_EQ(searchAll(map, true, s, 37), refNext(ref_, s)) << "next in steps from " << s;
