@@ -13,7 +13,7 @@
 //
 // The map is built in steps (step()), so that a window can run it from a
 // timer and stop at any time: each step reads at most a given number of
-// bytes of each file. slots() tells how many slots from the start are known so far; every
+// bytes of each file. knownSlots() tells how many slots from the start are known so far; every
 // answer below is about those and stays the same as more become known.
 //
 // Memory: the aligner's (about 2 MiB at the default bound, see
@@ -64,14 +64,14 @@ public:
     bool step(std::uint64_t bytes);
     State state() const { return state_; }
     // Slots known from the start. Once Done: every slot of the files.
-    std::uint64_t slots() const { return slots_; }
+    std::uint64_t knownSlots() const { return slots_; }
     // Gaps kept so far.
     std::size_t gaps() const { return gaps_.size(); }
     // How far the alignment has come: the share of file 1 whose slots are
     // known, 0 to 100 (100 once Done).
     int percent() const;
 
-    // The offsets of a slot's bytes; both absent at or past slots().
+    // The offsets of a slot's bytes; both absent at or past knownSlots().
     struct Slot {
         std::optional<std::uint64_t> offset1, offset2;
         friend bool operator==(const Slot&, const Slot&) = default;
@@ -81,8 +81,8 @@ public:
     // (past the known slots: counted on in step from the last known gap).
     std::uint64_t slotOf(std::uint64_t offset1) const;
     // File 1's offset of the byte at `slot` or, where file 1 has none there,
-    // of its next byte (file 1's size past its last); slots past slots()
-    // count as slots().
+    // of its next byte (file 1's size past its last); slots past knownSlots()
+    // count as knownSlots().
     std::uint64_t offset1From(std::uint64_t slot) const;
 
     // The differences among the known slots: a pair of unequal bytes, and a

@@ -28,7 +28,7 @@ bool DifferenceSearch::step(std::uint64_t bound) {
 
 int DifferenceSearch::percent() const {
     if (done_) return 100;
-    const std::uint64_t common = map_ != nullptr ? map_->slots() : finder_->commonLength();
+    const std::uint64_t common = map_ != nullptr ? map_->knownSlots() : finder_->commonLength();
     const std::uint64_t from = std::min(from_, common);
     const std::uint64_t at = std::min(at_, common);
     const std::uint64_t total = direction_ == Direction::Next ? common - from : from;

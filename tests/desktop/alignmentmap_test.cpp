@@ -164,7 +164,7 @@ protected:
         const MapCase& c = GetParam();
         ASSERT_EQ(map.state(), AlignmentMap::State::Done);
         EXPECT_EQ(map.percent(), 100);
-        ASSERT_EQ(map.slots(), ref_.size());
+        ASSERT_EQ(map.knownSlots(), ref_.size());
         EXPECT_EQ(map.gaps(), c.gaps);
         for (std::uint64_t s = 0; s < ref_.size(); ++s) {
             ASSERT_EQ(map.at(s), ref_[s].slot) << "slot " << s;
@@ -255,7 +255,7 @@ TEST_P(AlignmentMapTest, InSlicesMatchesTheReference) {
         int steps = 0;
         while (!map.step(bytes)) {
             ++steps;
-            for (std::uint64_t s = 0; s < map.slots(); ++s) ASSERT_EQ(map.at(s), ref_[s].slot);
+            for (std::uint64_t s = 0; s < map.knownSlots(); ++s) ASSERT_EQ(map.at(s), ref_[s].slot);
             ASSERT_LT(steps, 100000);
         }
         EXPECT_GE(static_cast<std::uint64_t>(steps) + 1,
@@ -312,17 +312,17 @@ TEST(AlignmentMapGrowth, KnownSlotsGrowAndNeverChange) {
     std::uint64_t known = 0;
     int percent = 0, partial = 0;
     while (!map.step(256 * 1024)) {
-        ASSERT_GE(map.slots(), known);
+        ASSERT_GE(map.knownSlots(), known);
         ASSERT_GE(map.percent(), percent);
-        for (std::uint64_t s = known; s < map.slots(); ++s) ASSERT_EQ(map.at(s), whole.at(s));
-        if (map.slots() > 0) ++partial;
-        known = map.slots();
+        for (std::uint64_t s = known; s < map.knownSlots(); ++s) ASSERT_EQ(map.at(s), whole.at(s));
+        if (map.knownSlots() > 0) ++partial;
+        known = map.knownSlots();
         percent = map.percent();
     }
     EXPECT_GT(partial, 5);
-    EXPECT_EQ(map.slots(), whole.slots());
+    EXPECT_EQ(map.knownSlots(), whole.knownSlots());
     EXPECT_EQ(map.gaps(), whole.gaps());
-    for (std::uint64_t s = known; s < map.slots(); ++s) ASSERT_EQ(map.at(s), whole.at(s));
+    for (std::uint64_t s = known; s < map.knownSlots(); ++s) ASSERT_EQ(map.at(s), whole.at(s));
 }
 
 // More gaps than allowed: the map stops at the first one that does not fit,
@@ -339,11 +339,11 @@ TEST(AlignmentMapLimit, StopsAtTheFirstGapBeyondTheLimit) {
     EXPECT_EQ(map.gaps(), 2u);
     // The third gap (the inserted 200 bytes) is at file 1's 1600, after 20
     // inserted slots: slot 1620.
-    EXPECT_EQ(map.slots(), 1600u + 20u);
+    EXPECT_EQ(map.knownSlots(), 1600u + 20u);
     EXPECT_EQ(map.at(1619), (Slot{1599, 1569}));
     EXPECT_EQ(map.at(1620), Slot{});
     EXPECT_TRUE(map.step(kAll));
-    EXPECT_EQ(map.slots(), 1620u);
+    EXPECT_EQ(map.knownSlots(), 1620u);
 }
 
 }  // namespace

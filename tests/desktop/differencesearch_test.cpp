@@ -83,7 +83,7 @@ TEST(DifferenceSearchSlots, LandsOnSlotsOfTheMap) {
     finder.open(dir.write("one", one), dir.write("two", two));
     AlignmentMap map(finder);
     ASSERT_TRUE(map.step(1 << 20));
-    ASSERT_EQ(map.slots(), 1040u);
+    ASSERT_EQ(map.knownSlots(), 1040u);
     for (const auto& [direction, from, outcome, slot] :
          {std::tuple{Direction::Next, 0, Outcome::Found, 300},
           std::tuple{Direction::Next, 301, Outcome::Found, 740},
