@@ -30,7 +30,9 @@ std::string randomText(std::size_t n, std::uint32_t seed) {
 }
 
 QString hex(char byte) {
-    return QStringLiteral("%1").arg(static_cast<unsigned char>(byte), 2, 16, QLatin1Char('0')).toUpper();
+    return QStringLiteral("%1")
+        .arg(static_cast<unsigned char>(byte), 2, 16, QLatin1Char('0'))
+        .toUpper();
 }
 
 // Slots 0-99 pairs, 100-139 file N 2's inserted bytes, 140-2039 pairs with
@@ -86,7 +88,8 @@ TEST(AlignedRows, RowsBeforeInAndAfterTheGap) {
     const QImage image = f.view->viewport()->grab().toImage();
     const QColor grey = f.view->palette().color(QPalette::Midlight);
     const auto groundIsGrey = [&](QPoint cell) {
-        const QColor c = image.pixelColor(cell.x(), cell.y() - f.view->fontMetrics().height() / 2 + 1);
+        const QColor c =
+            image.pixelColor(cell.x(), cell.y() - f.view->fontMetrics().height() / 2 + 1);
         return std::abs(c.red() - grey.red()) <= 1 && std::abs(c.green() - grey.green()) <= 1 &&
                std::abs(c.blue() - grey.blue()) <= 1;
     };
@@ -99,8 +102,8 @@ TEST(AlignedRows, RowsBeforeInAndAfterTheGap) {
     QTest::mouseClick(f.view->viewport(), Qt::LeftButton, Qt::NoModifier,
                       f.view->hexPoint(8, 1, 3));
     EXPECT_EQ(f.view->cursor(), 131u);
-    EXPECT_TRUE(f.window.statusText().startsWith(
-        QStringLiteral("Смещение: N 1 нет, N 2 0x00000083 (131)")))
+    EXPECT_TRUE(
+        f.window.statusText().startsWith(QStringLiteral("Смещение: N 1 нет, N 2 0x00000083 (131)")))
         << f.window.statusText().toStdString();
 }
 
