@@ -38,7 +38,7 @@ ViewerWindow::ViewerWindow(QWidget* parent)
     auto* hints =
         new QLabel(QStringLiteral("F3, Alt+↓ — следующее различие;  Shift+F3, Alt+↑ — предыдущее;  "
                                   "Ctrl+G — к смещению;  F7 — учитывать сдвиги;  F8 — 1251/866;  "
-                                  "Esc — прервать поиск или выравнивание"),
+                                  "Esc — прервать"),
                    this);
     // A label's own text is hidden behind its name on the accessibility bus:
     // the labels' texts go to their descriptions, which screen readers read.
