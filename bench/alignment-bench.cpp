@@ -20,8 +20,7 @@ int main(int argc, char** argv) {
     finder.open(argv[1], argv[2]);
     const auto start = std::chrono::steady_clock::now();
     kvirlon::AlignmentMap map(finder);
-    while (!map.step(std::uint64_t{2} << 20)) {
-    }
+    while (!map.step(std::uint64_t{2} << 20)) {}
     const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
     rusage usage{};
     ::getrusage(RUSAGE_SELF, &usage);
