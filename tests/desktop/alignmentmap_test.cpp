@@ -145,7 +145,7 @@ std::optional<std::uint64_t> searchAll(AlignmentMap& map, bool next, std::uint64
 struct MapCase {
     std::string name;
     Bytes one, two;
-    std::size_t gaps;  // gaps the map keeps
+    std::optional<std::size_t> gaps;  // gaps the map keeps, where known
 };
 
 class AlignmentMapTest : public testing::TestWithParam<MapCase> {
@@ -165,7 +165,9 @@ protected:
         ASSERT_EQ(map.state(), AlignmentMap::State::Done);
         EXPECT_EQ(map.percent(), 100);
         ASSERT_EQ(map.knownSlots(), ref_.size());
-        EXPECT_EQ(map.gaps(), c.gaps);
+        if (c.gaps) {
+            EXPECT_EQ(map.gaps(), *c.gaps);
+        }
         for (std::uint64_t s = 0; s < ref_.size(); ++s) {
             ASSERT_EQ(map.at(s), ref_[s].slot) << "slot " << s;
             if (ref_[s].slot.offset1) {
@@ -287,6 +289,45 @@ INSTANTIATE_TEST_SUITE_P(
                     MapCase{"EmptyFileTwo", slice(kR, 0, 100), Bytes{}, 1},
                     MapCase{"BothEmpty", Bytes{}, Bytes{}, 0}),
     test::RowName());
+
+// Random edits of a random file: inserted, deleted and changed stretches of
+// random lengths (some next to each other, some at the ends), whatever the
+// aligner makes of them.
+std::vector<MapCase> randomEdits() {
+    std::vector<MapCase> out;
+    for (std::uint32_t seed = 1; seed <= 24; ++seed) {
+        std::mt19937 gen(seed);
+        const auto pick = [&gen](std::size_t n) { return static_cast<std::size_t>(gen() % n); };
+        const Bytes one = randomBytes(500 + pick(2500), seed * 101);
+        Bytes two;
+        std::size_t at = 0;
+        while (at < one.size()) {
+            const std::size_t keep = std::min(one.size() - at, pick(3) == 0 ? pick(8) : pick(600));
+            two = two + slice(one, at, at + keep);
+            at += keep;
+            switch (pick(4)) {
+                case 0:  // inserted
+                    two = two +
+                          randomBytes(1 + pick(90), seed * 1000 + static_cast<std::uint32_t>(at));
+                    break;
+                case 1:  // deleted
+                    at = std::min(one.size(), at + 1 + pick(90));
+                    break;
+                case 2:  // changed
+                    for (std::size_t n = 1 + pick(12); n > 0 && at < one.size(); --n, ++at)
+                        two.push_back(static_cast<std::uint8_t>(one[at] ^ 0x80));
+                    break;
+                default:
+                    break;
+            }
+        }
+        out.push_back({"RandomEdits" + std::to_string(seed), one, two, std::nullopt});
+    }
+    return out;
+}
+
+INSTANTIATE_TEST_SUITE_P(Random, AlignmentMapTest, testing::ValuesIn(randomEdits()),
+                         test::RowName());
 
 // Files longer than the aligner holds: slots become known while the map is
 // built, each known one as the finished map has it, with growing progress.
