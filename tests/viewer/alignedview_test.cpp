@@ -15,6 +15,7 @@
 #include <string>
 
 #include "differenceview.h"
+#include "sparsefile.h"
 #include "tempdir.h"
 #include "viewerwindow.h"
 
@@ -183,6 +184,38 @@ TEST(AlignedRows, EscapeCancelsTheMapBeingBuilt) {
     EXPECT_FALSE(f.window.shiftsBox()->isChecked());
     EXPECT_EQ(f.view->cursor(), 5000u);
     EXPECT_TRUE(f.window.statusText().endsWith(QStringLiteral("Выравнивание прервано")));
+}
+
+// A 1 GiB sparse pair takes many slices: meanwhile the status line gives the
+// share of file N 1 aligned, growing, and the rows worked out so far are
+// shown while the rest are not there yet.
+TEST(AlignedRows, RowsAndProgressWhileTheMapIsBuilt) {
+    TempDir dir;
+    const std::uint64_t size = std::uint64_t(1) << 30;
+    kvirlon::test::sparseFile(dir.file("one"), size, {{100, 'a'}});
+    kvirlon::test::sparseFile(dir.file("two"), size, {{100, 'b'}});
+    ViewerWindow window;
+    window.resize(1100, 500);
+    ASSERT_TRUE(window.open(dir.file("one"), dir.file("two"), 0, false));
+    window.show();
+    DifferenceView* view = window.view();
+    view->setAligned(true);
+    const auto percent = [&] {
+        const QString status = window.statusText();
+        const QString head = QStringLiteral("Выравнивание по сдвигам… ");
+        const qsizetype at = status.indexOf(head);
+        return at < 0 ? -1 : status.mid(at + head.size()).section(' ', 0, 0).toInt();
+    };
+    QTRY_VERIFY_WITH_TIMEOUT(percent() > 0, 10000);
+    ASSERT_TRUE(view->aligning());
+    const int first = percent();
+    EXPECT_LT(first, 100);
+    EXPECT_TRUE(view->rowText(0).startsWith(QStringLiteral("00000000  00 00 ")));
+    EXPECT_TRUE(view->rowText(6).contains(QStringLiteral(" 61*")));
+    EXPECT_EQ(view->rowText(size / 16 - 1), QString());
+    QTRY_VERIFY_WITH_TIMEOUT(percent() > first || !view->aligning(), 10000);
+    QTest::keyClick(view, Qt::Key_Escape);
+    EXPECT_FALSE(view->aligned());
 }
 
 }  // namespace
