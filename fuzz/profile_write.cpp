@@ -17,6 +17,7 @@
 #include <string_view>
 #include <vector>
 
+#include "blank.h"
 #include "cp1251.h"
 #include "fuzzsupport.h"
 #include "profilefile.h"
@@ -26,7 +27,7 @@ namespace {
 using kvirlon::fuzz::require;
 
 bool isBlank(char c) {
-    return c == ' ' || c == '\t' || c == '\v' || c == '\f';
+    return kvirlon::Blank::is(c);
 }
 
 bool validName(std::string_view name, char forbidden) {

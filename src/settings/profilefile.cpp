@@ -9,6 +9,7 @@
 #include <utility>
 
 #include "atomicreplace.h"
+#include "blank.h"
 #include "filedescriptor.h"
 #include "firstline.h"
 #include "largetext.h"
@@ -19,7 +20,7 @@ namespace kvirlon {
 namespace {
 
 bool isBlank(char c) {
-    return ProfileText::isBlank(c);
+    return Blank::is(c);
 }
 
 enum class ReadResult { Read, Missing, OpenFailed, ReadFailed };

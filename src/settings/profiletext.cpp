@@ -5,6 +5,7 @@
 #include <utility>
 #include <vector>
 
+#include "blank.h"
 #include "cp1251.h"
 #include "firstline.h"
 #include "largetext.h"
@@ -15,13 +16,11 @@ namespace kvirlon {
 namespace {
 
 bool isBlank(char c) {
-    return ProfileText::isBlank(c);
+    return Blank::is(c);
 }
 
 std::string_view trim(std::string_view s) {
-    while (!s.empty() && isBlank(s.front())) s.remove_prefix(1);
-    while (!s.empty() && isBlank(s.back())) s.remove_suffix(1);
-    return s;
+    return Blank::trim(s);
 }
 
 char lowerAscii(char c) {

@@ -69,8 +69,6 @@ public:
     std::string fromBytes1251(std::string_view bytes1251) const;
     std::string toBytes1251(std::string_view text) const;
 
-    static bool isBlank(char c) noexcept { return c == ' ' || c == '\t' || c == '\v' || c == '\f'; }
-
 private:
     FileText file_;
 };

@@ -8,6 +8,7 @@
 #include <utility>
 
 #include "atomicreplace.h"
+#include "blank.h"
 #include "cp1251.h"
 #include "firstline.h"
 #include "historyfile.h"
@@ -86,10 +87,6 @@ void cutHistory(std::vector<std::string>& list) {
     while (list.size() > kHistoryLimit) list.pop_back();
 }
 
-bool isBlank(char c) {
-    return c == ' ' || c == '\t';
-}
-
 }  // namespace
 
 struct SettingsFileCopy {
@@ -103,16 +100,14 @@ std::string settingsPath(const std::string& dir, const char* name) {
 }
 
 bool parseCheck(const std::string& value) {
-    std::size_t begin = 0;
-    std::size_t end = value.size();
-    while (begin < end && isBlank(value[begin])) ++begin;
-    while (end > begin && isBlank(value[end - 1])) --end;
-    if (begin < end && (value[begin] == '+' || value[begin] == '-')) ++begin;
-    if (begin == end) return true;
+    std::string_view number = Blank::trim(value);
+    if (!number.empty() && (number.front() == '+' || number.front() == '-'))
+        number.remove_prefix(1);
+    if (number.empty()) return true;
     bool zero = true;
-    for (std::size_t i = begin; i < end; ++i) {
-        if (value[i] < '0' || value[i] > '9') return true;
-        if (value[i] != '0') zero = false;
+    for (const char c : number) {
+        if (c < '0' || c > '9') return true;
+        if (c != '0') zero = false;
     }
     return !zero;
 }

@@ -99,9 +99,9 @@ SettingsSession LoadSettings(const std::string& dir, SettingsState& out);
 void SaveSettings(const std::string& dir, SettingsState& state,
                   const SettingsSession& session = {});
 
-// A check box value as stored: a whole number (optional blanks at the ends,
-// optional '+' or '-', then decimal digits, any length) is unticked when it
-// is zero and ticked otherwise; anything else (empty, words, "0x0", "1.0")
+// A check box value as stored: a whole number (optional blanks of Blank at
+// the ends, optional '+' or '-', then decimal digits, any length) is
+// unticked when it is zero and ticked otherwise; anything else (empty, words, "0x0", "1.0")
 // is ticked, the default.
 bool parseCheck(const std::string& value);
 

@@ -4,7 +4,8 @@
 //
 // Every routine changes the caller's variable and returns nothing; none of
 // them fails or throws for any argument value. The blank is only 0x20: tab,
-// CR, LF, the no-break space 0xA0 and all other bytes are never removed.
+// CR, LF, the no-break space 0xA0 and all other bytes are never removed
+// (hand-edited settings text has a wider blank: see Blank).
 
 #include <cstddef>
 #include <cstdint>

@@ -192,10 +192,12 @@ INSTANTIATE_TEST_SUITE_P(
                       CheckRow{"HugeZero", "000000000000000000000000", false},
                       CheckRow{"HugeNumber", "99999999999999999999", true},
                       CheckRow{"BlanksAroundZero", "  0\t", false},
-                      CheckRow{"ZeroInQuotedBlanks", "\" 0 \"", false}, CheckRow{"Empty", "", true},
-                      CheckRow{"Word", "yes", true}, CheckRow{"HexZero", "0x0", true},
-                      CheckRow{"Fraction", "0.0", true}, CheckRow{"TwoNumbers", "0 0", true},
-                      CheckRow{"DoubleSign", "--0", true}, CheckRow{"SignOnly", "-", true}),
+                      CheckRow{"ZeroInQuotedBlanks", "\" 0 \"", false},
+                      CheckRow{"ZeroAfterQuotedFormFeed", "\"\f\v0\"", false},
+                      CheckRow{"Empty", "", true}, CheckRow{"Word", "yes", true},
+                      CheckRow{"HexZero", "0x0", true}, CheckRow{"Fraction", "0.0", true},
+                      CheckRow{"TwoNumbers", "0 0", true}, CheckRow{"DoubleSign", "--0", true},
+                      CheckRow{"SignOnly", "-", true}),
     test::RowName());
 
 TEST(SettingsLoad, AsciiOffWithWinCyrOnKeepsWinCyrTicked) {

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "blank.h"
 #include "rowname.h"
 
 #include <cstdint>
@@ -31,6 +32,8 @@ TEST_P(TrimTest, RemovesOnlyTheBlanksAtItsEnds) {
 const auto kCut = [](std::string& s) { TextUtil::CutSpaces(s); };
 const auto kCutLeft = [](std::string& s) { TextUtil::CutLeftSpaces(s); };
 const auto kCutRight = [](std::string& s) { TextUtil::CutRightSpaces(s); };
+// The wider blank of hand-edited settings text.
+const auto kBlankTrim = [](std::string& s) { s = std::string(Blank::trim(s)); };
 
 INSTANTIATE_TEST_SUITE_P(
     Trim, TrimTest,
@@ -44,7 +47,11 @@ INSTANTIATE_TEST_SUITE_P(
                              "a \xA0",
                              "\xA0"
                              "a \xA0"},
-                    TrimCase{"LineEndsAreNoBlanks", kCut, "\r\na\r\n ", "\r\na\r\n"}),
+                    TrimCase{"LineEndsAreNoBlanks", kCut, "\r\na\r\n ", "\r\na\r\n"},
+                    TrimCase{"HandEditedTabsAndFeeds", kBlankTrim, "\t\v a\fb \f", "a\fb"},
+                    TrimCase{"HandEditedStopsAtLineEndAndNoBreakSpace", kBlankTrim, "\r a\xA0",
+                             "\r a\xA0"},
+                    TrimCase{"HandEditedBlanksOnly", kBlankTrim, " \t\v\f", ""}),
     test::RowName());
 
 struct RepeatCase {
