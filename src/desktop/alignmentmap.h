@@ -17,7 +17,8 @@
 // answer below is about those and stays the same as more become known.
 //
 // Memory: the aligner's (about 2 MiB at the default bound, see
-// ShiftAligner), two read blocks, and 32 bytes a gap, at most maxGaps gaps
+// ShiftAligner), a batch of its events (ShiftAligner::kBatch and a few, 32
+// bytes each), two read blocks, and 32 bytes a gap, at most maxGaps gaps
 // (32 MiB at the default 2^20). More gaps stop the map in state TooManyGaps,
 // with the slots before the first gap that did not fit still known. Never
 // in proportion to the files' sizes. Time: ShiftAligner's, a bounded amount
