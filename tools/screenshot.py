@@ -1,8 +1,9 @@
 """Takes the README's pictures (see tools/screenshot): the main window after
-a comparison of two short texts, and the difference viewer over two versions
-of a small record file.
+a comparison of two short texts, the difference viewer over two versions
+of a small record file, and the viewer's rows aligned across shifts (F7)
+over a version with an inserted line.
 
-Usage: screenshot.py PROGRAM MAIN.png VIEWER.png
+Usage: screenshot.py PROGRAM MAIN.png VIEWER.png SHIFTS.png
 """
 
 import os
@@ -36,6 +37,14 @@ def record_files():
     return old, bytes(new) + b"END-OF-DATA"
 
 
+def shifted_file():
+    """The older record file with a line inserted after its text line."""
+    old, _ = record_files()
+    line = "Добавлено: 7 записей, из них 2 новых.\r\n".encode("cp1251")
+    at = 8 + len("Отчёт за март 2026: итого 1024 записи, сверено.\r\n")
+    return old[:at] + line + old[at:]
+
+
 def main_window(display, program, demo):
     """Compares the two texts in the main window; gives the window to take."""
     window = program.main_window()
@@ -67,6 +76,14 @@ def viewer(display, program, demo):
     return window
 
 
+def viewer_shifts(display, program, demo):
+    """The viewer drawn, then F7 for rows aligned across shifts."""
+    window = viewer(display, program, demo)
+    display.focus(window)
+    display.key("F7")
+    return viewer(display, program, demo)
+
+
 def take(program_file, output, arrange, args=(), screen=(1024, 768)):
     """Starts the program with `args` on a fresh display beside the demo
     files (in tmp/demo), lets `arrange` bring the window to show, saves its
@@ -77,6 +94,7 @@ def take(program_file, output, arrange, args=(), screen=(1024, 768)):
         os.makedirs(demo)
         files = {"old.txt": OLD, "new.txt": NEW}
         files.update(zip(("report-old.dat", "report-new.dat"), record_files()))
+        files["report-added.dat"] = shifted_file()
         for name, data in files.items():
             with open(os.path.join(demo, name), "wb") as f:
                 f.write(data)
@@ -97,11 +115,14 @@ def take(program_file, output, arrange, args=(), screen=(1024, 768)):
 
 
 def main():
-    program_file, main_output, viewer_output = sys.argv[1:4]
+    program_file, main_output, viewer_output, shifts_output = sys.argv[1:5]
     take(program_file, main_output, main_window)
     # The viewer alone, with the cursor on the first difference.
     take(program_file, viewer_output, viewer,
          ["--view", "{demo}/report-old.dat", "{demo}/report-new.dat", "4"], (1280, 800))
+    # Rows aligned across the inserted line, the cursor on the byte after it.
+    take(program_file, shifts_output, viewer_shifts,
+         ["--view", "{demo}/report-old.dat", "{demo}/report-added.dat", "57"], (1280, 800))
 
 
 if __name__ == "__main__":

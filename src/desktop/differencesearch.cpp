@@ -6,12 +6,17 @@ namespace kvirlon {
 
 DifferenceSearch::DifferenceSearch(DifferenceFinder& finder, Direction direction,
                                    std::uint64_t from)
-    : finder_(finder), direction_(direction), from_(from), at_(from) {}
+    : finder_(&finder), direction_(direction), from_(from), at_(from) {}
+
+DifferenceSearch::DifferenceSearch(AlignmentMap& map, Direction direction, std::uint64_t from)
+    : map_(&map), direction_(direction), from_(from), at_(from) {}
 
 bool DifferenceSearch::step(std::uint64_t bound) {
     if (done_) return true;
+    const bool next = direction_ == Direction::Next;
     const DifferenceFinder::Result r =
-        direction_ == Direction::Next ? finder_.next(at_, bound) : finder_.previous(at_, bound);
+        map_ != nullptr ? (next ? map_->next(at_, bound) : map_->previous(at_, bound))
+                        : (next ? finder_->next(at_, bound) : finder_->previous(at_, bound));
     if (r.outcome == DifferenceFinder::Outcome::Bound) {
         at_ = r.offset;
         return false;
@@ -23,7 +28,7 @@ bool DifferenceSearch::step(std::uint64_t bound) {
 
 int DifferenceSearch::percent() const {
     if (done_) return 100;
-    const std::uint64_t common = finder_.commonLength();
+    const std::uint64_t common = map_ != nullptr ? map_->knownSlots() : finder_->commonLength();
     const std::uint64_t from = std::min(from_, common);
     const std::uint64_t at = std::min(at_, common);
     const std::uint64_t total = direction_ == Direction::Next ? common - from : from;

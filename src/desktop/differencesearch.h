@@ -4,11 +4,15 @@
 // at most a given number of bytes (DifferenceFinder's bound). Plain state,
 // no timer: the window's timer calls step() until done().
 //
-// The finder must outlive the search. IoError from the finder goes on to
-// the caller of step().
+// Over an AlignmentMap the search is in slots (the map's next/previous and
+// its known slots) instead of offsets.
+//
+// The finder or map must outlive the search. IoError from either goes on
+// to the caller of step().
 
 #include <cstdint>
 
+#include "alignmentmap.h"
 #include "differencefinder.h"
 
 namespace kvirlon {
@@ -20,6 +24,7 @@ public:
     // Next: the first difference at or after `from`; Previous: the last one
     // before `from`.
     DifferenceSearch(DifferenceFinder& finder, Direction direction, std::uint64_t from);
+    DifferenceSearch(AlignmentMap& map, Direction direction, std::uint64_t from);
 
     Direction direction() const { return direction_; }
     // Searches up to `bound` (> 0) more bytes. True once the search is done.
@@ -33,7 +38,8 @@ public:
     int percent() const;
 
 private:
-    DifferenceFinder& finder_;
+    DifferenceFinder* finder_ = nullptr;
+    AlignmentMap* map_ = nullptr;
     Direction direction_;
     std::uint64_t from_;
     std::uint64_t at_;

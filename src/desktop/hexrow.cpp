@@ -18,8 +18,18 @@ int sideWidth() {
     return HexRow::kHexWidth + kGapBeforeChars + static_cast<int>(HexRow::kBytes);
 }
 
-int sideStart(int digits, int side) {
-    return digits + kGapAfterOffset + side * (sideWidth() + static_cast<int>(kSideGap.size()));
+int sideStart(int digits, int side, bool twoOffsets) {
+    const int offset2 = twoOffsets ? digits + kGapAfterOffset : 0;
+    return digits + kGapAfterOffset +
+           side * (sideWidth() + static_cast<int>(kSideGap.size()) + offset2);
+}
+
+void appendOffset(std::string& out, std::optional<std::uint64_t> offset, int digits) {
+    if (offset)
+        out += HexRow::offsetText(*offset, digits);
+    else
+        out.append(static_cast<std::size_t>(digits), ' ');
+    out.append(kGapAfterOffset, ' ');
 }
 
 // A DOS-866 Russian letter's Windows-1251 byte; 0 for any other byte.
@@ -87,23 +97,28 @@ char32_t HexRow::shownChar(unsigned char byte, bool dos866) {
     return c == Cp1251::kUndefined ? kHidden : c;
 }
 
-int HexRow::hexColumn(int digits, int side, unsigned index) {
-    return sideStart(digits, side) + 3 * static_cast<int>(index);
+int HexRow::hexColumn(int digits, int side, unsigned index, bool twoOffsets) {
+    return sideStart(digits, side, twoOffsets) + 3 * static_cast<int>(index);
 }
 
-int HexRow::charColumn(int digits, int side, unsigned index) {
-    return sideStart(digits, side) + kHexWidth + kGapBeforeChars + static_cast<int>(index);
+int HexRow::charColumn(int digits, int side, unsigned index, bool twoOffsets) {
+    return sideStart(digits, side, twoOffsets) + kHexWidth + kGapBeforeChars +
+           static_cast<int>(index);
 }
 
-int HexRow::width(int digits) {
-    return sideStart(digits, 1) + sideWidth();
+int HexRow::offsetColumn(int digits, int side) {
+    return side == 0 ? 0 : sideStart(digits, 1, true) - digits - kGapAfterOffset;
 }
 
-std::optional<HexRow::Hit> HexRow::hit(int digits, int column) {
+int HexRow::width(int digits, bool twoOffsets) {
+    return sideStart(digits, 1, twoOffsets) + sideWidth();
+}
+
+std::optional<HexRow::Hit> HexRow::hit(int digits, int column, bool twoOffsets) {
     for (int side = 0; side < 2; ++side) {
-        const int hex = column - hexColumn(digits, side, 0);
+        const int hex = column - hexColumn(digits, side, 0, twoOffsets);
         if (hex >= 0 && hex < kHexWidth) return Hit{side, static_cast<unsigned>(hex / 3)};
-        const int chr = column - charColumn(digits, side, 0);
+        const int chr = column - charColumn(digits, side, 0, twoOffsets);
         if (chr >= 0 && chr < static_cast<int>(kBytes))
             return Hit{side, static_cast<unsigned>(chr)};
     }
@@ -112,10 +127,22 @@ std::optional<HexRow::Hit> HexRow::hit(int digits, int column) {
 
 std::string HexRow::text(std::uint64_t offset, int digits, const Cells& one, const Cells& two,
                          bool dos866) {
-    std::string out = offsetText(offset, digits);
-    out.append(kGapAfterOffset, ' ');
+    std::string out;
+    appendOffset(out, offset, digits);
     appendSide(out, one, dos866);
     out += kSideGap;
+    appendSide(out, two, dos866);
+    return out;
+}
+
+std::string HexRow::alignedText(std::optional<std::uint64_t> offset1,
+                                std::optional<std::uint64_t> offset2, int digits, const Cells& one,
+                                const Cells& two, bool dos866) {
+    std::string out;
+    appendOffset(out, offset1, digits);
+    appendSide(out, one, dos866);
+    out += kSideGap;
+    appendOffset(out, offset2, digits);
     appendSide(out, two, dos866);
     return out;
 }

@@ -12,6 +12,11 @@
 // In the text form the separator after a differing byte's hex digits is '*'
 // (a blank otherwise), so that a difference reads without colour; a byte
 // past the end of its file is "--" in hex and a blank as a character.
+//
+// Rows aligned across inserted and deleted bytes (AlignmentMap) show each
+// file at its own offset: with twoOffsets, file 2's part has an offset
+// column of its own (digits and 2 blanks) after " | ", and a cell with no
+// byte of its file (absent) is "--" as past the end.
 
 #include <array>
 #include <cstddef>
@@ -59,10 +64,12 @@ public:
 
     // Columns of the parts of a row whose offset column has `digits` digits;
     // side 0 is file 1, side 1 file 2.
-    static int hexColumn(int digits, int side, unsigned index);
-    static int charColumn(int digits, int side, unsigned index);
+    static int hexColumn(int digits, int side, unsigned index, bool twoOffsets = false);
+    static int charColumn(int digits, int side, unsigned index, bool twoOffsets = false);
+    // The column of a side's offset (side 1 only with twoOffsets).
+    static int offsetColumn(int digits, int side);
     // Characters in a whole row.
-    static int width(int digits);
+    static int width(int digits, bool twoOffsets = false);
     // The byte whose hex digits (with their separator) or character stand at
     // `column`; none for the offset and the gaps.
     struct Hit {
@@ -70,11 +77,16 @@ public:
         unsigned index = 0;
         friend bool operator==(const Hit&, const Hit&) = default;
     };
-    static std::optional<Hit> hit(int digits, int column);
+    static std::optional<Hit> hit(int digits, int column, bool twoOffsets = false);
 
     // The row starting at `offset` as UTF-8 text, in the layout above.
     static std::string text(std::uint64_t offset, int digits, const Cells& one, const Cells& two,
                             bool dos866);
+    // An aligned row as text (twoOffsets): each side's offset, blanks for a
+    // side with no byte in the row.
+    static std::string alignedText(std::optional<std::uint64_t> offset1,
+                                   std::optional<std::uint64_t> offset2, int digits,
+                                   const Cells& one, const Cells& two, bool dos866);
 
     // An offset typed by the user: decimal digits, or hex after "0x" or
     // "0X"; blanks around it are allowed. False for anything else, an empty

@@ -17,6 +17,7 @@
 #include "resultpane.h"
 #include "scrollmap.h"
 
+using kvirlon::AlignmentMap;
 using kvirlon::DifferenceFinder;
 using kvirlon::DifferenceSearch;
 using kvirlon::HexRow;
@@ -50,6 +51,8 @@ DifferenceView::DifferenceView(DifferenceFinder& finder, QWidget* parent)
     setAccessibleName(QStringLiteral("Байты файлов N 1 и N 2"));
     searchTimer_.setInterval(0);
     connect(&searchTimer_, &QTimer::timeout, this, &DifferenceView::searchSlice);
+    alignTimer_.setInterval(0);
+    connect(&alignTimer_, &QTimer::timeout, this, &DifferenceView::alignSlice);
     changeTimer_.setInterval(kChangeCheckMs);
     connect(&changeTimer_, &QTimer::timeout, this, &DifferenceView::checkForChanges);
     changeTimer_.start();
@@ -59,6 +62,13 @@ DifferenceView::DifferenceView(DifferenceFinder& finder, QWidget* parent)
 void DifferenceView::reset(std::uint64_t offset) {
     searchTimer_.stop();
     search_.reset();
+    alignTimer_.stop();
+    map_.reset();
+    pendingOffset1_.reset();
+    if (aligned_) {
+        aligned_ = false;
+        emit alignedChanged(false);
+    }
     changed_ = false;
     message_.clear();
     digits_ = HexRow::offsetDigits(finder_.isOpen() ? finder_.longerLength() : 0);
@@ -77,9 +87,14 @@ void DifferenceView::setDos866(bool on) {
     viewport()->update();
 }
 
+std::uint64_t DifferenceView::positions() const {
+    if (aligned_) return map_->knownSlots();
+    return finder_.isOpen() ? finder_.longerLength() : 0;
+}
+
 std::uint64_t DifferenceView::lastOffset() const {
-    const std::uint64_t longer = finder_.isOpen() ? finder_.longerLength() : 0;
-    return longer > 0 ? longer - 1 : 0;
+    const std::uint64_t count = positions();
+    return count > 0 ? count - 1 : 0;
 }
 
 std::uint64_t DifferenceView::maxTop() const {
@@ -89,7 +104,12 @@ std::uint64_t DifferenceView::maxTop() const {
 }
 
 void DifferenceView::goTo(std::uint64_t offset) {
-    cursor_ = std::min(offset, lastOffset());
+    place(aligned_ ? map_->slotOf(offset) : offset);
+}
+
+void DifferenceView::place(std::uint64_t position) {
+    pendingOffset1_.reset();
+    cursor_ = std::min(position, lastOffset());
     const std::uint64_t row = HexRow::rowOf(cursor_);
     const auto page = static_cast<std::uint64_t>(pageRows());
     // A row brought into view stands a third down the screen, with its context above.
@@ -101,10 +121,10 @@ void DifferenceView::goTo(std::uint64_t offset) {
 void DifferenceView::moveCursor(std::int64_t delta) {
     if (delta < 0) {
         const auto back = static_cast<std::uint64_t>(-delta);
-        goTo(cursor_ - std::min(cursor_, back));
+        place(cursor_ - std::min(cursor_, back));
     } else {
         const auto ahead = static_cast<std::uint64_t>(delta);
-        goTo(lastOffset() - cursor_ < ahead ? lastOffset() : cursor_ + ahead);
+        place(lastOffset() - cursor_ < ahead ? lastOffset() : cursor_ + ahead);
     }
 }
 
@@ -131,8 +151,8 @@ void DifferenceView::updateBars() {
                                                                                     : pageRows());
         verticalScrollBar()->setValue(map.toBar(top_));
     }
-    const int width =
-        static_cast<int>(std::ceil(HexRow::width(digits_) * charWidth_)) + 2 * kTextMargin;
+    const int width = static_cast<int>(std::ceil(HexRow::width(digits_, aligned_) * charWidth_)) +
+                      2 * kTextMargin;
     horizontalScrollBar()->setRange(0, std::max(0, width - viewport()->width()));
     horizontalScrollBar()->setPageStep(viewport()->width());
 }
@@ -140,7 +160,16 @@ void DifferenceView::updateBars() {
 void DifferenceView::reload() {
     const int rows = pageRows() + 1;
     screen_.assign(static_cast<std::size_t>(rows), ScreenRow{});
-    if (finder_.isOpen()) {
+    if (aligned_) {
+        try {
+            const std::vector<AlignmentMap::Row> got =
+                map_->rows(top_, static_cast<std::size_t>(rows));
+            for (std::size_t i = 0; i < screen_.size(); ++i)
+                screen_[i] = {got[i].one, got[i].two, got[i].offset1, got[i].offset2};
+        } catch (const kvirlon::IoError& e) {
+            setMessage(readError(e));
+        }
+    } else if (finder_.isOpen()) {
         const std::size_t count = static_cast<std::size_t>(rows) * HexRow::kBytes;
         std::vector<char> one(count), two(count);
         std::size_t got1 = 0, got2 = 0;
@@ -175,7 +204,10 @@ void DifferenceView::findPrevious() {
 void DifferenceView::startSearch(DifferenceSearch::Direction direction) {
     if (!finder_.isOpen()) return;
     const bool next = direction == DifferenceSearch::Direction::Next;
-    search_.emplace(finder_, direction, next ? cursor_ + 1 : cursor_);
+    if (aligned_)
+        search_.emplace(*map_, direction, next ? cursor_ + 1 : cursor_);
+    else
+        search_.emplace(finder_, direction, next ? cursor_ + 1 : cursor_);
     searchClock_.start();
     setMessage(QString());
     searchSlice();
@@ -205,7 +237,7 @@ void DifferenceView::searchSlice() {
     search_.reset();
     if (result.outcome == DifferenceFinder::Outcome::Found) {
         setMessage(QString());
-        goTo(result.offset);
+        place(result.offset);
     } else {
         setMessage(QStringLiteral("Различий больше нет"));
     }
@@ -216,6 +248,95 @@ void DifferenceView::cancelSearch() {
     searchTimer_.stop();
     search_.reset();
     setMessage(QStringLiteral("Поиск прерван"));
+}
+
+void DifferenceView::setAligned(bool on) {
+    if (on == aligned_) return;
+    searchTimer_.stop();
+    search_.reset();
+    if (!on) {
+        const std::uint64_t offset = cursorOffset1();
+        leaveAligned();
+        setMessage(QString());
+        goTo(offset);
+        return;
+    }
+    if (!finder_.isOpen()) {
+        emit alignedChanged(false);
+        return;
+    }
+    const std::uint64_t offset = cursor_;
+    if (!map_) {
+        map_ = std::make_unique<AlignmentMap>(finder_);
+        alignTimer_.start();
+        setMessage(QStringLiteral("Выравнивание по сдвигам… 0 % (Esc — прервать)"));
+    }
+    aligned_ = true;
+    updateBars();
+    goTo(offset);
+    // A byte of file 1 whose slot is not known yet: the cursor goes there
+    // once it is.
+    if (map_->state() == AlignmentMap::State::Computing) pendingOffset1_ = offset;
+    reload();
+    emit alignedChanged(true);
+}
+
+std::uint64_t DifferenceView::cursorOffset1() const {
+    return pendingOffset1_ ? *pendingOffset1_ : map_->offset1From(cursor_);
+}
+
+bool DifferenceView::aligning() const {
+    return map_ && map_->state() == AlignmentMap::State::Computing;
+}
+
+void DifferenceView::cancelAlignment() {
+    if (!aligning()) return;
+    setAligned(false);
+    setMessage(QStringLiteral("Выравнивание прервано"));
+}
+
+// Offset rows again; a map not finished is dropped, a finished one kept for
+// the next time.
+void DifferenceView::leaveAligned() {
+    alignTimer_.stop();
+    if (map_ && map_->state() != AlignmentMap::State::Done) map_.reset();
+    pendingOffset1_.reset();
+    aligned_ = false;
+    updateBars();
+    reload();
+    emit alignedChanged(false);
+}
+
+void DifferenceView::alignSlice() {
+    if (!aligning()) return alignTimer_.stop();
+    QElapsedTimer slice;
+    slice.start();
+    try {
+        while (!map_->step(kStepBytes) && slice.elapsed() < kSliceMs) {}
+    } catch (const kvirlon::IoError& e) {
+        const std::uint64_t offset = cursorOffset1();
+        leaveAligned();
+        goTo(offset);
+        setMessage(readError(e));
+        return;
+    }
+    updateBars();
+    if (pendingOffset1_) {
+        const std::uint64_t slot = map_->slotOf(*pendingOffset1_);
+        if (slot < map_->knownSlots() || !aligning()) place(slot);
+    }
+    reload();
+    if (aligning()) {
+        setMessage(
+            QStringLiteral("Выравнивание по сдвигам… %1 % (Esc — прервать)").arg(map_->percent()));
+        return;
+    }
+    alignTimer_.stop();
+    if (map_->state() == AlignmentMap::State::TooManyGaps)
+        setMessage(QStringLiteral("Сдвигов больше %1: выровнено только начало")
+                       .arg(AlignmentMap::kDefaultMaxGaps));
+    else
+        setMessage(QString());
 }
 
 void DifferenceView::checkForChanges() {
@@ -230,12 +351,24 @@ void DifferenceView::setMessage(const QString& message) {
     emit statusChanged();
 }
 
+QString DifferenceView::offsetsText() const {
+    const auto offset = [this](std::optional<std::uint64_t> o) {
+        return o ? QStringLiteral("0x%1 (%2)")
+                       .arg(QString::fromStdString(HexRow::offsetText(*o, digits_)))
+                       .arg(*o)
+                 : QStringLiteral("нет");
+    };
+    if (!aligned_) return QStringLiteral("Смещение: ") + offset(cursor_);
+    const AlignmentMap::Slot slot = map_->at(cursor_);
+    return QStringLiteral("Смещение: N 1 %1, N 2 %2")
+        .arg(offset(slot.offset1), offset(slot.offset2));
+}
+
 QString DifferenceView::statusText() const {
     QString text;
     if (finder_.isOpen()) {
-        text = QStringLiteral("Смещение: 0x%1 (%2)   Файл N 1: %3 байт   Файл N 2: %4 байт")
-                   .arg(QString::fromStdString(HexRow::offsetText(cursor_, digits_)))
-                   .arg(cursor_)
+        text = QStringLiteral("%1   Файл N 1: %2 байт   Файл N 2: %3 байт")
+                   .arg(offsetsText())
                    .arg(finder_.size(RunFile::Input1))
                    .arg(finder_.size(RunFile::Input2));
         if (changed_) text += QStringLiteral("   Файл изменён на диске");
@@ -247,6 +380,15 @@ QString DifferenceView::statusText() const {
 
 QString DifferenceView::rowText(std::uint64_t row) const {
     if (!finder_.isOpen() || row >= HexRow::rowCount(lastOffset() + 1)) return QString();
+    if (aligned_) {
+        try {
+            const AlignmentMap::Row r = map_->rows(row, 1).front();
+            return QString::fromStdString(
+                HexRow::alignedText(r.offset1, r.offset2, digits_, r.one, r.two, dos866_));
+        } catch (const kvirlon::IoError&) {
+            return QString();
+        }
+    }
     char one[HexRow::kBytes], two[HexRow::kBytes];
     const std::uint64_t start = HexRow::rowStart(row);
     HexRow::Cells a, b;
@@ -263,9 +405,9 @@ QString DifferenceView::rowText(std::uint64_t row) const {
 
 QPoint DifferenceView::hexPoint(int screenRow, int side, unsigned index) const {
     const double x0 = kTextMargin - horizontalScrollBar()->value();
-    return QPoint(
-        static_cast<int>(x0 + (HexRow::hexColumn(digits_, side, index) + 0.5) * charWidth_),
-        screenRow * rowHeight_ + rowHeight_ / 2);
+    return QPoint(static_cast<int>(x0 + (HexRow::hexColumn(digits_, side, index, aligned_) + 0.5) *
+                                            charWidth_),
+                  screenRow * rowHeight_ + rowHeight_ / 2);
 }
 
 void DifferenceView::copyRow() {
@@ -284,8 +426,12 @@ void DifferenceView::keyPressEvent(QKeyEvent* event) {
             mods& Qt::ShiftModifier ? findPrevious() : findNext();
             return;
         case Qt::Key_Escape:
-            if (!searching()) break;
-            cancelSearch();
+            if (searching())
+                cancelSearch();
+            else if (aligning())
+                cancelAlignment();
+            else
+                break;
             return;
         case Qt::Key_F8:
             setDos866(!dos866_);
@@ -309,10 +455,10 @@ void DifferenceView::keyPressEvent(QKeyEvent* event) {
             moveCursor(page);
             return;
         case Qt::Key_Home:
-            goTo(0);
+            place(0);
             return;
         case Qt::Key_End:
-            goTo(lastOffset());
+            place(lastOffset());
             return;
         default:
             if (event->matches(QKeySequence::Copy)) {
@@ -337,8 +483,8 @@ void DifferenceView::mousePressEvent(QMouseEvent* event) {
     const double x0 = kTextMargin - horizontalScrollBar()->value();
     const int column = static_cast<int>(std::floor((event->position().x() - x0) / charWidth_));
     const int screenRow = static_cast<int>(event->position().y()) / rowHeight_;
-    if (const auto hit = HexRow::hit(digits_, column))
-        goTo(HexRow::rowStart(top_ + static_cast<std::uint64_t>(screenRow)) + hit->index);
+    if (const auto hit = HexRow::hit(digits_, column, aligned_))
+        place(HexRow::rowStart(top_ + static_cast<std::uint64_t>(screenRow)) + hit->index);
 }
 
 void DifferenceView::resizeEvent(QResizeEvent* event) {
@@ -359,7 +505,7 @@ bool DifferenceView::event(QEvent* event) {
     // F3, Escape and Alt+arrows belong to the view while it has the focus.
     if (event->type() == QEvent::ShortcutOverride) {
         const int key = static_cast<QKeyEvent*>(event)->key();
-        if (key == Qt::Key_F3 || (key == Qt::Key_Escape && searching())) {
+        if (key == Qt::Key_F3 || (key == Qt::Key_Escape && (searching() || aligning()))) {
             event->accept();
             return true;
         }
@@ -381,7 +527,7 @@ void DifferenceView::paintEvent(QPaintEvent*) {
     const QColor absentGround = pal.color(QPalette::Midlight);
     const QColor dim = pal.color(QPalette::Dark);
     const double x0 = kTextMargin - horizontalScrollBar()->value();
-    const std::uint64_t end = finder_.isOpen() ? finder_.longerLength() : 0;
+    const std::uint64_t end = positions();
     const auto columnX = [&](int column) { return x0 + column * charWidth_; };
 
     for (std::size_t i = 0; i < screen_.size(); ++i) {
@@ -391,19 +537,30 @@ void DifferenceView::paintEvent(QPaintEvent*) {
         const int baseline = top + ascent_;
         p.setFont(plain);
         p.setPen(dim);
-        p.drawText(QPointF(columnX(0), baseline),
-                   QString::fromStdString(HexRow::offsetText(start, digits_)));
-        p.drawText(QPointF(columnX(HexRow::charColumn(digits_, 0, HexRow::kBytes) + 1), baseline),
+        const ScreenRow& row = screen_[i];
+        const auto offsetAt = [&](int side, std::optional<std::uint64_t> offset) {
+            if (offset)
+                p.drawText(QPointF(columnX(HexRow::offsetColumn(digits_, side)), baseline),
+                           QString::fromStdString(HexRow::offsetText(*offset, digits_)));
+        };
+        if (aligned_) {
+            offsetAt(0, row.offset1);
+            offsetAt(1, row.offset2);
+        } else {
+            offsetAt(0, start);
+        }
+        p.drawText(QPointF(columnX(HexRow::charColumn(digits_, 0, HexRow::kBytes, aligned_) + 1),
+                           baseline),
                    QStringLiteral("|"));
         for (int side = 0; side < 2; ++side) {
-            const HexRow::Cells& cells = side == 0 ? screen_[i].one : screen_[i].two;
+            const HexRow::Cells& cells = side == 0 ? row.one : row.two;
             for (unsigned k = 0; k < HexRow::kBytes; ++k) {
                 const HexRow::Cell& c = cells[k];
                 if (start + k >= end) break;
-                const QRectF hex(columnX(HexRow::hexColumn(digits_, side, k)), top, 2 * charWidth_,
-                                 rowHeight_);
-                const QRectF chr(columnX(HexRow::charColumn(digits_, side, k)), top, charWidth_,
-                                 rowHeight_);
+                const QRectF hex(columnX(HexRow::hexColumn(digits_, side, k, aligned_)), top,
+                                 2 * charWidth_, rowHeight_);
+                const QRectF chr(columnX(HexRow::charColumn(digits_, side, k, aligned_)), top,
+                                 charWidth_, rowHeight_);
                 if (!c.present) {
                     p.fillRect(hex, absentGround);
                     p.fillRect(chr, absentGround);

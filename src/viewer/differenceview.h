@@ -13,13 +13,23 @@
 // Keys: arrows move the cursor by a byte or a row, PgUp/PgDn by a screen,
 // Home/End (and Ctrl+Home/End) to the first / last byte; F3 or Alt+Down
 // finds the next difference, Shift+F3 or Alt+Up the previous one; Escape
-// cancels a search; F8 switches the characters between 1251 and 866;
-// Ctrl+C copies the cursor's row as text. The wheel scrolls three rows a
-// notch, a click puts the cursor on a byte.
+// cancels a search (or the building of aligned rows, below); F8 switches the characters between
+// 1251 and 866; Ctrl+C copies the cursor's row as text. The wheel scrolls three rows a notch, a
+// click puts the cursor on a byte.
 //
 // A search runs in slices of at most kSliceMs from a timer, so the window
 // stays responsive; after kProgressAfterMs the status shows how far it
 // has come. The files are checked for changes on disk every second.
+//
+// Aligned rows (setAligned): the rows follow an AlignmentMap instead of the
+// offsets, 16 slots a row, each file's part with its own offset column (its
+// first byte in the row); a byte inserted into one file stands against
+// "--" on a grey ground in the other. The map is built in slices from a
+// timer too, the rows known so far shown meanwhile and the status showing
+// the share of file 1 aligned; Escape cancels it (and aligned rows go off).
+// The cursor is then a slot, F3 and Shift+F3 find differences among the
+// slots (an inserted or deleted run counts once), and turning the rows on
+// or off keeps the cursor on the same byte of file 1.
 
 #include <QAbstractScrollArea>
 #include <QElapsedTimer>
@@ -27,9 +37,11 @@
 #include <QTimer>
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <vector>
 
+#include "alignmentmap.h"
 #include "differencefinder.h"
 #include "differencesearch.h"
 #include "hexrow.h"
@@ -52,6 +64,7 @@ public:
     // the cursor at `offset` (clamped to the last byte).
     void reset(std::uint64_t offset);
 
+    // The cursor's offset, or its slot in aligned rows.
     std::uint64_t cursor() const { return cursor_; }
     std::uint64_t topRow() const { return top_; }
     // Whole rows the viewport shows (at least 1).
@@ -59,12 +72,20 @@ public:
     bool dos866() const { return dos866_; }
     void setDos866(bool on);
 
-    // Puts the cursor on `offset` (clamped) and scrolls its row into view.
+    // Puts the cursor on `offset` (clamped; file 1's, in aligned rows) and
+    // scrolls its row into view.
     void goTo(std::uint64_t offset);
     void findNext();
     void findPrevious();
     bool searching() const { return search_.has_value(); }
     void cancelSearch();
+    // Rows aligned across inserted and deleted bytes, or by offset.
+    void setAligned(bool on);
+    bool aligned() const { return aligned_; }
+    // The alignment map is being built.
+    bool aligning() const;
+    // Stops building the map; aligned rows go off.
+    void cancelAlignment();
 
     // The status line: cursor offset, both sizes, and the last message
     // («Различий больше нет», a search's progress, a change on disk, an error).
@@ -77,6 +98,8 @@ public:
 
 signals:
     void statusChanged();
+    // Aligned rows went on or off (also when a cancel or a failure ends them).
+    void alignedChanged(bool on);
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -90,7 +113,16 @@ protected:
 private:
     struct ScreenRow {
         kvirlon::HexRow::Cells one, two;
+        std::optional<std::uint64_t> offset1, offset2;  // aligned rows
     };
+    // Offsets, or the known slots in aligned rows.
+    std::uint64_t positions() const;
+    void place(std::uint64_t position);
+    void alignSlice();
+    void leaveAligned();
+    // In aligned rows: file 1's byte at the cursor or, in a gap, its next one.
+    std::uint64_t cursorOffset1() const;
+    QString offsetsText() const;
     std::uint64_t lastOffset() const;
     std::uint64_t maxTop() const;
     void moveCursor(std::int64_t delta);
@@ -105,6 +137,10 @@ private:
     void copyRow();
 
     kvirlon::DifferenceFinder& finder_;
+    std::unique_ptr<kvirlon::AlignmentMap> map_;
+    bool aligned_ = false;
+    std::optional<std::uint64_t> pendingOffset1_;  // the cursor's byte, once aligned
+    QTimer alignTimer_;
     std::uint64_t top_ = 0;
     std::uint64_t cursor_ = 0;
     bool dos866_ = false;

@@ -1,10 +1,12 @@
 #include "viewerwindow.h"
 
+#include <QCheckBox>
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QShortcut>
+#include <QSignalBlocker>
 #include <QVBoxLayout>
 
 #include <cstring>
@@ -19,6 +21,7 @@ ViewerWindow::ViewerWindow(QWidget* parent)
       view_(new DifferenceView(finder_, this)),
       names_(new QLabel(this)),
       offsetField_(new QLineEdit(this)),
+      shiftsBox_(new QCheckBox(QStringLiteral("Учитывать сдвиги"), this)),
       status_(new QLabel(this)) {
     setAttribute(Qt::WA_DeleteOnClose);
     setWindowTitle(QStringLiteral("Просмотр различий"));
@@ -34,7 +37,8 @@ ViewerWindow::ViewerWindow(QWidget* parent)
     offsetField_->setMaximumWidth(200);
     auto* hints =
         new QLabel(QStringLiteral("F3, Alt+↓ — следующее различие;  Shift+F3, Alt+↑ — предыдущее;  "
-                                  "Ctrl+G — к смещению;  F8 — 1251/866;  Esc — прервать поиск"),
+                                  "Ctrl+G — к смещению;  F7 — учитывать сдвиги;  F8 — 1251/866;  "
+                                  "Esc — прервать"),
                    this);
     // A label's own text is hidden behind its name on the accessibility bus:
     // the labels' texts go to their descriptions, which screen readers read.
@@ -48,6 +52,7 @@ ViewerWindow::ViewerWindow(QWidget* parent)
     top->addWidget(names_, 1);
     top->addWidget(offsetLabel);
     top->addWidget(offsetField_);
+    top->addWidget(shiftsBox_);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(4, 4, 4, 4);
     layout->setSpacing(4);
@@ -58,6 +63,14 @@ ViewerWindow::ViewerWindow(QWidget* parent)
 
     connect(view_, &DifferenceView::statusChanged, this, &ViewerWindow::showStatus);
     connect(offsetField_, &QLineEdit::returnPressed, this, &ViewerWindow::goToTypedOffset);
+    shiftsBox_->setFocusPolicy(Qt::TabFocus);
+    connect(shiftsBox_, &QCheckBox::toggled, view_, &DifferenceView::setAligned);
+    connect(view_, &DifferenceView::alignedChanged, shiftsBox_, [this](bool on) {
+        const QSignalBlocker blocker(shiftsBox_);
+        shiftsBox_->setChecked(on);
+    });
+    auto* shifts = new QShortcut(QKeySequence(Qt::Key_F7), this);
+    connect(shifts, &QShortcut::activated, shiftsBox_, &QCheckBox::toggle);
     auto* goTo = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_G), this);
     connect(goTo, &QShortcut::activated, offsetField_, [this] {
         offsetField_->setFocus(Qt::ShortcutFocusReason);

@@ -1,7 +1,9 @@
 #pragma once
 // The window «Просмотр различий»: the names of both files, the bytes side by
 // side (DifferenceView), a field to go to an offset (decimal or 0x hex;
-// Ctrl+G puts the focus there), a line of key hints and a status line. It
+// Ctrl+G puts the focus there), the check box «Учитывать сдвиги» (F7) for
+// rows aligned across inserted and deleted bytes, a line of key hints and a
+// status line. It
 // opens its own read-only copies of the files, so a comparison in the main
 // window goes on meanwhile; it deletes itself when closed.
 
@@ -13,6 +15,7 @@
 #include "differencefinder.h"
 
 class DifferenceView;
+class QCheckBox;
 class QLabel;
 class QLineEdit;
 
@@ -33,6 +36,7 @@ public:
 
     DifferenceView* view() const { return view_; }
     QLineEdit* offsetField() const { return offsetField_; }
+    QCheckBox* shiftsBox() const { return shiftsBox_; }
     QString statusText() const;
 
 private:
@@ -43,6 +47,7 @@ private:
     DifferenceView* view_;
     QLabel* names_;
     QLineEdit* offsetField_;
+    QCheckBox* shiftsBox_;
     QLabel* status_;
     QString openError_;   // a file could not be opened
     QString typedError_;  // the offset field holds no offset

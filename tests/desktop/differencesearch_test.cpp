@@ -4,7 +4,9 @@
 
 #include <cstdint>
 #include <string>
+#include <tuple>
 
+#include "alignmentmap.h"
 #include "differencefinder.h"
 #include "differencesearch.h"
 #include "rowname.h"
@@ -68,6 +70,34 @@ INSTANTIATE_TEST_SUITE_P(
         SearchCase{"PreviousFromPastTheEnd", Direction::Previous, 9000, 100000, Outcome::Found,
                    5000, 1}),
     test::RowName());
+
+// Over a map of slots: 1000 bytes each, file N 2 with 40 bytes inserted at
+// 300 and one changed at file 1's 700 (slot 740).
+TEST(DifferenceSearchSlots, LandsOnSlotsOfTheMap) {
+    test::TempDir dir;
+    std::string one(1000, '\0');
+    for (std::size_t i = 0; i < one.size(); ++i) one[i] = static_cast<char>((i * 7919) >> 3);
+    std::string two = one.substr(0, 300) + std::string(40, '\x5A') + one.substr(300);
+    two[740] = static_cast<char>(two[740] ^ 1);
+    DifferenceFinder finder;
+    finder.open(dir.write("one", one), dir.write("two", two));
+    AlignmentMap map(finder);
+    ASSERT_TRUE(map.step(1 << 20));
+    ASSERT_EQ(map.knownSlots(), 1040u);
+    for (const auto& [direction, from, outcome, slot] :
+         {std::tuple{Direction::Next, 0, Outcome::Found, 300},
+          std::tuple{Direction::Next, 301, Outcome::Found, 740},
+          std::tuple{Direction::Next, 741, Outcome::End, 0},
+          std::tuple{Direction::Previous, 740, Outcome::Found, 300},
+          std::tuple{Direction::Previous, 1040, Outcome::Found, 740}}) {
+        DifferenceSearch search(map, direction, static_cast<std::uint64_t>(from));
+        int steps = 0;
+        while (!search.step(50)) ASSERT_LT(++steps, 100);
+        EXPECT_EQ(search.result().outcome, outcome) << from;
+        EXPECT_EQ(search.result().offset, static_cast<std::uint64_t>(slot)) << from;
+        EXPECT_GT(steps, 0) << from;
+    }
+}
 
 }  // namespace
 }  // namespace kvirlon

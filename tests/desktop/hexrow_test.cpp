@@ -60,35 +60,63 @@ INSTANTIATE_TEST_SUITE_P(
     test::RowName());
 
 // Every column of a row names the byte whose text stands there, and each
-// byte's hex digits and character stand at the columns given for them.
+// byte's hex digits and character stand at the columns given for them; the
+// same for aligned rows with file 2's own offset column.
 TEST(HexRowColumns, ColumnsAgreeWithTheText) {
     const RowCase c{"", "ABCDEFGHIJKLMNOP", "abcdefghijklmnop", false, ""};
-    for (const int digits : {8, 9, 16}) {
-        const std::string text = rowText(c, 0, digits);
-        ASSERT_EQ(static_cast<int>(text.size()), HexRow::width(digits));
-        for (int side = 0; side < 2; ++side) {
-            const std::string& bytes = side == 0 ? c.one : c.two;
-            for (unsigned i = 0; i < HexRow::kBytes; ++i) {
-                const int hex = HexRow::hexColumn(digits, side, i);
-                const int chr = HexRow::charColumn(digits, side, i);
-                char digitsOfByte[3];
-                std::snprintf(digitsOfByte, sizeof digitsOfByte, "%02X",
-                              static_cast<unsigned char>(bytes[i]));
-                EXPECT_EQ(text.substr(static_cast<std::size_t>(hex), 2), digitsOfByte);
-                EXPECT_EQ(text[static_cast<std::size_t>(chr)], bytes[i]);
-                for (const int column : {hex, hex + 1, hex + 2, chr})
-                    EXPECT_EQ(HexRow::hit(digits, column), (HexRow::Hit{side, i}))
-                        << "digits " << digits << " column " << column;
+    HexRow::Cells a, b;
+    HexRow::layout(reinterpret_cast<const unsigned char*>(c.one.data()), 16,
+                   reinterpret_cast<const unsigned char*>(c.two.data()), 16, a, b);
+    for (const bool two : {false, true}) {
+        for (const int digits : {8, 9, 16}) {
+            const std::string text =
+                two ? HexRow::alignedText(0x77, 0x99, digits, a, b, false) : rowText(c, 0, digits);
+            ASSERT_EQ(static_cast<int>(text.size()), HexRow::width(digits, two));
+            for (int side = 0; side < 2; ++side) {
+                const std::string& bytes = side == 0 ? c.one : c.two;
+                for (unsigned i = 0; i < HexRow::kBytes; ++i) {
+                    const int hex = HexRow::hexColumn(digits, side, i, two);
+                    const int chr = HexRow::charColumn(digits, side, i, two);
+                    char digitsOfByte[3];
+                    std::snprintf(digitsOfByte, sizeof digitsOfByte, "%02X",
+                                  static_cast<unsigned char>(bytes[i]));
+                    EXPECT_EQ(text.substr(static_cast<std::size_t>(hex), 2), digitsOfByte);
+                    EXPECT_EQ(text[static_cast<std::size_t>(chr)], bytes[i]);
+                    for (const int column : {hex, hex + 1, hex + 2, chr})
+                        EXPECT_EQ(HexRow::hit(digits, column, two), (HexRow::Hit{side, i}))
+                            << "digits " << digits << " column " << column << " two " << two;
+                }
             }
+            // The offsets, the gaps and the divider name no byte.
+            for (const int column : {0, digits - 1, digits, digits + 1, HexRow::width(digits, two)})
+                EXPECT_FALSE(HexRow::hit(digits, column, two)) << "column " << column;
+            const int divider = HexRow::charColumn(digits, 0, 15, two) + 2;
+            EXPECT_EQ(text[static_cast<std::size_t>(divider)], '|');
+            EXPECT_FALSE(HexRow::hit(digits, divider, two));
+            if (!two) continue;
+            const int offset2 = HexRow::offsetColumn(digits, 1);
+            EXPECT_EQ(
+                text.substr(static_cast<std::size_t>(offset2), static_cast<std::size_t>(digits)),
+                HexRow::offsetText(0x99, digits));
+            EXPECT_EQ(offset2, divider + 2);
+            EXPECT_FALSE(HexRow::hit(digits, offset2 + digits - 1, two));
         }
-        // The offset, the gaps and the divider name no byte.
-        for (const int column : {0, digits - 1, digits, digits + 1, HexRow::width(digits)}) {
-            EXPECT_FALSE(HexRow::hit(digits, column)) << "column " << column;
-        }
-        const int divider = HexRow::charColumn(digits, 0, 15) + 2;
-        EXPECT_EQ(text[static_cast<std::size_t>(divider)], '|');
-        EXPECT_FALSE(HexRow::hit(digits, divider));
     }
+}
+
+// An aligned row: each side at its own offset, absent bytes as past the end,
+// no offset for a side with no byte in the row.
+TEST(HexRowAligned, EachSideAtItsOwnOffset) {
+    HexRow::Cells a, b;
+    HexRow::layout(reinterpret_cast<const unsigned char*>("AB"), 2,
+                   reinterpret_cast<const unsigned char*>("ABC"), 3, a, b);
+    EXPECT_EQ(HexRow::alignedText(0x40, 0x5A, 8, a, b, false),
+              "00000040  41 42 --*-- -- -- -- -- -- -- -- -- -- -- -- --  AB               | "
+              "0000005A  41 42 43*-- -- -- -- -- -- -- -- -- -- -- -- --  ABC             ");
+    HexRow::Cells none;
+    EXPECT_EQ(HexRow::alignedText(std::nullopt, 0x5A, 8, none, b, false),
+              "          -- -- -- -- -- -- -- -- -- -- -- -- -- -- -- --                   | "
+              "0000005A  41 42 43*-- -- -- -- -- -- -- -- -- -- -- -- --  ABC             ");
 }
 
 TEST(HexRowOffsets, DigitsGrowPastFourGiB) {
