@@ -42,12 +42,17 @@ inline std::uint32_t roll(std::uint32_t h, std::uint8_t entering) {
 // Slots per bucket of a table.
 constexpr std::size_t kWays = 4;
 
-// Only windows whose hash has its top five bits clear (one in 32, chosen
-// by content, so the same bytes are chosen in both inputs; the top bits
-// depend on every byte of the window) go into the tables, which then stay
-// small enough to be looked up without a cache miss.
-inline bool sampled(std::uint32_t hash) {
-    return (hash >> 27) == 0;
+// Only windows whose hash is below a limit go into the tables and are
+// looked up: one in 32 (the top five bits clear) or, once the inputs have
+// disagreed for long, one in 256 (the top eight). They are chosen by
+// content, so the same bytes are chosen in both inputs (the top bits depend
+// on every byte of the window), and the windows of the sparse rate are a
+// subset of the dense rate's. The tables then stay small enough to be
+// looked up without a cache miss.
+constexpr std::uint32_t kDense = std::uint32_t{1} << 27;
+constexpr std::uint32_t kSparse = std::uint32_t{1} << 24;
+inline bool sampled(std::uint32_t hash, std::uint32_t limit) {
+    return hash < limit;
 }
 
 // The steps of a block of the diverged loop that need nothing but a
@@ -59,11 +64,11 @@ inline bool sampled(std::uint32_t hash) {
 // next n - 1 steps.
 std::uint64_t plainSteps(const std::uint8_t* p1, const std::uint8_t* p2, const std::uint32_t* z1,
                          const std::uint32_t* z2, std::uint64_t i, std::uint64_t j, std::uint64_t t,
-                         std::uint64_t n, ShiftEvent* ev, std::size_t& m) {
+                         std::uint64_t n, std::uint32_t limit, ShiftEvent* ev, std::size_t& m) {
     std::size_t out = m;
     for (; t < n; ++t) {
         const std::uint8_t b1 = p1[t], b2 = p2[t];
-        if (b1 == b2 || sampled(std::min(z1[t], z2[t]))) break;
+        if (b1 == b2 || sampled(std::min(z1[t], z2[t]), limit)) break;
         ev[out++] = {ShiftEvent::Kind::Substitution, b1, b2, i + t, j + t, 1};
     }
     m = out;
@@ -100,6 +105,7 @@ ShiftAligner::ShiftAligner(std::size_t bound) : bound_(bound) {
         s.table.assign(slots, Side::Slot{0, 0, 0});
     }
     blockEvents_.reset(new ShiftEvent[kAnchorZone]);
+    sparseAfter_ = bound + 2 * kAnchorZone;
 }
 
 bool ShiftAligner::worthCompacting(const Side& s) const {
@@ -190,7 +196,7 @@ void ShiftAligner::extend(Side& s, std::uint64_t upTo) {
             f == s.lo ? hashAt(s, f) : roll(s.ring[(f - 1) & ringMask_], s.at(f + kWindow - 1));
         ++work_.windowsHashed;
         s.ring[f & ringMask_] = h;
-        if (sampled(h)) insert(s, h, f, s.pos);
+        if (sampled(h, limit_)) insert(s, h, f, s.pos);
         s.front = f + 1;
     }
 }
@@ -347,6 +353,23 @@ void ShiftAligner::onMismatch(std::vector<ShiftEvent>& out) {
     zone_[0] = i;
     zone_[1] = j;
     pending_.has = false;
+    divergedAt_ = i;
+    if (limit_ != kDense) densify();
+}
+
+void ShiftAligner::densify() {
+    // The windows ahead that went into the tables at the sparse rate get
+    // the dense rate's company, so that every lookup of this diverged
+    // stretch finds what it would have found without the sparse stretch
+    // before. Only a stretch of sparseAfter_ bytes switches to the sparse
+    // rate, which pays for this pass over at most the bound and two zones.
+    limit_ = kDense;
+    for (Side& s : side_) {
+        for (std::uint64_t f = std::max(s.lo, s.pos + 1); f < s.front; ++f) {
+            const std::uint32_t h = s.ring[f & ringMask_];
+            if (sampled(h, kDense) && !sampled(h, kSparse)) insert(s, h, f, s.pos);
+        }
+    }
 }
 
 void ShiftAligner::anchor1(std::uint64_t a) {
@@ -356,7 +379,7 @@ void ShiftAligner::anchor1(std::uint64_t a) {
     Side& B = side_[1];
     const std::uint64_t i = A.pos, j = B.pos;
     const std::uint32_t h = A.ring[a & ringMask_];
-    if (!sampled(h)) return;
+    if (!sampled(h, limit_)) return;
     const std::uint64_t inStep = j + (a - i);
     const std::uint64_t p2 = lookup(B, h, inStep + 1, inStep + bound_);
     if (p2 == 0 || !matchAt(a, p2)) return;
@@ -375,7 +398,7 @@ void ShiftAligner::anchor2(std::uint64_t b) {
     const Side& B = side_[1];
     const std::uint64_t i = A.pos, j = B.pos;
     const std::uint32_t h = B.ring[b & ringMask_];
-    if (!sampled(h)) return;
+    if (!sampled(h, limit_)) return;
     const std::uint64_t inStep = i + (b - j);
     const std::uint64_t p1 = lookup(A, h, inStep + 1, inStep + bound_);
     if (p1 == 0 || !matchAt(p1, b)) return;
@@ -467,6 +490,7 @@ void ShiftAligner::divergedRun(std::vector<ShiftEvent>& out) {
     constexpr std::uint64_t kZone = kAnchorZone - 1;
     if (zone_[0] != i + kZone || zone_[1] != j + kZone) return;
 
+    std::uint32_t limit = limit_;
     const std::uint64_t mask = ringMask_;
     const std::uint8_t* const pa = A.buf.get();
     const std::uint8_t* const pb = B.buf.get();
@@ -482,8 +506,8 @@ void ShiftAligner::divergedRun(std::vector<ShiftEvent>& out) {
     // Hashes the windows of s from front up to (not including) to, rolled
     // from the one before; sampled ones go into its table as the step that
     // reaches them would have put them.
-    const auto hashUpTo = [this, mask, ahead](Side& s, std::uint32_t* ring, std::uint64_t& front,
-                                              std::uint64_t to) {
+    const auto hashUpTo = [this, mask, ahead, &limit](Side& s, std::uint32_t* ring,
+                                                      std::uint64_t& front, std::uint64_t to) {
         std::uint32_t h = ring[(front - 1) & mask];
         const std::uint8_t* p = s.ptr(front + kWindow - 1);
         for (std::uint64_t f = front; f < to;) {
@@ -502,16 +526,16 @@ void ShiftAligner::divergedRun(std::vector<ShiftEvent>& out) {
                 row[c + 2] = h2;
                 row[c + 3] = h3;
                 h = h3;
-                if (sampled(std::min(std::min(h0, h1), std::min(h2, h3)))) [[unlikely]] {
+                if (sampled(std::min(std::min(h0, h1), std::min(h2, h3)), limit)) [[unlikely]] {
                     for (std::uint64_t u = c; u < c + 4; ++u) {
-                        if (sampled(row[u])) insert(s, row[u], f + u, f + u - ahead);
+                        if (sampled(row[u], limit)) insert(s, row[u], f + u, f + u - ahead);
                     }
                 }
             }
             for (; c < count; ++c) {
                 h = roll(h, p[c]);
                 row[c] = h;
-                if (sampled(h)) insert(s, h, f + c, f + c - ahead);
+                if (sampled(h, limit)) insert(s, h, f + c, f + c - ahead);
             }
             p += count;
             f += count;
@@ -527,6 +551,8 @@ void ShiftAligner::divergedRun(std::vector<ShiftEvent>& out) {
     std::uint64_t k = 0;
     while (k < steps && !found) {
         const std::uint64_t n = std::min<std::uint64_t>(kAnchorZone, steps - k);
+        // Past sparseAfter_ bytes without a find, fewer windows are sampled.
+        if (limit == kDense && i - divergedAt_ >= sparseAfter_) limit = limit_ = kSparse;
         hashUpTo(A, ringA, fa, i + n + ahead);
         hashUpTo(B, ringB, fb, j + n + ahead);
         const std::uint64_t i0 = i, j0 = j;
@@ -540,7 +566,8 @@ void ShiftAligner::divergedRun(std::vector<ShiftEvent>& out) {
         std::uint64_t t = 0;
         for (;; ++t) {
             if (t < plainEnd) {
-                t = plainSteps(p1, p2, ringA + za, ringB + zb, i0, j0, t, plainEnd, events, m);
+                t = plainSteps(p1, p2, ringA + za, ringB + zb, i0, j0, t, plainEnd, limit, events,
+                               m);
             }
             if (t == n) break;
             i = i0 + t;
@@ -564,11 +591,11 @@ void ShiftAligner::divergedRun(std::vector<ShiftEvent>& out) {
             }
             // An anchor is looked up only for a sampled window (the same
             // test anchor1/anchor2 make first, taken here to spare the call).
-            if (sampled(ringA[(i + kZone) & mask])) {
+            if (sampled(ringA[(i + kZone) & mask], limit)) {
                 sync();
                 anchor1(i + kZone);
             }
-            if (!pending_.has && sampled(ringB[(j + kZone) & mask])) {
+            if (!pending_.has && sampled(ringB[(j + kZone) & mask], limit)) {
                 sync();
                 anchor2(j + kZone);
             }

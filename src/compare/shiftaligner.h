@@ -27,7 +27,15 @@
 //    the shifts of up to kWindow bytes and the one that makes both inputs
 //    end together are tried;
 //  - a shift larger than `bound` is not looked for: its bytes are compared
-//    in step (substitutions) and the longer input's tail is one range.
+//    in step (substitutions) and the longer input's tail is one range;
+//  - once the inputs have disagreed for more than bound + 2 * kAnchorZone
+//    bytes without a find, fewer windows are looked up (see How), so a
+//    shift there is found later: taken where the agreement starts if one of
+//    its windows that start within about kAnchorZone - kWindow bytes of
+//    that is sampled, otherwise further on (the bytes before it become
+//    substitutions), and missed if the agreement is shorter than kWindow +
+//    the distance to its first sampled window. The next diverged stretch
+//    starts with all windows again.
 //
 // Memory, fixed at construction, for each input: a buffer of
 // bufferCapacity() bytes (twice the bound and 256 KiB), a ring of 4 bytes
@@ -42,9 +50,12 @@
 // further at a time and compared with the window at the other input's
 // current offset, up to the first that fits. Past that, the inputs are
 // walked in step while windows kAnchorZone bytes ahead, chosen by their
-// content, are looked up in the other input's table of windows up to the
-// bound further on; a verified one is followed back byte by byte to where
-// the agreement starts, and the shift is taken there.
+// content (one in 32; one in 256 once the stretch is longer than the bound
+// and two zones), are looked up in the other input's table of windows up
+// to the bound further on; a verified one is followed back byte by byte to
+// where the agreement starts, and the shift is taken there. On random data
+// a shifted agreement's first sampled window is, on average, 32 bytes
+// after its start at the dense rate and 256 bytes at the sparse one.
 //
 // Not thread-safe; one object serves one comparison.
 
@@ -166,6 +177,7 @@ private:
 
     bool fastForward();
     void onMismatch(std::vector<ShiftEvent>& out);
+    void densify();
     void divergedStep(std::vector<ShiftEvent>& out);
     void divergedRun(std::vector<ShiftEvent>& out);
     bool findShift(std::vector<ShiftEvent>& out);
@@ -192,6 +204,12 @@ private:
         std::uint64_t length = 0;
     } pending_;
     std::uint64_t noGrowBefore_ = 0;
+    // The hash limit of the windows sampled now (see the .cpp), where the
+    // current diverged stretch began in file 1, and after how many of its
+    // bytes without a find the sparse rate starts.
+    std::uint32_t limit_ = std::uint32_t{1} << 27;
+    std::uint64_t divergedAt_ = 0;
+    std::uint64_t sparseAfter_ = 0;
     std::uint64_t tailFrom_ = 0;  // where the longer input's tail starts
     bool inTail_ = false;
     bool tailOf2_ = false;  // the tail is file 2's (an insertion)
