@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <bit>
+#include <cstddef>
 #include <cstring>
 #include <stdexcept>
 
@@ -55,6 +56,30 @@ inline bool sampled(std::uint32_t hash, std::uint32_t limit) {
     return hash < limit;
 }
 
+// A substitution event written as four 8-byte words (kind and bytes, the
+// two offsets, the length) where the layout allows, instead of a store for
+// each field.
+inline void putSubstitution(ShiftEvent* e, std::uint8_t b1, std::uint8_t b2, std::uint64_t o1,
+                            std::uint64_t o2) {
+    if constexpr (std::endian::native == std::endian::little && offsetof(ShiftEvent, byte1) == 1 &&
+                  offsetof(ShiftEvent, byte2) == 2 && offsetof(ShiftEvent, offset1) == 8 &&
+                  offsetof(ShiftEvent, offset2) == 16 && offsetof(ShiftEvent, length) == 24 &&
+                  sizeof(ShiftEvent) == 32) {
+        // One store each (an array of the four, copied at once, would be
+        // built on the stack and read back).
+        const std::uint64_t head = static_cast<std::uint64_t>(ShiftEvent::Kind::Substitution) |
+                                   (std::uint64_t{b1} << 8) | (std::uint64_t{b2} << 16);
+        const std::uint64_t one = 1;
+        auto* const p = reinterpret_cast<unsigned char*>(e);
+        std::memcpy(p, &head, 8);
+        std::memcpy(p + 8, &o1, 8);
+        std::memcpy(p + 16, &o2, 8);
+        std::memcpy(p + 24, &one, 8);
+    } else {
+        *e = {ShiftEvent::Kind::Substitution, b1, b2, o1, o2, 1};
+    }
+}
+
 // The steps of a block of the diverged loop that need nothing but a
 // substitution: from step t on (before n), while the pair's bytes differ and
 // neither input's window entering the anchor zone is sampled. Their events
@@ -65,13 +90,34 @@ inline bool sampled(std::uint32_t hash, std::uint32_t limit) {
 std::uint64_t plainSteps(const std::uint8_t* p1, const std::uint8_t* p2, const std::uint32_t* z1,
                          const std::uint32_t* z2, std::uint64_t i, std::uint64_t j, std::uint64_t t,
                          std::uint64_t n, std::uint32_t limit, ShiftEvent* ev, std::size_t& m) {
-    std::size_t out = m;
+    ShiftEvent* e = ev + m;
+    // Eight steps at a time with one test (no branch for each step) while
+    // none of them needs more.
+    constexpr std::uint64_t kChunk = 8;
+    for (; t + kChunk <= n; t += kChunk) {
+        // A pair of equal bytes is a zero byte of the words' difference;
+        // a sampled hash has the bits from the limit's up clear (the limit
+        // is a power of two).
+        std::uint64_t w1, w2;
+        std::memcpy(&w1, p1 + t, 8);
+        std::memcpy(&w2, p2 + t, 8);
+        const std::uint64_t x = w1 ^ w2;
+        constexpr std::uint64_t kOnes = 0x0101010101010101ull;
+        std::uint32_t more = ((x - kOnes) & ~x & (kOnes << 7)) != 0 ? 1 : 0;
+        for (std::uint64_t u = t; u < t + kChunk; ++u) {
+            more |= static_cast<std::uint32_t>((z1[u] & ~(limit - 1)) == 0) |
+                    static_cast<std::uint32_t>((z2[u] & ~(limit - 1)) == 0);
+        }
+        if (more) break;
+        for (std::uint64_t u = t; u < t + kChunk; ++u)
+            putSubstitution(e++, p1[u], p2[u], i + u, j + u);
+    }
     for (; t < n; ++t) {
         const std::uint8_t b1 = p1[t], b2 = p2[t];
         if (b1 == b2 || sampled(std::min(z1[t], z2[t]), limit)) break;
-        ev[out++] = {ShiftEvent::Kind::Substitution, b1, b2, i + t, j + t, 1};
+        putSubstitution(e++, b1, b2, i + t, j + t);
     }
-    m = out;
+    m = static_cast<std::size_t>(e - ev);
     return t;
 }
 
