@@ -95,20 +95,16 @@ std::uint64_t plainSteps(const std::uint8_t* p1, const std::uint8_t* p2, const s
     // none of them needs more.
     constexpr std::uint64_t kChunk = 8;
     for (; t + kChunk <= n; t += kChunk) {
-        // A pair of equal bytes is a zero byte of the words' difference;
-        // a sampled hash has the bits from the limit's up clear (the limit
-        // is a power of two).
+        // A pair of equal bytes is a zero byte of the words' difference; a
+        // window is sampled if the smallest of the hashes is.
         std::uint64_t w1, w2;
         std::memcpy(&w1, p1 + t, 8);
         std::memcpy(&w2, p2 + t, 8);
         const std::uint64_t x = w1 ^ w2;
         constexpr std::uint64_t kOnes = 0x0101010101010101ull;
-        std::uint32_t more = ((x - kOnes) & ~x & (kOnes << 7)) != 0 ? 1 : 0;
-        for (std::uint64_t u = t; u < t + kChunk; ++u) {
-            more |= static_cast<std::uint32_t>((z1[u] & ~(limit - 1)) == 0) |
-                    static_cast<std::uint32_t>((z2[u] & ~(limit - 1)) == 0);
-        }
-        if (more) break;
+        std::uint32_t low = ~std::uint32_t{0};
+        for (std::uint64_t u = t; u < t + kChunk; ++u) low = std::min({low, z1[u], z2[u]});
+        if (((x - kOnes) & ~x & (kOnes << 7)) != 0 || sampled(low, limit)) break;
         for (std::uint64_t u = t; u < t + kChunk; ++u)
             putSubstitution(e++, p1[u], p2[u], i + u, j + u);
     }
