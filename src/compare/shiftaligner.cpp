@@ -146,7 +146,7 @@ ShiftAligner::ShiftAligner(std::size_t bound) : bound_(bound) {
         s.ring.reset(new std::uint32_t[ringMask_ + 1]);
         s.table.assign(slots, Side::Slot{0, 0, 0});
     }
-    blockEvents_.reset(new ShiftEvent[kAnchorZone]);
+    batch_.data.reset(new ShiftEvent[kBatch + kShortRun]);
     sparseAfter_ = bound + 2 * kAnchorZone;
 }
 
@@ -312,7 +312,7 @@ bool ShiftAligner::fastForward() {
     return differ;
 }
 
-void ShiftAligner::substitute(std::vector<ShiftEvent>& out) {
+void ShiftAligner::substitute(Batch& out) {
     Side& A = side_[0];
     Side& B = side_[1];
     const std::uint8_t b1 = A.at(A.pos), b2 = B.at(B.pos);
@@ -322,7 +322,7 @@ void ShiftAligner::substitute(std::vector<ShiftEvent>& out) {
     ++B.pos;
 }
 
-bool ShiftAligner::tryShift(bool insertion, std::uint64_t d, std::vector<ShiftEvent>& out) {
+bool ShiftAligner::tryShift(bool insertion, std::uint64_t d, Batch& out) {
     Side& A = side_[0];
     Side& B = side_[1];
     if (insertion ? !matchAt(A.pos, B.pos + d) : !matchAt(A.pos + d, B.pos)) return false;
@@ -333,7 +333,7 @@ bool ShiftAligner::tryShift(bool insertion, std::uint64_t d, std::vector<ShiftEv
     return true;
 }
 
-bool ShiftAligner::endShift(std::vector<ShiftEvent>& out) {
+bool ShiftAligner::endShift(Batch& out) {
     // An input has less than a window left, so no window can be hashed. The
     // shifts of up to kWindow bytes are tried byte by byte (a bounded amount
     // of work at each of fewer than kWindow offsets), then the one larger
@@ -352,7 +352,7 @@ bool ShiftAligner::endShift(std::vector<ShiftEvent>& out) {
     return false;
 }
 
-bool ShiftAligner::findShift(std::vector<ShiftEvent>& out) {
+bool ShiftAligner::findShift(Batch& out) {
     Side& A = side_[0];
     Side& B = side_[1];
     const std::uint64_t i = A.pos, j = B.pos;
@@ -379,7 +379,7 @@ bool ShiftAligner::findShift(std::vector<ShiftEvent>& out) {
     return false;
 }
 
-void ShiftAligner::onMismatch(std::vector<ShiftEvent>& out) {
+void ShiftAligner::onMismatch(Batch& out) {
     Side& A = side_[0];
     Side& B = side_[1];
     const std::uint64_t i = A.pos, j = B.pos;
@@ -453,7 +453,7 @@ void ShiftAligner::anchor2(std::uint64_t b) {
     pending_ = {true, false, i + (t - j), p1 - inStep};
 }
 
-void ShiftAligner::firePending(std::vector<ShiftEvent>& out) {
+void ShiftAligner::firePending(Batch& out) {
     Side& A = side_[0];
     Side& B = side_[1];
     out.push_back({pending_.insertion ? ShiftEvent::Kind::Insertion : ShiftEvent::Kind::Deletion, 0,
@@ -463,7 +463,7 @@ void ShiftAligner::firePending(std::vector<ShiftEvent>& out) {
     state_ = State::InStep;
 }
 
-void ShiftAligner::divergedStep(std::vector<ShiftEvent>& out) {
+void ShiftAligner::divergedStep(Batch& out) {
     Side& A = side_[0];
     Side& B = side_[1];
     const std::uint64_t i = A.pos, j = B.pos;
@@ -503,7 +503,7 @@ void ShiftAligner::divergedStep(std::vector<ShiftEvent>& out) {
     if (!pending_.has) divergedRun(out);
 }
 
-void ShiftAligner::divergedRun(std::vector<ShiftEvent>& out) {
+void ShiftAligner::divergedRun(Batch& out) {
     // The steps of divergedStep() while nothing is found, in blocks of up to
     // kAnchorZone steps: while both inputs hold more than the lookahead no
     // step needs the checks of the ends (also once an input has ended). A block first hashes the
@@ -587,8 +587,6 @@ void ShiftAligner::divergedRun(std::vector<ShiftEvent>& out) {
     };
 
     // Room for one substitution a step, reserved once.
-    out.reserve(out.size() + static_cast<std::size_t>(steps));
-    ShiftEvent* const events = blockEvents_.get();
     bool found = false;
     std::uint64_t k = 0;
     while (k < steps && !found) {
@@ -604,6 +602,8 @@ void ShiftAligner::divergedRun(std::vector<ShiftEvent>& out) {
         // row; the steps after that take the general path below.
         const std::uint64_t za = (i0 + kZone) & mask, zb = (j0 + kZone) & mask;
         const std::uint64_t plainEnd = std::min({n, mask + 1 - za, mask + 1 - zb});
+        // The block's events go straight to the batch.
+        ShiftEvent* const events = out.data.get() + out.count;
         std::size_t m = 0;
         std::uint64_t t = 0;
         for (;; ++t) {
@@ -649,7 +649,7 @@ void ShiftAligner::divergedRun(std::vector<ShiftEvent>& out) {
         }
         i = i0 + t;
         j = j0 + t;
-        out.insert(out.end(), events, events + m);
+        out.count += m;
         k += t;
     }
     // The zone's next windows (once an anchor is found, the zone is not
@@ -661,7 +661,7 @@ void ShiftAligner::divergedRun(std::vector<ShiftEvent>& out) {
     if (pending_.has && pending_.at1 == A.pos) firePending(out);
 }
 
-bool ShiftAligner::tail(std::vector<ShiftEvent>& out) {
+bool ShiftAligner::tail(Batch& out) {
     Side& A = side_[0];
     Side& B = side_[1];
     // Which input is the longer one is decided once: moving its position
@@ -686,7 +686,16 @@ bool ShiftAligner::tail(std::vector<ShiftEvent>& out) {
     return true;
 }
 
-void ShiftAligner::run(std::vector<ShiftEvent>& out) {
+std::span<const ShiftEvent> ShiftAligner::run() {
+    batch_.count = 0;
+    runBatch(batch_);
+    return {batch_.data.get(), batch_.count};
+}
+
+void ShiftAligner::runBatch(Batch& out) {
+    // A turn of the loop starts with fewer than kBatch events and adds at
+    // most kShortRun (a short run's substitutions), or one more than
+    // divergedRun() fills up to kBatch: the batch's room suffices.
     Side& A = side_[0];
     Side& B = side_[1];
     for (;;) {

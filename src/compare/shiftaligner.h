@@ -41,9 +41,9 @@
 // bufferCapacity() bytes (twice the bound and 256 KiB), a ring of 4 bytes
 // for each offset of the bound and 512 more, and a hash table of 1 byte for
 // each (both rounded up to a power of two): about 2 MiB in all for the
-// default bound. Time: a bounded amount of work for each input byte
-// whatever the input (work() counts it); bytes that agree in step are
-// compared in blocks.
+// default bound; and 256 KiB for the events of a call of run(). Time: a bounded amount of work for
+// each input byte whatever the input (work() counts it); bytes that agree in step are compared in
+// blocks.
 //
 // How: where the inputs first disagree (unless such a search found nothing
 // less than `bound` bytes before), the windows of both inputs are hashed one offset
@@ -115,14 +115,20 @@ public:
     void end1() { side_[0].ended = true; }
     void end2() { side_[1].ended = true; }
 
-    // Compares as far as the bytes fed so far allow and appends the events
-    // found to out (at most about one per byte fed since the last call), or
-    // stops early once out holds kBatch events or more, so that the caller
-    // takes them while they are still in the cache; out may hold events
-    // already. A caller that feeds whichever input has room and calls run()
-    // after each feed (emptying out) never waits for an input that has no
-    // room: once both have no room, run() always makes room or gives events.
-    void run(std::vector<ShiftEvent>& out);
+    // Compares as far as the bytes fed so far allow and gives the events
+    // found, in the aligner's own buffer (valid until the next call of a
+    // member other than the const ones). It stops early once it has found
+    // kBatch events or more (never more than kBatch + kShortRun), so that
+    // the caller takes them while they are still in the cache. A caller
+    // that feeds whichever input has room and calls run() after each feed
+    // never waits for an input that has no room: once both have no room,
+    // run() always makes room or gives events.
+    std::span<const ShiftEvent> run();
+    // The same, the events appended to out.
+    void run(std::vector<ShiftEvent>& out) {
+        const std::span<const ShiftEvent> found = run();
+        out.insert(out.end(), found.begin(), found.end());
+    }
     static constexpr std::size_t kBatch = 8192;
     // Both inputs ended and every event has been given out.
     bool done() const { return state_ == State::Done; }
@@ -157,6 +163,13 @@ private:
         const std::uint8_t* ptr(std::uint64_t off) const { return buf.get() + (off - base); }
     };
     enum class State { InStep, Diverged, Tail, Done };
+    // The events of one call of run(), written in place.
+    struct Batch {
+        std::unique_ptr<ShiftEvent[]> data;
+        std::size_t count = 0;
+        std::size_t size() const { return count; }
+        void push_back(const ShiftEvent& e) { data[count++] = e; }
+    };
 
     bool worthCompacting(const Side& s) const;
     std::size_t room(const Side& s) const;
@@ -176,18 +189,19 @@ private:
     std::uint64_t lookup(Side& s, std::uint32_t hash, std::uint64_t from, std::uint64_t to);
 
     bool fastForward();
-    void onMismatch(std::vector<ShiftEvent>& out);
+    void onMismatch(Batch& out);
     void densify();
-    void divergedStep(std::vector<ShiftEvent>& out);
-    void divergedRun(std::vector<ShiftEvent>& out);
-    bool findShift(std::vector<ShiftEvent>& out);
-    bool endShift(std::vector<ShiftEvent>& out);
-    bool tryShift(bool insertion, std::uint64_t d, std::vector<ShiftEvent>& out);
-    void substitute(std::vector<ShiftEvent>& out);
+    void divergedStep(Batch& out);
+    void divergedRun(Batch& out);
+    bool findShift(Batch& out);
+    bool endShift(Batch& out);
+    bool tryShift(bool insertion, std::uint64_t d, Batch& out);
+    void substitute(Batch& out);
     void anchor1(std::uint64_t a);
     void anchor2(std::uint64_t b);
-    void firePending(std::vector<ShiftEvent>& out);
-    bool tail(std::vector<ShiftEvent>& out);
+    void firePending(Batch& out);
+    bool tail(Batch& out);
+    void runBatch(Batch& out);
 
     std::size_t bound_;
     std::size_t lookahead_;
@@ -214,7 +228,7 @@ private:
     bool inTail_ = false;
     bool tailOf2_ = false;  // the tail is file 2's (an insertion)
     Work work_;
-    std::unique_ptr<ShiftEvent[]> blockEvents_;  // the substitutions of one block of divergedRun()
+    Batch batch_;
 };
 
 }  // namespace kvirlon
