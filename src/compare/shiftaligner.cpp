@@ -1,10 +1,15 @@
 #include "shiftaligner.h"
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include <algorithm>
 #include <array>
 #include <bit>
 #include <cstddef>
 #include <cstring>
+#include <limits>
 #include <stdexcept>
 
 namespace kvirlon {
@@ -80,6 +85,27 @@ inline void putSubstitution(ShiftEvent* e, std::uint8_t b1, std::uint8_t b2, std
     }
 }
 
+// Whether any of the eight hashes from z1 and the eight from z2 is sampled.
+// With SSE2, four at a time: an unsigned comparison is the signed one of
+// both sides with their top bits flipped.
+inline bool anySampled8(const std::uint32_t* z1, const std::uint32_t* z2, std::uint32_t limit) {
+#if defined(__SSE2__)
+    const __m128i flip = _mm_set1_epi32(std::numeric_limits<int>::min());
+    const __m128i lim = _mm_xor_si128(_mm_set1_epi32(static_cast<int>(limit)), flip);
+    const auto below = [flip, lim](const std::uint32_t* p) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+        return _mm_cmplt_epi32(_mm_xor_si128(v, flip), lim);
+    };
+    const __m128i any = _mm_or_si128(_mm_or_si128(below(z1), below(z1 + 4)),
+                                     _mm_or_si128(below(z2), below(z2 + 4)));
+    return _mm_movemask_epi8(any) != 0;
+#else
+    std::uint32_t low = ~std::uint32_t{0};
+    for (int u = 0; u < 8; ++u) low = std::min(low, std::min(z1[u], z2[u]));
+    return sampled(low, limit);
+#endif
+}
+
 // The steps of a block of the diverged loop that need nothing but a
 // substitution: from step t on (before n), while the pair's bytes differ and
 // neither input's window entering the anchor zone is sampled. Their events
@@ -95,16 +121,13 @@ std::uint64_t plainSteps(const std::uint8_t* p1, const std::uint8_t* p2, const s
     // none of them needs more.
     constexpr std::uint64_t kChunk = 8;
     for (; t + kChunk <= n; t += kChunk) {
-        // A pair of equal bytes is a zero byte of the words' difference; a
-        // window is sampled if the smallest of the hashes is.
+        // A pair of equal bytes is a zero byte of the words' difference.
         std::uint64_t w1, w2;
         std::memcpy(&w1, p1 + t, 8);
         std::memcpy(&w2, p2 + t, 8);
         const std::uint64_t x = w1 ^ w2;
         constexpr std::uint64_t kOnes = 0x0101010101010101ull;
-        std::uint32_t low = ~std::uint32_t{0};
-        for (std::uint64_t u = t; u < t + kChunk; ++u) low = std::min({low, z1[u], z2[u]});
-        if (((x - kOnes) & ~x & (kOnes << 7)) != 0 || sampled(low, limit)) break;
+        if (((x - kOnes) & ~x & (kOnes << 7)) != 0 || anySampled8(z1 + t, z2 + t, limit)) break;
         for (std::uint64_t u = t; u < t + kChunk; ++u)
             putSubstitution(e++, p1[u], p2[u], i + u, j + u);
     }
