@@ -85,6 +85,51 @@ inline void putSubstitution(ShiftEvent* e, std::uint8_t b1, std::uint8_t b2, std
     }
 }
 
+// The substitutions of eight pairs in a row: bytes w1/w2 (in memory order),
+// file offsets from o1/o2 on. With SSE2 (the layout as putSubstitution
+// takes it) each event is two 16-byte stores, its kind and bytes spread
+// from the words with unpacks.
+inline void putSubstitutions8(ShiftEvent* e, std::uint64_t w1, std::uint64_t w2, std::uint64_t o1,
+                              std::uint64_t o2) {
+#if defined(__SSE2__) && defined(__x86_64__)
+    if constexpr (std::endian::native == std::endian::little && offsetof(ShiftEvent, byte1) == 1 &&
+                  offsetof(ShiftEvent, byte2) == 2 && offsetof(ShiftEvent, offset1) == 8 &&
+                  offsetof(ShiftEvent, offset2) == 16 && offsetof(ShiftEvent, length) == 24 &&
+                  sizeof(ShiftEvent) == 32 &&
+                  static_cast<int>(ShiftEvent::Kind::Substitution) == 0) {
+        const __m128i zero = _mm_setzero_si128();
+        // Pairs of bytes (byte1, byte2) as 16-bit values, then as 64-bit
+        // values shifted past the kind's byte: the events' first words.
+        const __m128i pairs = _mm_unpacklo_epi8(_mm_cvtsi64_si128(static_cast<long long>(w1)),
+                                                _mm_cvtsi64_si128(static_cast<long long>(w2)));
+        const __m128i quads[2] = {_mm_unpacklo_epi16(pairs, zero), _mm_unpackhi_epi16(pairs, zero)};
+        __m128i first = _mm_set_epi64x(static_cast<long long>(o1 + 1), static_cast<long long>(o1));
+        __m128i second = _mm_set_epi64x(1, static_cast<long long>(o2));
+        const __m128i two = _mm_set_epi64x(2, 2);
+        const __m128i one = _mm_set_epi64x(0, 1);
+        auto* p = reinterpret_cast<__m128i*>(e);
+        for (const __m128i q : quads) {
+            for (const __m128i heads : {_mm_slli_epi64(_mm_unpacklo_epi32(q, zero), 8),
+                                        _mm_slli_epi64(_mm_unpackhi_epi32(q, zero), 8)}) {
+                _mm_storeu_si128(p, _mm_unpacklo_epi64(heads, first));
+                _mm_storeu_si128(p + 1, second);
+                second = _mm_add_epi64(second, one);
+                _mm_storeu_si128(p + 2, _mm_unpackhi_epi64(heads, first));
+                _mm_storeu_si128(p + 3, second);
+                second = _mm_add_epi64(second, one);
+                first = _mm_add_epi64(first, two);
+                p += 4;
+            }
+        }
+        return;
+    }
+#endif
+    for (unsigned u = 0; u < 8; ++u) {
+        putSubstitution(e + u, static_cast<std::uint8_t>(w1 >> (8 * u)),
+                        static_cast<std::uint8_t>(w2 >> (8 * u)), o1 + u, o2 + u);
+    }
+}
+
 // Whether any of the eight hashes from z1 and the eight from z2 is sampled.
 // With SSE2, four at a time: an unsigned comparison is the signed one of
 // both sides with their top bits flipped.
@@ -128,8 +173,8 @@ std::uint64_t plainSteps(const std::uint8_t* p1, const std::uint8_t* p2, const s
         const std::uint64_t x = w1 ^ w2;
         constexpr std::uint64_t kOnes = 0x0101010101010101ull;
         if (((x - kOnes) & ~x & (kOnes << 7)) != 0 || anySampled8(z1 + t, z2 + t, limit)) break;
-        for (std::uint64_t u = t; u < t + kChunk; ++u)
-            putSubstitution(e++, p1[u], p2[u], i + u, j + u);
+        putSubstitutions8(e, w1, w2, i + t, j + t);
+        e += kChunk;
     }
     for (; t < n; ++t) {
         const std::uint8_t b1 = p1[t], b2 = p2[t];
