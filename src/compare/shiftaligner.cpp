@@ -103,7 +103,8 @@ inline void putSubstitutions8(ShiftEvent* e, std::uint64_t w1, std::uint64_t w2,
         const __m128i pairs = _mm_unpacklo_epi8(_mm_cvtsi64_si128(static_cast<long long>(w1)),
                                                 _mm_cvtsi64_si128(static_cast<long long>(w2)));
         const __m128i quads[2] = {_mm_unpacklo_epi16(pairs, zero), _mm_unpackhi_epi16(pairs, zero)};
-        __m128i first = _mm_set_epi64x(static_cast<long long>(o1 + 1), static_cast<long long>(o1));
+        const std::uint64_t o1next = o1 + 1;
+        __m128i first = _mm_set_epi64x(static_cast<long long>(o1next), static_cast<long long>(o1));
         __m128i second = _mm_set_epi64x(1, static_cast<long long>(o2));
         const __m128i two = _mm_set_epi64x(2, 2);
         const __m128i one = _mm_set_epi64x(0, 1);
