@@ -220,9 +220,11 @@ ShiftAligner::ShiftAligner(std::size_t bound) : bound_(bound) {
 }
 
 bool ShiftAligner::worthCompacting(const Side& s) const {
-    // Moving the kept bytes once a quarter of the buffer is behind the
-    // current offset moves at most four bytes for each byte taken.
-    return s.pos - s.base >= capacity_ / 4;
+    // Moving the kept bytes once half the buffer is behind the current
+    // offset moves at most one byte for each byte taken. Until then a full
+    // buffer still holds more than the lookahead (half the buffer is more)
+    // past the current offset, so run() goes on without more bytes.
+    return s.pos - s.base >= capacity_ / 2;
 }
 
 std::size_t ShiftAligner::room(const Side& s) const {
