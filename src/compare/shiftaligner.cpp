@@ -585,10 +585,11 @@ void ShiftAligner::divergedRun(Batch& out) {
     // its step would have inserted, which is at most a block behind the lookups' start. After a
     // block broken off, the fronts are up to a block ahead; the ring holds that much more.
     //
-    // The offsets, the fronts and their hashes are kept in locals and the
-    // events of a block in a local array, so that nothing stored makes the
-    // loop read them again; the members are written before each call that
-    // reads them and at the end.
+    // The offsets, the fronts and their hashes are kept in locals, and a
+    // block's events are written to the batch through a local pointer and
+    // counted at the block's end, so that nothing stored makes the loop
+    // read them again; the members are written before each call that reads
+    // them and at the end.
     Side& A = side_[0];
     Side& B = side_[1];
     const std::uint64_t availA = A.end() - A.pos, availB = B.end() - B.pos;

@@ -41,9 +41,9 @@
 // bufferCapacity() bytes (twice the bound and 256 KiB), a ring of 4 bytes
 // for each offset of the bound and 512 more, and a hash table of 1 byte for
 // each (both rounded up to a power of two): about 2 MiB in all for the
-// default bound; and 256 KiB for the events of a call of run(). Time: a bounded amount of work for
-// each input byte whatever the input (work() counts it); bytes that agree in step are compared in
-// blocks.
+// default bound; and 256 KiB for the events of a call of run(). Time: a
+// bounded amount of work for each input byte whatever the input (work()
+// counts it); bytes that agree in step are compared in blocks.
 //
 // How: where the inputs first disagree (unless such a search found nothing
 // less than `bound` bytes before), the windows of both inputs are hashed one offset
