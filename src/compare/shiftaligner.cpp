@@ -61,15 +61,20 @@ inline bool sampled(std::uint32_t hash, std::uint32_t limit) {
     return hash < limit;
 }
 
+// Whether a ShiftEvent is four little-endian 8-byte words: kind (a
+// substitution's is 0) and bytes, the two offsets, the length.
+constexpr bool kWordLayout =
+    std::endian::native == std::endian::little && offsetof(ShiftEvent, byte1) == 1 &&
+    offsetof(ShiftEvent, byte2) == 2 && offsetof(ShiftEvent, offset1) == 8 &&
+    offsetof(ShiftEvent, offset2) == 16 && offsetof(ShiftEvent, length) == 24 &&
+    sizeof(ShiftEvent) == 32 && static_cast<int>(ShiftEvent::Kind::Substitution) == 0;
+
 // A substitution event written as four 8-byte words (kind and bytes, the
 // two offsets, the length) where the layout allows, instead of a store for
 // each field.
 inline void putSubstitution(ShiftEvent* e, std::uint8_t b1, std::uint8_t b2, std::uint64_t o1,
                             std::uint64_t o2) {
-    if constexpr (std::endian::native == std::endian::little && offsetof(ShiftEvent, byte1) == 1 &&
-                  offsetof(ShiftEvent, byte2) == 2 && offsetof(ShiftEvent, offset1) == 8 &&
-                  offsetof(ShiftEvent, offset2) == 16 && offsetof(ShiftEvent, length) == 24 &&
-                  sizeof(ShiftEvent) == 32) {
+    if constexpr (kWordLayout) {
         // One store each (an array of the four, copied at once, would be
         // built on the stack and read back).
         const std::uint64_t head = static_cast<std::uint64_t>(ShiftEvent::Kind::Substitution) |
@@ -86,17 +91,12 @@ inline void putSubstitution(ShiftEvent* e, std::uint8_t b1, std::uint8_t b2, std
 }
 
 // The substitutions of eight pairs in a row: bytes w1/w2 (in memory order),
-// file offsets from o1/o2 on. With SSE2 (the layout as putSubstitution
-// takes it) each event is two 16-byte stores, its kind and bytes spread
-// from the words with unpacks.
+// file offsets from o1/o2 on. With SSE2 (and kWordLayout) each event is
+// two 16-byte stores, its kind and bytes spread from the words with unpacks.
 inline void putSubstitutions8(ShiftEvent* e, std::uint64_t w1, std::uint64_t w2, std::uint64_t o1,
                               std::uint64_t o2) {
 #if defined(__SSE2__) && defined(__x86_64__)
-    if constexpr (std::endian::native == std::endian::little && offsetof(ShiftEvent, byte1) == 1 &&
-                  offsetof(ShiftEvent, byte2) == 2 && offsetof(ShiftEvent, offset1) == 8 &&
-                  offsetof(ShiftEvent, offset2) == 16 && offsetof(ShiftEvent, length) == 24 &&
-                  sizeof(ShiftEvent) == 32 &&
-                  static_cast<int>(ShiftEvent::Kind::Substitution) == 0) {
+    if constexpr (kWordLayout) {
         const __m128i zero = _mm_setzero_si128();
         // Pairs of bytes (byte1, byte2) as 16-bit values, then as 64-bit
         // values shifted past the kind's byte: the events' first words.
