@@ -160,7 +160,6 @@ Sink aligned(const std::string& p1, const std::string& p2) {
     sink.lines = gLines;
     sink.shiftLines = true;
     sink.devNull = open("/dev/null", O_WRONLY | O_CLOEXEC);
-    std::vector<ShiftEvent> events;
     while (!aligner.done()) {
         if (aligner.room1() > 0 && !aligner.space1().empty()) {
             const auto space = aligner.space1();
@@ -174,9 +173,7 @@ Sink aligned(const std::string& p1, const std::string& p2) {
             aligner.filled2(got);
             if (got == 0) aligner.end2();
         }
-        aligner.run(events);
-        for (const ShiftEvent& e : events) sink.take(e);
-        events.clear();
+        for (const ShiftEvent& e : aligner.run()) sink.take(e);
     }
     sink.flush();
     close(sink.devNull);

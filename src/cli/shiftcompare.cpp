@@ -131,7 +131,6 @@ private:
     void compareAll() {
         if (in1_.ended) aligner_.end1();
         if (in2_.ended || (mirror_ && in1_.ended)) aligner_.end2();
-        std::vector<ShiftEvent> events;
         while (!aligner_.done()) {
             if (p_.stopRequested()) {
                 summary_.aborted = true;
@@ -147,9 +146,7 @@ private:
                     in2_, aligner_.space2(), [this](std::size_t n) { aligner_.filled2(n); },
                     [this] { aligner_.end2(); });
             }
-            aligner_.run(events);
-            for (const ShiftEvent& e : events) write(e);
-            events.clear();
+            for (const ShiftEvent& e : aligner_.run()) write(e);
             showProgress();
         }
     }

@@ -1,9 +1,15 @@
 #include "shiftaligner.h"
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include <algorithm>
 #include <array>
 #include <bit>
+#include <cstddef>
 #include <cstring>
+#include <limits>
 #include <stdexcept>
 
 namespace kvirlon {
@@ -42,12 +48,108 @@ inline std::uint32_t roll(std::uint32_t h, std::uint8_t entering) {
 // Slots per bucket of a table.
 constexpr std::size_t kWays = 4;
 
-// Only windows whose hash has its top five bits clear (one in 32, chosen
-// by content, so the same bytes are chosen in both inputs; the top bits
-// depend on every byte of the window) go into the tables, which then stay
-// small enough to be looked up without a cache miss.
-inline bool sampled(std::uint32_t hash) {
-    return (hash >> 27) == 0;
+// Only windows whose hash is below a limit go into the tables and are
+// looked up: one in 32 (the top five bits clear) or, once the inputs have
+// disagreed for long, one in 256 (the top eight). They are chosen by
+// content, so the same bytes are chosen in both inputs (the top bits depend
+// on every byte of the window), and the windows of the sparse rate are a
+// subset of the dense rate's. The tables then stay small enough to be
+// looked up without a cache miss.
+constexpr std::uint32_t kDense = std::uint32_t{1} << 27;
+constexpr std::uint32_t kSparse = std::uint32_t{1} << 24;
+inline bool sampled(std::uint32_t hash, std::uint32_t limit) {
+    return hash < limit;
+}
+
+// Whether a ShiftEvent is four little-endian 8-byte words: kind (a
+// substitution's is 0) and bytes, the two offsets, the length.
+constexpr bool kWordLayout =
+    std::endian::native == std::endian::little && offsetof(ShiftEvent, byte1) == 1 &&
+    offsetof(ShiftEvent, byte2) == 2 && offsetof(ShiftEvent, offset1) == 8 &&
+    offsetof(ShiftEvent, offset2) == 16 && offsetof(ShiftEvent, length) == 24 &&
+    sizeof(ShiftEvent) == 32 && static_cast<int>(ShiftEvent::Kind::Substitution) == 0;
+
+// A substitution event written as four 8-byte words (kind and bytes, the
+// two offsets, the length) where the layout allows, instead of a store for
+// each field.
+inline void putSubstitution(ShiftEvent* e, std::uint8_t b1, std::uint8_t b2, std::uint64_t o1,
+                            std::uint64_t o2) {
+    if constexpr (kWordLayout) {
+        // One store each (an array of the four, copied at once, would be
+        // built on the stack and read back).
+        const std::uint64_t head = static_cast<std::uint64_t>(ShiftEvent::Kind::Substitution) |
+                                   (std::uint64_t{b1} << 8) | (std::uint64_t{b2} << 16);
+        const std::uint64_t one = 1;
+        auto* const p = reinterpret_cast<unsigned char*>(e);
+        std::memcpy(p, &head, 8);
+        std::memcpy(p + 8, &o1, 8);
+        std::memcpy(p + 16, &o2, 8);
+        std::memcpy(p + 24, &one, 8);
+    } else {
+        *e = {ShiftEvent::Kind::Substitution, b1, b2, o1, o2, 1};
+    }
+}
+
+// The substitutions of eight pairs in a row: bytes w1/w2 (in memory order),
+// file offsets from o1/o2 on. With SSE2 (and kWordLayout) each event is
+// two 16-byte stores, its kind and bytes spread from the words with unpacks.
+inline void putSubstitutions8(ShiftEvent* e, std::uint64_t w1, std::uint64_t w2, std::uint64_t o1,
+                              std::uint64_t o2) {
+#if defined(__SSE2__) && defined(__x86_64__)
+    if constexpr (kWordLayout) {
+        const __m128i zero = _mm_setzero_si128();
+        // Pairs of bytes (byte1, byte2) as 16-bit values, then as 64-bit
+        // values shifted past the kind's byte: the events' first words.
+        const __m128i pairs = _mm_unpacklo_epi8(_mm_cvtsi64_si128(static_cast<long long>(w1)),
+                                                _mm_cvtsi64_si128(static_cast<long long>(w2)));
+        const __m128i quads[2] = {_mm_unpacklo_epi16(pairs, zero), _mm_unpackhi_epi16(pairs, zero)};
+        const std::uint64_t o1next = o1 + 1;
+        __m128i first = _mm_set_epi64x(static_cast<long long>(o1next), static_cast<long long>(o1));
+        __m128i second = _mm_set_epi64x(1, static_cast<long long>(o2));
+        const __m128i two = _mm_set_epi64x(2, 2);
+        const __m128i one = _mm_set_epi64x(0, 1);
+        auto* p = reinterpret_cast<__m128i*>(e);
+        for (const __m128i q : quads) {
+            for (const __m128i heads : {_mm_slli_epi64(_mm_unpacklo_epi32(q, zero), 8),
+                                        _mm_slli_epi64(_mm_unpackhi_epi32(q, zero), 8)}) {
+                _mm_storeu_si128(p, _mm_unpacklo_epi64(heads, first));
+                _mm_storeu_si128(p + 1, second);
+                second = _mm_add_epi64(second, one);
+                _mm_storeu_si128(p + 2, _mm_unpackhi_epi64(heads, first));
+                _mm_storeu_si128(p + 3, second);
+                second = _mm_add_epi64(second, one);
+                first = _mm_add_epi64(first, two);
+                p += 4;
+            }
+        }
+        return;
+    }
+#endif
+    for (unsigned u = 0; u < 8; ++u) {
+        putSubstitution(e + u, static_cast<std::uint8_t>(w1 >> (8 * u)),
+                        static_cast<std::uint8_t>(w2 >> (8 * u)), o1 + u, o2 + u);
+    }
+}
+
+// Whether any of the eight hashes from z1 and the eight from z2 is sampled.
+// With SSE2, four at a time: an unsigned comparison is the signed one of
+// both sides with their top bits flipped.
+inline bool anySampled8(const std::uint32_t* z1, const std::uint32_t* z2, std::uint32_t limit) {
+#if defined(__SSE2__)
+    const __m128i flip = _mm_set1_epi32(std::numeric_limits<int>::min());
+    const __m128i lim = _mm_xor_si128(_mm_set1_epi32(static_cast<int>(limit)), flip);
+    const auto below = [flip, lim](const std::uint32_t* p) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+        return _mm_cmplt_epi32(_mm_xor_si128(v, flip), lim);
+    };
+    const __m128i any = _mm_or_si128(_mm_or_si128(below(z1), below(z1 + 4)),
+                                     _mm_or_si128(below(z2), below(z2 + 4)));
+    return _mm_movemask_epi8(any) != 0;
+#else
+    std::uint32_t low = ~std::uint32_t{0};
+    for (int u = 0; u < 8; ++u) low = std::min(low, std::min(z1[u], z2[u]));
+    return sampled(low, limit);
+#endif
 }
 
 // The steps of a block of the diverged loop that need nothing but a
@@ -59,14 +161,28 @@ inline bool sampled(std::uint32_t hash) {
 // next n - 1 steps.
 std::uint64_t plainSteps(const std::uint8_t* p1, const std::uint8_t* p2, const std::uint32_t* z1,
                          const std::uint32_t* z2, std::uint64_t i, std::uint64_t j, std::uint64_t t,
-                         std::uint64_t n, ShiftEvent* ev, std::size_t& m) {
-    std::size_t out = m;
+                         std::uint64_t n, std::uint32_t limit, ShiftEvent* ev, std::size_t& m) {
+    ShiftEvent* e = ev + m;
+    // Eight steps at a time with one test (no branch for each step) while
+    // none of them needs more.
+    constexpr std::uint64_t kChunk = 8;
+    for (; t + kChunk <= n; t += kChunk) {
+        // A pair of equal bytes is a zero byte of the words' difference.
+        std::uint64_t w1, w2;
+        std::memcpy(&w1, p1 + t, 8);
+        std::memcpy(&w2, p2 + t, 8);
+        const std::uint64_t x = w1 ^ w2;
+        constexpr std::uint64_t kOnes = 0x0101010101010101ull;
+        if (((x - kOnes) & ~x & (kOnes << 7)) != 0 || anySampled8(z1 + t, z2 + t, limit)) break;
+        putSubstitutions8(e, w1, w2, i + t, j + t);
+        e += kChunk;
+    }
     for (; t < n; ++t) {
         const std::uint8_t b1 = p1[t], b2 = p2[t];
-        if (b1 == b2 || sampled(std::min(z1[t], z2[t]))) break;
-        ev[out++] = {ShiftEvent::Kind::Substitution, b1, b2, i + t, j + t, 1};
+        if (b1 == b2 || sampled(std::min(z1[t], z2[t]), limit)) break;
+        putSubstitution(e++, b1, b2, i + t, j + t);
     }
-    m = out;
+    m = static_cast<std::size_t>(e - ev);
     return t;
 }
 
@@ -99,13 +215,16 @@ ShiftAligner::ShiftAligner(std::size_t bound) : bound_(bound) {
         s.ring.reset(new std::uint32_t[ringMask_ + 1]);
         s.table.assign(slots, Side::Slot{0, 0, 0});
     }
-    blockEvents_.reset(new ShiftEvent[kAnchorZone]);
+    batch_.data.reset(new ShiftEvent[kBatch + kShortRun]);
+    sparseAfter_ = bound + 2 * kAnchorZone;
 }
 
 bool ShiftAligner::worthCompacting(const Side& s) const {
-    // Moving the kept bytes once a quarter of the buffer is behind the
-    // current offset moves at most four bytes for each byte taken.
-    return s.pos - s.base >= capacity_ / 4;
+    // Moving the kept bytes once half the buffer is behind the current
+    // offset moves at most one byte for each byte taken. Until then a full
+    // buffer still holds more than the lookahead (half the buffer is more)
+    // past the current offset, so run() goes on without more bytes.
+    return s.pos - s.base >= capacity_ / 2;
 }
 
 std::size_t ShiftAligner::room(const Side& s) const {
@@ -190,7 +309,7 @@ void ShiftAligner::extend(Side& s, std::uint64_t upTo) {
             f == s.lo ? hashAt(s, f) : roll(s.ring[(f - 1) & ringMask_], s.at(f + kWindow - 1));
         ++work_.windowsHashed;
         s.ring[f & ringMask_] = h;
-        if (sampled(h)) insert(s, h, f, s.pos);
+        if (sampled(h, limit_)) insert(s, h, f, s.pos);
         s.front = f + 1;
     }
 }
@@ -264,7 +383,7 @@ bool ShiftAligner::fastForward() {
     return differ;
 }
 
-void ShiftAligner::substitute(std::vector<ShiftEvent>& out) {
+void ShiftAligner::substitute(Batch& out) {
     Side& A = side_[0];
     Side& B = side_[1];
     const std::uint8_t b1 = A.at(A.pos), b2 = B.at(B.pos);
@@ -274,7 +393,7 @@ void ShiftAligner::substitute(std::vector<ShiftEvent>& out) {
     ++B.pos;
 }
 
-bool ShiftAligner::tryShift(bool insertion, std::uint64_t d, std::vector<ShiftEvent>& out) {
+bool ShiftAligner::tryShift(bool insertion, std::uint64_t d, Batch& out) {
     Side& A = side_[0];
     Side& B = side_[1];
     if (insertion ? !matchAt(A.pos, B.pos + d) : !matchAt(A.pos + d, B.pos)) return false;
@@ -285,7 +404,7 @@ bool ShiftAligner::tryShift(bool insertion, std::uint64_t d, std::vector<ShiftEv
     return true;
 }
 
-bool ShiftAligner::endShift(std::vector<ShiftEvent>& out) {
+bool ShiftAligner::endShift(Batch& out) {
     // An input has less than a window left, so no window can be hashed. The
     // shifts of up to kWindow bytes are tried byte by byte (a bounded amount
     // of work at each of fewer than kWindow offsets), then the one larger
@@ -304,7 +423,7 @@ bool ShiftAligner::endShift(std::vector<ShiftEvent>& out) {
     return false;
 }
 
-bool ShiftAligner::findShift(std::vector<ShiftEvent>& out) {
+bool ShiftAligner::findShift(Batch& out) {
     Side& A = side_[0];
     Side& B = side_[1];
     const std::uint64_t i = A.pos, j = B.pos;
@@ -331,7 +450,7 @@ bool ShiftAligner::findShift(std::vector<ShiftEvent>& out) {
     return false;
 }
 
-void ShiftAligner::onMismatch(std::vector<ShiftEvent>& out) {
+void ShiftAligner::onMismatch(Batch& out) {
     Side& A = side_[0];
     Side& B = side_[1];
     const std::uint64_t i = A.pos, j = B.pos;
@@ -347,6 +466,23 @@ void ShiftAligner::onMismatch(std::vector<ShiftEvent>& out) {
     zone_[0] = i;
     zone_[1] = j;
     pending_.has = false;
+    divergedAt_ = i;
+    if (limit_ != kDense) densify();
+}
+
+void ShiftAligner::densify() {
+    // The windows ahead that went into the tables at the sparse rate get
+    // the dense rate's company, so that every lookup of this diverged
+    // stretch finds what it would have found without the sparse stretch
+    // before. Only a stretch of sparseAfter_ bytes switches to the sparse
+    // rate, which pays for this pass over at most the bound and two zones.
+    limit_ = kDense;
+    for (Side& s : side_) {
+        for (std::uint64_t f = std::max(s.lo, s.pos + 1); f < s.front; ++f) {
+            const std::uint32_t h = s.ring[f & ringMask_];
+            if (sampled(h, kDense) && !sampled(h, kSparse)) insert(s, h, f, s.pos);
+        }
+    }
 }
 
 void ShiftAligner::anchor1(std::uint64_t a) {
@@ -356,7 +492,7 @@ void ShiftAligner::anchor1(std::uint64_t a) {
     Side& B = side_[1];
     const std::uint64_t i = A.pos, j = B.pos;
     const std::uint32_t h = A.ring[a & ringMask_];
-    if (!sampled(h)) return;
+    if (!sampled(h, limit_)) return;
     const std::uint64_t inStep = j + (a - i);
     const std::uint64_t p2 = lookup(B, h, inStep + 1, inStep + bound_);
     if (p2 == 0 || !matchAt(a, p2)) return;
@@ -375,7 +511,7 @@ void ShiftAligner::anchor2(std::uint64_t b) {
     const Side& B = side_[1];
     const std::uint64_t i = A.pos, j = B.pos;
     const std::uint32_t h = B.ring[b & ringMask_];
-    if (!sampled(h)) return;
+    if (!sampled(h, limit_)) return;
     const std::uint64_t inStep = i + (b - j);
     const std::uint64_t p1 = lookup(A, h, inStep + 1, inStep + bound_);
     if (p1 == 0 || !matchAt(p1, b)) return;
@@ -388,7 +524,7 @@ void ShiftAligner::anchor2(std::uint64_t b) {
     pending_ = {true, false, i + (t - j), p1 - inStep};
 }
 
-void ShiftAligner::firePending(std::vector<ShiftEvent>& out) {
+void ShiftAligner::firePending(Batch& out) {
     Side& A = side_[0];
     Side& B = side_[1];
     out.push_back({pending_.insertion ? ShiftEvent::Kind::Insertion : ShiftEvent::Kind::Deletion, 0,
@@ -398,7 +534,7 @@ void ShiftAligner::firePending(std::vector<ShiftEvent>& out) {
     state_ = State::InStep;
 }
 
-void ShiftAligner::divergedStep(std::vector<ShiftEvent>& out) {
+void ShiftAligner::divergedStep(Batch& out) {
     Side& A = side_[0];
     Side& B = side_[1];
     const std::uint64_t i = A.pos, j = B.pos;
@@ -438,7 +574,7 @@ void ShiftAligner::divergedStep(std::vector<ShiftEvent>& out) {
     if (!pending_.has) divergedRun(out);
 }
 
-void ShiftAligner::divergedRun(std::vector<ShiftEvent>& out) {
+void ShiftAligner::divergedRun(Batch& out) {
     // The steps of divergedStep() while nothing is found, in blocks of up to
     // kAnchorZone steps: while both inputs hold more than the lookahead no
     // step needs the checks of the ends (also once an input has ended). A block first hashes the
@@ -449,10 +585,11 @@ void ShiftAligner::divergedRun(std::vector<ShiftEvent>& out) {
     // its step would have inserted, which is at most a block behind the lookups' start. After a
     // block broken off, the fronts are up to a block ahead; the ring holds that much more.
     //
-    // The offsets, the fronts and their hashes are kept in locals and the
-    // events of a block in a local array, so that nothing stored makes the
-    // loop read them again; the members are written before each call that
-    // reads them and at the end.
+    // The offsets, the fronts and their hashes are kept in locals, and a
+    // block's events are written to the batch through a local pointer and
+    // counted at the block's end, so that nothing stored makes the loop
+    // read them again; the members are written before each call that reads
+    // them and at the end.
     Side& A = side_[0];
     Side& B = side_[1];
     const std::uint64_t availA = A.end() - A.pos, availB = B.end() - B.pos;
@@ -467,6 +604,7 @@ void ShiftAligner::divergedRun(std::vector<ShiftEvent>& out) {
     constexpr std::uint64_t kZone = kAnchorZone - 1;
     if (zone_[0] != i + kZone || zone_[1] != j + kZone) return;
 
+    std::uint32_t limit = limit_;
     const std::uint64_t mask = ringMask_;
     const std::uint8_t* const pa = A.buf.get();
     const std::uint8_t* const pb = B.buf.get();
@@ -482,8 +620,8 @@ void ShiftAligner::divergedRun(std::vector<ShiftEvent>& out) {
     // Hashes the windows of s from front up to (not including) to, rolled
     // from the one before; sampled ones go into its table as the step that
     // reaches them would have put them.
-    const auto hashUpTo = [this, mask, ahead](Side& s, std::uint32_t* ring, std::uint64_t& front,
-                                              std::uint64_t to) {
+    const auto hashUpTo = [this, mask, ahead, &limit](Side& s, std::uint32_t* ring,
+                                                      std::uint64_t& front, std::uint64_t to) {
         std::uint32_t h = ring[(front - 1) & mask];
         const std::uint8_t* p = s.ptr(front + kWindow - 1);
         for (std::uint64_t f = front; f < to;) {
@@ -502,16 +640,16 @@ void ShiftAligner::divergedRun(std::vector<ShiftEvent>& out) {
                 row[c + 2] = h2;
                 row[c + 3] = h3;
                 h = h3;
-                if (sampled(std::min(std::min(h0, h1), std::min(h2, h3)))) [[unlikely]] {
+                if (sampled(std::min(std::min(h0, h1), std::min(h2, h3)), limit)) [[unlikely]] {
                     for (std::uint64_t u = c; u < c + 4; ++u) {
-                        if (sampled(row[u])) insert(s, row[u], f + u, f + u - ahead);
+                        if (sampled(row[u], limit)) insert(s, row[u], f + u, f + u - ahead);
                     }
                 }
             }
             for (; c < count; ++c) {
                 h = roll(h, p[c]);
                 row[c] = h;
-                if (sampled(h)) insert(s, h, f + c, f + c - ahead);
+                if (sampled(h, limit)) insert(s, h, f + c, f + c - ahead);
             }
             p += count;
             f += count;
@@ -521,12 +659,12 @@ void ShiftAligner::divergedRun(std::vector<ShiftEvent>& out) {
     };
 
     // Room for one substitution a step, reserved once.
-    out.reserve(out.size() + static_cast<std::size_t>(steps));
-    ShiftEvent* const events = blockEvents_.get();
     bool found = false;
     std::uint64_t k = 0;
     while (k < steps && !found) {
         const std::uint64_t n = std::min<std::uint64_t>(kAnchorZone, steps - k);
+        // Past sparseAfter_ bytes without a find, fewer windows are sampled.
+        if (limit == kDense && i - divergedAt_ >= sparseAfter_) limit = limit_ = kSparse;
         hashUpTo(A, ringA, fa, i + n + ahead);
         hashUpTo(B, ringB, fb, j + n + ahead);
         const std::uint64_t i0 = i, j0 = j;
@@ -536,11 +674,14 @@ void ShiftAligner::divergedRun(std::vector<ShiftEvent>& out) {
         // row; the steps after that take the general path below.
         const std::uint64_t za = (i0 + kZone) & mask, zb = (j0 + kZone) & mask;
         const std::uint64_t plainEnd = std::min({n, mask + 1 - za, mask + 1 - zb});
+        // The block's events go straight to the batch.
+        ShiftEvent* const events = out.data.get() + out.count;
         std::size_t m = 0;
         std::uint64_t t = 0;
         for (;; ++t) {
             if (t < plainEnd) {
-                t = plainSteps(p1, p2, ringA + za, ringB + zb, i0, j0, t, plainEnd, events, m);
+                t = plainSteps(p1, p2, ringA + za, ringB + zb, i0, j0, t, plainEnd, limit, events,
+                               m);
             }
             if (t == n) break;
             i = i0 + t;
@@ -564,11 +705,11 @@ void ShiftAligner::divergedRun(std::vector<ShiftEvent>& out) {
             }
             // An anchor is looked up only for a sampled window (the same
             // test anchor1/anchor2 make first, taken here to spare the call).
-            if (sampled(ringA[(i + kZone) & mask])) {
+            if (sampled(ringA[(i + kZone) & mask], limit)) {
                 sync();
                 anchor1(i + kZone);
             }
-            if (!pending_.has && sampled(ringB[(j + kZone) & mask])) {
+            if (!pending_.has && sampled(ringB[(j + kZone) & mask], limit)) {
                 sync();
                 anchor2(j + kZone);
             }
@@ -580,7 +721,7 @@ void ShiftAligner::divergedRun(std::vector<ShiftEvent>& out) {
         }
         i = i0 + t;
         j = j0 + t;
-        out.insert(out.end(), events, events + m);
+        out.count += m;
         k += t;
     }
     // The zone's next windows (once an anchor is found, the zone is not
@@ -592,7 +733,7 @@ void ShiftAligner::divergedRun(std::vector<ShiftEvent>& out) {
     if (pending_.has && pending_.at1 == A.pos) firePending(out);
 }
 
-bool ShiftAligner::tail(std::vector<ShiftEvent>& out) {
+bool ShiftAligner::tail(Batch& out) {
     Side& A = side_[0];
     Side& B = side_[1];
     // Which input is the longer one is decided once: moving its position
@@ -617,7 +758,16 @@ bool ShiftAligner::tail(std::vector<ShiftEvent>& out) {
     return true;
 }
 
-void ShiftAligner::run(std::vector<ShiftEvent>& out) {
+std::span<const ShiftEvent> ShiftAligner::run() {
+    batch_.count = 0;
+    runBatch(batch_);
+    return {batch_.data.get(), batch_.count};
+}
+
+void ShiftAligner::runBatch(Batch& out) {
+    // A turn of the loop starts with fewer than kBatch events and adds at
+    // most kShortRun (a short run's substitutions), or one more than
+    // divergedRun() fills up to kBatch: the batch's room suffices.
     Side& A = side_[0];
     Side& B = side_[1];
     for (;;) {

@@ -27,24 +27,35 @@
 //    the shifts of up to kWindow bytes and the one that makes both inputs
 //    end together are tried;
 //  - a shift larger than `bound` is not looked for: its bytes are compared
-//    in step (substitutions) and the longer input's tail is one range.
+//    in step (substitutions) and the longer input's tail is one range;
+//  - once the inputs have disagreed for more than bound + 2 * kAnchorZone
+//    bytes without a find, fewer windows are looked up (see How), so a
+//    shift there is found later: taken where the agreement starts if one of
+//    its windows that start within about kAnchorZone - kWindow bytes of
+//    that is sampled, otherwise further on (the bytes before it become
+//    substitutions), and missed if the agreement is shorter than kWindow +
+//    the distance to its first sampled window. The next diverged stretch
+//    starts with all windows again.
 //
 // Memory, fixed at construction, for each input: a buffer of
 // bufferCapacity() bytes (twice the bound and 256 KiB), a ring of 4 bytes
 // for each offset of the bound and 512 more, and a hash table of 1 byte for
 // each (both rounded up to a power of two): about 2 MiB in all for the
-// default bound. Time: a bounded amount of work for each input byte
-// whatever the input (work() counts it); bytes that agree in step are
-// compared in blocks.
+// default bound; and 256 KiB for the events of a call of run(). Time: a
+// bounded amount of work for each input byte whatever the input (work()
+// counts it); bytes that agree in step are compared in blocks.
 //
 // How: where the inputs first disagree (unless such a search found nothing
 // less than `bound` bytes before), the windows of both inputs are hashed one offset
 // further at a time and compared with the window at the other input's
 // current offset, up to the first that fits. Past that, the inputs are
 // walked in step while windows kAnchorZone bytes ahead, chosen by their
-// content, are looked up in the other input's table of windows up to the
-// bound further on; a verified one is followed back byte by byte to where
-// the agreement starts, and the shift is taken there.
+// content (one in 32; one in 256 once the stretch is longer than the bound
+// and two zones), are looked up in the other input's table of windows up
+// to the bound further on; a verified one is followed back byte by byte to
+// where the agreement starts, and the shift is taken there. On random data
+// a shifted agreement's first sampled window is, on average, 32 bytes
+// after its start at the dense rate and 256 bytes at the sparse one.
 //
 // Not thread-safe; one object serves one comparison.
 
@@ -104,14 +115,20 @@ public:
     void end1() { side_[0].ended = true; }
     void end2() { side_[1].ended = true; }
 
-    // Compares as far as the bytes fed so far allow and appends the events
-    // found to out (at most about one per byte fed since the last call), or
-    // stops early once out holds kBatch events or more, so that the caller
-    // takes them while they are still in the cache; out may hold events
-    // already. A caller that feeds whichever input has room and calls run()
-    // after each feed (emptying out) never waits for an input that has no
-    // room: once both have no room, run() always makes room or gives events.
-    void run(std::vector<ShiftEvent>& out);
+    // Compares as far as the bytes fed so far allow and gives the events
+    // found, in the aligner's own buffer (valid until the next call of a
+    // member other than the const ones). It stops early once it has found
+    // kBatch events or more (never more than kBatch + kShortRun), so that
+    // the caller takes them while they are still in the cache. A caller
+    // that feeds whichever input has room and calls run() after each feed
+    // never waits for an input that has no room: once both have no room,
+    // run() always makes room or gives events.
+    std::span<const ShiftEvent> run();
+    // The same, the events appended to out.
+    void run(std::vector<ShiftEvent>& out) {
+        const std::span<const ShiftEvent> found = run();
+        out.insert(out.end(), found.begin(), found.end());
+    }
     static constexpr std::size_t kBatch = 8192;
     // Both inputs ended and every event has been given out.
     bool done() const { return state_ == State::Done; }
@@ -146,6 +163,13 @@ private:
         const std::uint8_t* ptr(std::uint64_t off) const { return buf.get() + (off - base); }
     };
     enum class State { InStep, Diverged, Tail, Done };
+    // The events of one call of run(), written in place.
+    struct Batch {
+        std::unique_ptr<ShiftEvent[]> data;
+        std::size_t count = 0;
+        std::size_t size() const { return count; }
+        void push_back(const ShiftEvent& e) { data[count++] = e; }
+    };
 
     bool worthCompacting(const Side& s) const;
     std::size_t room(const Side& s) const;
@@ -165,17 +189,19 @@ private:
     std::uint64_t lookup(Side& s, std::uint32_t hash, std::uint64_t from, std::uint64_t to);
 
     bool fastForward();
-    void onMismatch(std::vector<ShiftEvent>& out);
-    void divergedStep(std::vector<ShiftEvent>& out);
-    void divergedRun(std::vector<ShiftEvent>& out);
-    bool findShift(std::vector<ShiftEvent>& out);
-    bool endShift(std::vector<ShiftEvent>& out);
-    bool tryShift(bool insertion, std::uint64_t d, std::vector<ShiftEvent>& out);
-    void substitute(std::vector<ShiftEvent>& out);
+    void onMismatch(Batch& out);
+    void densify();
+    void divergedStep(Batch& out);
+    void divergedRun(Batch& out);
+    bool findShift(Batch& out);
+    bool endShift(Batch& out);
+    bool tryShift(bool insertion, std::uint64_t d, Batch& out);
+    void substitute(Batch& out);
     void anchor1(std::uint64_t a);
     void anchor2(std::uint64_t b);
-    void firePending(std::vector<ShiftEvent>& out);
-    bool tail(std::vector<ShiftEvent>& out);
+    void firePending(Batch& out);
+    bool tail(Batch& out);
+    void runBatch(Batch& out);
 
     std::size_t bound_;
     std::size_t lookahead_;
@@ -192,11 +218,17 @@ private:
         std::uint64_t length = 0;
     } pending_;
     std::uint64_t noGrowBefore_ = 0;
+    // The hash limit of the windows sampled now (see the .cpp), where the
+    // current diverged stretch began in file 1, and after how many of its
+    // bytes without a find the sparse rate starts.
+    std::uint32_t limit_ = std::uint32_t{1} << 27;
+    std::uint64_t divergedAt_ = 0;
+    std::uint64_t sparseAfter_ = 0;
     std::uint64_t tailFrom_ = 0;  // where the longer input's tail starts
     bool inTail_ = false;
     bool tailOf2_ = false;  // the tail is file 2's (an insertion)
     Work work_;
-    std::unique_ptr<ShiftEvent[]> blockEvents_;  // the substitutions of one block of divergedRun()
+    Batch batch_;
 };
 
 }  // namespace kvirlon

@@ -280,6 +280,24 @@ const AlignCase kCases[] = {
          return std::pair{kR, erased(substituted(kR, 20000, 700), 20700, 1024)};
      },
      1024, 1, 700},
+    // A long unrelated stretch makes the loop sample fewer windows; back in
+    // step, the next diverged stretch samples as many as before again, also
+    // among the windows ahead that went into the tables meanwhile. In kR no
+    // window from 24566 to 24914 is one of the sparse rate's, so a shift
+    // whose agreement starts at 24566 is found at its start only with the
+    // dense rate's windows.
+    {"InsertionAfterSubstitutionsRightAfterALongUnrelatedStretch",
+     [] {
+         const Bytes b = substituted(substituted(kR, 20000, 4000), 24100, 466);
+         return std::pair{kR, inserted(b, 24566, part(300))};
+     },
+     1024, 1, 4000 + 466},
+    {"DeletionAfterSubstitutionsRightAfterALongUnrelatedStretch",
+     [] {
+         const Bytes b = substituted(substituted(kR, 20000, 4000), 24100, 366);
+         return std::pair{kR, erased(b, 24466, 100)};
+     },
+     1024, 1, 4000 + 366},
     {"ShiftLargerThanTheBound",
      [] {
          return std::pair{kR, inserted(kR, 40000, part(5000))};
