@@ -1,9 +1,11 @@
 #include "differenceview.h"
 
+#include <QAction>
 #include <QClipboard>
 #include <QFontMetricsF>
 #include <QGuiApplication>
 #include <QKeyEvent>
+#include <QMenu>
 #include <QPainter>
 #include <QScrollBar>
 #include <QSignalBlocker>
@@ -53,6 +55,14 @@ DifferenceView::DifferenceView(DifferenceFinder& finder, QWidget* parent)
     changeTimer_.setInterval(kChangeCheckMs);
     connect(&changeTimer_, &QTimer::timeout, this, &DifferenceView::checkForChanges);
     changeTimer_.start();
+    const auto addCopy = [this](const QString& text, auto&& copy) {
+        auto* action = new QAction(text, this);
+        connect(action, &QAction::triggered, this, copy);
+        copyActions_ << action;
+    };
+    addCopy(QStringLiteral("Копировать байты файла N 1 (hex)"), [this] { copyBytes(0); });
+    addCopy(QStringLiteral("Копировать байты файла N 2 (hex)"), [this] { copyBytes(1); });
+    addCopy(QStringLiteral("Копировать строки\tCtrl+Shift+C"), [this] { copyRows(); });
     updateMetrics();
 }
 
@@ -63,9 +73,11 @@ void DifferenceView::reset(std::uint64_t offset) {
     message_.clear();
     digits_ = HexRow::offsetDigits(finder_.isOpen() ? finder_.longerLength() : 0);
     top_ = 0;
+    copySide_ = 0;
     updateBars();
     reload();
     goTo(offset);
+    placeOnResize_ = true;
 }
 
 int DifferenceView::pageRows() const {
@@ -88,9 +100,10 @@ std::uint64_t DifferenceView::maxTop() const {
     return rows > page ? rows - page : 0;
 }
 
-void DifferenceView::goTo(std::uint64_t offset) {
-    cursor_ = std::min(offset, lastOffset());
-    const std::uint64_t row = HexRow::rowOf(cursor_);
+void DifferenceView::goTo(std::uint64_t offset, bool extend) {
+    placeOnResize_ = false;
+    selection_.moveTo(std::min(offset, lastOffset()), extend);
+    const std::uint64_t row = HexRow::rowOf(cursor());
     const auto page = static_cast<std::uint64_t>(pageRows());
     // A row brought into view stands a third down the screen, with its context above.
     if (row < top_ || row >= top_ + page) setTop(row - std::min(row, page / 3));
@@ -98,13 +111,14 @@ void DifferenceView::goTo(std::uint64_t offset) {
     emit statusChanged();
 }
 
-void DifferenceView::moveCursor(std::int64_t delta) {
+void DifferenceView::moveCursor(std::int64_t delta, bool extend) {
+    const std::uint64_t at = cursor();
     if (delta < 0) {
         const auto back = static_cast<std::uint64_t>(-delta);
-        goTo(cursor_ - std::min(cursor_, back));
+        goTo(at - std::min(at, back), extend);
     } else {
         const auto ahead = static_cast<std::uint64_t>(delta);
-        goTo(lastOffset() - cursor_ < ahead ? lastOffset() : cursor_ + ahead);
+        goTo(lastOffset() - at < ahead ? lastOffset() : at + ahead, extend);
     }
 }
 
@@ -175,7 +189,7 @@ void DifferenceView::findPrevious() {
 void DifferenceView::startSearch(DifferenceSearch::Direction direction) {
     if (!finder_.isOpen()) return;
     const bool next = direction == DifferenceSearch::Direction::Next;
-    search_.emplace(finder_, direction, next ? cursor_ + 1 : cursor_);
+    search_.emplace(finder_, direction, next ? cursor() + 1 : cursor());
     searchClock_.start();
     setMessage(QString());
     searchSlice();
@@ -234,10 +248,12 @@ QString DifferenceView::statusText() const {
     QString text;
     if (finder_.isOpen()) {
         text = QStringLiteral("Смещение: 0x%1 (%2)   Файл N 1: %3 байт   Файл N 2: %4 байт")
-                   .arg(QString::fromStdString(HexRow::offsetText(cursor_, digits_)))
-                   .arg(cursor_)
+                   .arg(QString::fromStdString(HexRow::offsetText(cursor(), digits_)))
+                   .arg(cursor())
                    .arg(finder_.size(RunFile::Input1))
                    .arg(finder_.size(RunFile::Input2));
+        if (selection_.active())
+            text += QStringLiteral("   Выделено: %1 байт").arg(selection_.byteCount());
         if (changed_) text += QStringLiteral("   Файл изменён на диске");
     }
     if (!message_.isEmpty())
@@ -268,8 +284,52 @@ QPoint DifferenceView::hexPoint(int screenRow, int side, unsigned index) const {
         screenRow * rowHeight_ + rowHeight_ / 2);
 }
 
-void DifferenceView::copyRow() {
-    QGuiApplication::clipboard()->setText(rowText(HexRow::rowOf(cursor_)));
+kvirlon::SelectionText::Reader DifferenceView::reader() {
+    return [this](int side, std::uint64_t offset, char* buf, std::size_t n) {
+        return finder_.read(side == 0 ? RunFile::Input1 : RunFile::Input2, offset, buf, n);
+    };
+}
+
+void DifferenceView::copyBytes(int side) {
+    using kvirlon::SelectionText;
+    if (!finder_.isOpen()) return;
+    if (selection_.byteCount() > SelectionText::kMaxHexBytes) {
+        setMessage(QStringLiteral("Не скопировано: выделено %1 байт, а копируется не больше "
+                                  "%2 (16 МиБ)")
+                       .arg(selection_.byteCount())
+                       .arg(SelectionText::kMaxHexBytes));
+        return;
+    }
+    try {
+        const std::string hex =
+            SelectionText::hex(selection_.first(), selection_.last(), side, reader());
+        QGuiApplication::clipboard()->setText(QString::fromStdString(hex));
+        setMessage(QStringLiteral("Скопировано байт файла N %1: %2")
+                       .arg(side + 1)
+                       .arg((hex.size() + 1) / 3));
+    } catch (const kvirlon::IoError& e) {
+        setMessage(readError(e));
+    }
+}
+
+void DifferenceView::copyRows() {
+    using kvirlon::SelectionText;
+    if (!finder_.isOpen()) return;
+    const std::uint64_t first = HexRow::rowOf(selection_.first());
+    const std::uint64_t rows = HexRow::rowOf(selection_.last()) - first + 1;
+    if (rows > SelectionText::kMaxRows) {
+        setMessage(QStringLiteral("Не скопировано: выделено %1 строк, а копируется не больше %2")
+                       .arg(rows)
+                       .arg(SelectionText::kMaxRows));
+        return;
+    }
+    try {
+        QGuiApplication::clipboard()->setText(QString::fromStdString(
+            SelectionText::rows(first, first + rows - 1, digits_, dos866_, reader())));
+        setMessage(QStringLiteral("Скопировано строк: %1").arg(rows));
+    } catch (const kvirlon::IoError& e) {
+        setMessage(readError(e));
+    }
 }
 
 // Events ---------------------------------------------------------------------
@@ -277,6 +337,7 @@ void DifferenceView::copyRow() {
 void DifferenceView::keyPressEvent(QKeyEvent* event) {
     const auto mods =
         event->modifiers() & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier);
+    const bool extend = mods.testFlag(Qt::ShiftModifier);
     const auto row = static_cast<std::int64_t>(HexRow::kBytes);
     const std::int64_t page = row * pageRows();
     switch (event->key()) {
@@ -291,32 +352,38 @@ void DifferenceView::keyPressEvent(QKeyEvent* event) {
             setDos866(!dos866_);
             return;
         case Qt::Key_Up:
-            mods == Qt::AltModifier ? findPrevious() : moveCursor(-row);
+            mods == Qt::AltModifier ? findPrevious() : moveCursor(-row, extend);
             return;
         case Qt::Key_Down:
-            mods == Qt::AltModifier ? findNext() : moveCursor(row);
+            mods == Qt::AltModifier ? findNext() : moveCursor(row, extend);
             return;
         case Qt::Key_Left:
-            moveCursor(-1);
+            moveCursor(-1, extend);
             return;
         case Qt::Key_Right:
-            moveCursor(1);
+            moveCursor(1, extend);
             return;
         case Qt::Key_PageUp:
-            moveCursor(-page);
+            moveCursor(-page, extend);
             return;
         case Qt::Key_PageDown:
-            moveCursor(page);
+            moveCursor(page, extend);
             return;
         case Qt::Key_Home:
-            goTo(0);
+            goTo(0, extend);
             return;
         case Qt::Key_End:
-            goTo(lastOffset());
+            goTo(lastOffset(), extend);
             return;
+        case Qt::Key_C:
+            if (mods == (Qt::ControlModifier | Qt::ShiftModifier)) {
+                copyRows();
+                return;
+            }
+            [[fallthrough]];
         default:
             if (event->matches(QKeySequence::Copy)) {
-                copyRow();
+                copyBytes(copySide_);
                 return;
             }
     }
@@ -324,6 +391,7 @@ void DifferenceView::keyPressEvent(QKeyEvent* event) {
 }
 
 void DifferenceView::wheelEvent(QWheelEvent* event) {
+    placeOnResize_ = false;
     const int rows = -event->angleDelta().y() / 40;  // three rows a notch of 120
     if (rows < 0)
         setTop(top_ - std::min<std::uint64_t>(top_, static_cast<std::uint64_t>(-rows)));
@@ -332,23 +400,53 @@ void DifferenceView::wheelEvent(QWheelEvent* event) {
     event->accept();
 }
 
+std::optional<std::pair<std::uint64_t, int>> DifferenceView::byteAt(QPointF point) const {
+    const double x0 = kTextMargin - horizontalScrollBar()->value();
+    const int column = static_cast<int>(std::floor((point.x() - x0) / charWidth_));
+    const auto screenRow = static_cast<std::int64_t>(std::floor(point.y() / rowHeight_));
+    const auto hit = HexRow::hit(digits_, column);
+    if (!hit) return std::nullopt;
+    const std::uint64_t row = screenRow < 0 ? top_ - std::min<std::uint64_t>(top_, 1)
+                                            : top_ + static_cast<std::uint64_t>(screenRow);
+    return std::pair{HexRow::rowStart(row) + hit->index, hit->side};
+}
+
 void DifferenceView::mousePressEvent(QMouseEvent* event) {
     setFocus(Qt::MouseFocusReason);
-    const double x0 = kTextMargin - horizontalScrollBar()->value();
-    const int column = static_cast<int>(std::floor((event->position().x() - x0) / charWidth_));
-    const int screenRow = static_cast<int>(event->position().y()) / rowHeight_;
-    if (const auto hit = HexRow::hit(digits_, column))
-        goTo(HexRow::rowStart(top_ + static_cast<std::uint64_t>(screenRow)) + hit->index);
+    if (event->button() != Qt::LeftButton && selection_.active()) return;  // the menu's selection
+    if (const auto at = byteAt(event->position())) {
+        copySide_ = at->second;
+        goTo(at->first, event->modifiers().testFlag(Qt::ShiftModifier));
+    }
+}
+
+void DifferenceView::mouseMoveEvent(QMouseEvent* event) {
+    if (!event->buttons().testFlag(Qt::LeftButton)) return;
+    // Above or below the screen the drag scrolls a row at a time.
+    if (const auto at = byteAt(event->position())) goTo(at->first, true);
+}
+
+void DifferenceView::contextMenuEvent(QContextMenuEvent* event) {
+    QMenu menu(this);
+    menu.addActions(copyActions_);
+    menu.exec(event->globalPos());
 }
 
 void DifferenceView::resizeEvent(QResizeEvent* event) {
     QAbstractScrollArea::resizeEvent(event);
     updateBars();
-    setTop(top_);
+    if (placeOnResize_) {  // the offset opened at, placed again in the real height
+        setTop(0);
+        goTo(cursor());
+        placeOnResize_ = true;
+    } else {
+        setTop(top_);
+    }
 }
 
 void DifferenceView::scrollContentsBy(int, int dy) {
     if (dy != 0) {
+        placeOnResize_ = false;
         top_ = kvirlon::ScrollMap(maxTop()).fromBar(verticalScrollBar()->value());
         reload();
     }
@@ -380,6 +478,8 @@ void DifferenceView::paintEvent(QPaintEvent*) {
     const QColor differText(150, 0, 0);
     const QColor absentGround = pal.color(QPalette::Midlight);
     const QColor dim = pal.color(QPalette::Dark);
+    const QColor selectedGround = pal.color(QPalette::Highlight);
+    const QColor selectedText = pal.color(QPalette::HighlightedText);
     const double x0 = kTextMargin - horizontalScrollBar()->value();
     const std::uint64_t end = finder_.isOpen() ? finder_.longerLength() : 0;
     const auto columnX = [&](int column) { return x0 + column * charWidth_; };
@@ -404,7 +504,11 @@ void DifferenceView::paintEvent(QPaintEvent*) {
                                  rowHeight_);
                 const QRectF chr(columnX(HexRow::charColumn(digits_, side, k)), top, charWidth_,
                                  rowHeight_);
-                if (!c.present) {
+                const bool selected = selection_.selects(start + k);
+                if (selected) {
+                    p.fillRect(hex, selectedGround);
+                    p.fillRect(chr, selectedGround);
+                } else if (!c.present) {
                     p.fillRect(hex, absentGround);
                     p.fillRect(chr, absentGround);
                 } else if (c.differs) {
@@ -412,13 +516,16 @@ void DifferenceView::paintEvent(QPaintEvent*) {
                     p.fillRect(chr, differGround);
                 }
                 p.setFont(c.differs && c.present ? marked : plain);
-                p.setPen(!c.present ? dim : c.differs ? differText : pal.color(QPalette::Text));
+                p.setPen(selected     ? selectedText
+                         : !c.present ? dim
+                         : c.differs  ? differText
+                                      : pal.color(QPalette::Text));
                 p.drawText(QPointF(hex.left(), baseline),
                            c.present ? hexChars(c.byte) : QStringLiteral("--"));
                 if (c.present)
                     p.drawText(QPointF(chr.left(), baseline),
                                charOf(HexRow::shownChar(c.byte, dos866_)));
-                if (start + k == cursor_) {
+                if (start + k == cursor()) {
                     p.setPen(pal.color(QPalette::Text));
                     p.drawRect(hex.adjusted(-1, 0, 0, -1));
                     p.drawRect(chr.adjusted(0, 0, -1, -1));

@@ -4,18 +4,26 @@
 // 866). Differing bytes are drawn on a coloured ground in bold and
 // underlined (the underline and weight tell them apart without colour);
 // bytes past the end of the shorter file are "--" on a grey ground. The
-// cursor byte is boxed in both files.
+// cursor byte is boxed in both files. Selected bytes (ByteSelection) stand
+// on the palette's highlight ground in both files, a differing one still
+// bold and underlined.
 //
 // Only the rows on screen are read (DifferenceFinder::read), when the first
 // row or the size changes; painting only paints. The vertical scroll bar
 // covers every row of the longer file through ScrollMap.
 //
 // Keys: arrows move the cursor by a byte or a row, PgUp/PgDn by a screen,
-// Home/End (and Ctrl+Home/End) to the first / last byte; F3 or Alt+Down
-// finds the next difference, Shift+F3 or Alt+Up the previous one; Escape
-// cancels a search; F8 switches the characters between 1251 and 866;
-// Ctrl+C copies the cursor's row as text. The wheel scrolls three rows a
-// notch, a click puts the cursor on a byte.
+// Home/End (and Ctrl+Home/End) to the first / last byte, and with Shift
+// they extend the selection; F3 or Alt+Down finds the next difference,
+// Shift+F3 or Alt+Up the previous one; Escape cancels a search; F8 switches
+// the characters between 1251 and 866. Ctrl+C copies the selected bytes (the
+// cursor's byte when nothing is selected) of the copy side as hex,
+// Ctrl+Shift+C the rows they are on as text (SelectionText); the context
+// menu has both, for either file. The copy side is the file last clicked
+// in, file 1 at first. A larger selection than SelectionText's limits is
+// not copied: the status line says so. The wheel scrolls three rows a
+// notch, a click puts the cursor on a byte (Shift+click extends the
+// selection), a drag selects.
 //
 // A search runs in slices of at most kSliceMs from a timer, so the window
 // stays responsive; after kProgressAfterMs the status shows how far it
@@ -23,16 +31,22 @@
 
 #include <QAbstractScrollArea>
 #include <QElapsedTimer>
+#include <QList>
 #include <QString>
 #include <QTimer>
 
 #include <cstdint>
 #include <optional>
+#include <utility>
 #include <vector>
 
+#include "byteselection.h"
 #include "differencefinder.h"
 #include "differencesearch.h"
 #include "hexrow.h"
+#include "selectiontext.h"
+
+class QAction;
 
 class DifferenceView : public QAbstractScrollArea {
     Q_OBJECT
@@ -52,15 +66,20 @@ public:
     // the cursor at `offset` (clamped to the last byte).
     void reset(std::uint64_t offset);
 
-    std::uint64_t cursor() const { return cursor_; }
+    std::uint64_t cursor() const { return selection_.cursor(); }
+    const kvirlon::ByteSelection& selection() const { return selection_; }
+    // The file whose bytes Ctrl+C copies: 0 for file 1, 1 for file 2.
+    int copySide() const { return copySide_; }
     std::uint64_t topRow() const { return top_; }
     // Whole rows the viewport shows (at least 1).
     int pageRows() const;
     bool dos866() const { return dos866_; }
     void setDos866(bool on);
 
-    // Puts the cursor on `offset` (clamped) and scrolls its row into view.
-    void goTo(std::uint64_t offset);
+    // Puts the cursor on `offset` (clamped) and scrolls its row into view;
+    // with `extend` the selection runs from its anchor to there, otherwise
+    // nothing stays selected.
+    void goTo(std::uint64_t offset, bool extend = false);
     void findNext();
     void findPrevious();
     bool searching() const { return search_.has_value(); }
@@ -71,6 +90,13 @@ public:
     QString statusText() const;
     // Row `row` (by index from the start) as text; empty past the last row.
     QString rowText(std::uint64_t row) const;
+    // Copy the selection to the clipboard: the bytes of file side + 1 as
+    // hex, or its rows as text; the status line says what was copied, or
+    // why nothing was.
+    void copyBytes(int side);
+    void copyRows();
+    // The context menu's actions: bytes of file 1, of file 2, rows.
+    QList<QAction*> copyActions() const { return copyActions_; }
     // Where byte `index` of a row on screen stands: the left edge of its
     // hex digits (side 0 or 1), relative to the viewport.
     QPoint hexPoint(int screenRow, int side, unsigned index) const;
@@ -83,6 +109,8 @@ protected:
     void keyPressEvent(QKeyEvent* event) override;
     void wheelEvent(QWheelEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void contextMenuEvent(QContextMenuEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     void scrollContentsBy(int dx, int dy) override;
     bool event(QEvent* event) override;
@@ -93,7 +121,11 @@ private:
     };
     std::uint64_t lastOffset() const;
     std::uint64_t maxTop() const;
-    void moveCursor(std::int64_t delta);
+    void moveCursor(std::int64_t delta, bool extend);
+    // The byte at a point of the viewport (rows above or below the screen
+    // too), or none off the bytes.
+    std::optional<std::pair<std::uint64_t, int>> byteAt(QPointF point) const;
+    kvirlon::SelectionText::Reader reader();
     void setTop(std::uint64_t row);
     void updateMetrics();
     void updateBars();
@@ -102,11 +134,15 @@ private:
     void searchSlice();
     void checkForChanges();
     void setMessage(const QString& message);
-    void copyRow();
 
     kvirlon::DifferenceFinder& finder_;
     std::uint64_t top_ = 0;
-    std::uint64_t cursor_ = 0;
+    kvirlon::ByteSelection selection_;
+    int copySide_ = 0;
+    QList<QAction*> copyActions_;
+    // Set by reset(): the cursor's row is placed again when the size changes,
+    // until the user moves or scrolls.
+    bool placeOnResize_ = false;
     bool dos866_ = false;
     bool changed_ = false;
     int digits_ = 8;

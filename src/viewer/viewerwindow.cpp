@@ -34,10 +34,12 @@ ViewerWindow::ViewerWindow(QWidget* parent)
     offsetField_->setMaximumWidth(200);
     auto* hints =
         new QLabel(QStringLiteral("F3, Alt+↓ — следующее различие;  Shift+F3, Alt+↑ — предыдущее;  "
+                                  "Shift — выделить;  Ctrl+C — байты, Ctrl+Shift+C — строки;  "
                                   "Ctrl+G — к смещению;  F8 — 1251/866;  Esc — прервать поиск"),
                    this);
     // A label's own text is hidden behind its name on the accessibility bus:
     // the labels' texts go to their descriptions, which screen readers read.
+    hints->setWordWrap(true);
     hints->setAccessibleName(QStringLiteral("Клавиши"));
     hints->setAccessibleDescription(hints->text());
     status_->setFrameStyle(QFrame::Panel | QFrame::Sunken);
