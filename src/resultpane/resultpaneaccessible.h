@@ -25,13 +25,13 @@
 // Installed for every ResultPane by create() (ResultPane's constructor
 // installs the factory). The interface lives no longer than its pane.
 
-#include <QAccessibleWidget>
+#include "readonlytextaccessible.h"
 
 #include <cstdint>
 
 class ResultPane;
 
-class ResultPaneAccessible : public QAccessibleWidget, public QAccessibleTextInterface {
+class ResultPaneAccessible : public ReadOnlyTextAccessible {
 public:
     // Most characters one call returns (64 Ki: about 1000 report lines).
     static constexpr int kMaxTextLength = 64 * 1024;
@@ -42,10 +42,6 @@ public:
     // nullptr for anything else.
     static QAccessibleInterface* create(const QString& className, QObject* object);
 
-    QAccessible::State state() const override;
-    void* interface_cast(QAccessible::InterfaceType type) override;
-
-    using QAccessibleWidget::text;  // the name and description stay the widget's
     int characterCount() const override;
     QString text(int startOffset, int endOffset) const override;
     QString textAtOffset(int offset, QAccessible::TextBoundaryType boundary, int* startOffset,

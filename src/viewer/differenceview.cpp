@@ -1,5 +1,6 @@
 #include "differenceview.h"
 
+#include <QAccessible>
 #include <QAction>
 #include <QClipboard>
 #include <QFontMetricsF>
@@ -15,6 +16,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "differenceviewaccessible.h"
 #include "ioerror.h"
 #include "resultpane.h"
 #include "scrollmap.h"
@@ -49,7 +51,16 @@ DifferenceView::DifferenceView(DifferenceFinder& finder, QWidget* parent)
     setFont(ResultPane::paneFont());
     setFocusPolicy(Qt::StrongFocus);
     setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    static const bool accessibleInstalled =
+        (QAccessible::installFactory(&DifferenceViewAccessible::create), true);
+    (void)accessibleInstalled;
     setAccessibleName(QStringLiteral("Байты файлов N 1 и N 2"));
+    setAccessibleDescription(
+        QStringLiteral("Строки на экране: смещение, байты файла N 1 в hex и символами, затем "
+                       "файла N 2. Звёздочка после байта: байты файлов здесь различаются; "
+                       "два минуса: байта нет, файл кончился"));
+    verticalScrollBar()->setAccessibleName(QStringLiteral("Прокрутка строк"));
+    horizontalScrollBar()->setAccessibleName(QStringLiteral("Прокрутка вбок"));
     searchTimer_.setInterval(0);
     connect(&searchTimer_, &QTimer::timeout, this, &DifferenceView::searchSlice);
     changeTimer_.setInterval(kChangeCheckMs);
@@ -87,6 +98,7 @@ int DifferenceView::pageRows() const {
 void DifferenceView::setDos866(bool on) {
     dos866_ = on;
     viewport()->update();
+    announce();
 }
 
 std::uint64_t DifferenceView::lastOffset() const {
@@ -108,6 +120,7 @@ void DifferenceView::goTo(std::uint64_t offset, bool extend) {
     // A row brought into view stands a third down the screen, with its context above.
     if (row < top_ || row >= top_ + page) setTop(row - std::min(row, page / 3));
     viewport()->update();
+    announce();
     emit statusChanged();
 }
 
@@ -176,6 +189,7 @@ void DifferenceView::reload() {
         }
     }
     viewport()->update();
+    announce();
 }
 
 void DifferenceView::findNext() {
@@ -288,6 +302,37 @@ kvirlon::SelectionText::Reader DifferenceView::reader() {
     return [this](int side, std::uint64_t offset, char* buf, std::size_t n) {
         return finder_.read(side == 0 ? RunFile::Input1 : RunFile::Input2, offset, buf, n);
     };
+}
+
+int DifferenceView::screenRows() const {
+    if (!finder_.isOpen()) return 0;
+    const std::uint64_t rows = HexRow::rowCount(lastOffset() + 1) - top_;
+    return static_cast<int>(std::min<std::uint64_t>(rows, static_cast<std::uint64_t>(pageRows())));
+}
+
+QString DifferenceView::screenText() const {
+    std::string text;
+    const int rows = std::min(screenRows(), static_cast<int>(screen_.size()));
+    for (int i = 0; i < rows; ++i) {
+        if (i > 0) text += '\n';
+        const ScreenRow& r = screen_[static_cast<std::size_t>(i)];
+        text += HexRow::text(HexRow::rowStart(top_ + static_cast<std::uint64_t>(i)), digits_, r.one,
+                             r.two, dos866_);
+    }
+    return QString::fromStdString(text);
+}
+
+void DifferenceView::announce() {
+    if (!QAccessible::isActive()) return;
+    const QString text = screenText();
+    if (text != announced_) {
+        QAccessibleTextUpdateEvent update(this, 0, announced_, text);
+        QAccessible::updateAccessibility(&update);
+        announced_ = text;
+    }
+    QAccessibleTextCursorEvent caret(
+        this, DifferenceViewAccessible::positionOf(*this, cursor(), copySide_).value_or(0));
+    QAccessible::updateAccessibility(&caret);
 }
 
 void DifferenceView::copyBytes(int side) {

@@ -25,6 +25,8 @@
 // notch, a click puts the cursor on a byte (Shift+click extends the
 // selection), a drag selects.
 //
+// Screen readers get the rows on screen as text (differenceviewaccessible.h).
+//
 // A search runs in slices of at most kSliceMs from a timer, so the window
 // stays responsive; after kProgressAfterMs the status shows how far it
 // has come. The files are checked for changes on disk every second.
@@ -95,11 +97,17 @@ public:
     // why nothing was.
     void copyBytes(int side);
     void copyRows();
+
+    friend class DifferenceViewAccessible;
     // The context menu's actions: bytes of file 1, of file 2, rows.
     QList<QAction*> copyActions() const { return copyActions_; }
     // Where byte `index` of a row on screen stands: the left edge of its
     // hex digits (side 0 or 1), relative to the viewport.
     QPoint hexPoint(int screenRow, int side, unsigned index) const;
+    // What screen readers read (DifferenceViewAccessible): the whole rows on
+    // screen (screenRows() of them) as rowText gives them, joined with "\n".
+    QString screenText() const;
+    int screenRows() const;
 
 signals:
     void statusChanged();
@@ -134,6 +142,9 @@ private:
     void searchSlice();
     void checkForChanges();
     void setMessage(const QString& message);
+    // Tells screen readers of a new screen text (a text update event with
+    // the old and the new text) and of the caret.
+    void announce();
 
     kvirlon::DifferenceFinder& finder_;
     std::uint64_t top_ = 0;
@@ -155,4 +166,5 @@ private:
     QElapsedTimer searchClock_;
     QTimer changeTimer_;
     QString message_;
+    QString announced_;  // the screen text screen readers were last told of
 };
