@@ -31,7 +31,10 @@ ViewerWindow::ViewerWindow(QWidget* parent)
     offsetLabel->setBuddy(offsetField_);
     offsetField_->setAccessibleName(QStringLiteral("Перейти к смещению"));
     offsetField_->setPlaceholderText(QStringLiteral("десятичное или 0x…"));
-    offsetField_->setMaximumWidth(200);
+    // Wide enough for the whole placeholder, with the field's frame and margins.
+    offsetField_->setFixedWidth(
+        offsetField_->fontMetrics().horizontalAdvance(offsetField_->placeholderText()) +
+        kFieldMargins);
     auto* hints =
         new QLabel(QStringLiteral("F3, Alt+↓ — следующее различие;  Shift+F3, Alt+↑ — предыдущее;  "
                                   "Shift — выделить;  Ctrl+C — байты, Ctrl+Shift+C — строки;  "

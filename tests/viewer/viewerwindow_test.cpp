@@ -144,6 +144,38 @@ TEST(ViewerMouse, AClickLandsOnTheByteDrawnThere) {
     }
 }
 
+// Opened at an offset, its row stands a third down the screen with the rows
+// before it above, whether the window was shown before or after opening;
+// near the start the first row stays on top.
+TEST(ViewerOpen, TheOffsetsRowStandsAThirdDown) {
+    TempDir dir;
+    const std::string one = dir.write("one", pattern(4096));
+    const std::string two = dir.write("two", pattern(4096));
+    for (const bool shownFirst : {false, true}) {
+        for (const std::uint64_t offset : {std::uint64_t{2000}, std::uint64_t{40}}) {
+            ViewerWindow window;
+            window.resize(1100, 500);
+            if (shownFirst) window.show();
+            window.open(one, two, offset, false);
+            window.show();
+            ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+            const DifferenceView* view = window.view();
+            const auto third = static_cast<std::uint64_t>(view->pageRows() / 3);
+            ASSERT_GE(third, 3u);
+            EXPECT_EQ(view->topRow(), offset < 16 * third ? 0 : offset / 16 - third)
+                << "offset " << offset << (shownFirst ? ", shown first" : ", opened first");
+        }
+    }
+}
+
+// The offset field shows its whole placeholder.
+TEST(ViewerOpen, TheOffsetFieldHoldsItsPlaceholder) {
+    Fixture f;
+    QLineEdit* field = f.window->offsetField();
+    EXPECT_GE(field->width(),
+              field->fontMetrics().horizontalAdvance(field->placeholderText()) + 2 * 2 + 2 * 2);
+}
+
 TEST(ViewerStatus, OffsetSizesAndTypedOffsets) {
     Fixture f(3000);
     EXPECT_EQ(
