@@ -396,6 +396,10 @@ void DifferenceView::keyPressEvent(QKeyEvent* event) {
         case Qt::Key_F8:
             setDos866(!dos866_);
             return;
+        case Qt::Key_F10:
+            if (mods != Qt::ShiftModifier) break;
+            showCopyMenu(cursorPoint());
+            return;
         case Qt::Key_Up:
             mods == Qt::AltModifier ? findPrevious() : moveCursor(-row, extend);
             return;
@@ -472,9 +476,21 @@ void DifferenceView::mouseMoveEvent(QMouseEvent* event) {
 }
 
 void DifferenceView::contextMenuEvent(QContextMenuEvent* event) {
+    showCopyMenu(event->reason() == QContextMenuEvent::Mouse ? event->globalPos() : cursorPoint());
+}
+
+QPoint DifferenceView::cursorPoint() const {
+    const std::uint64_t row = HexRow::rowOf(cursor());
+    if (row < top_ || row - top_ >= static_cast<std::uint64_t>(pageRows()))
+        return viewport()->mapToGlobal(viewport()->rect().center());
+    return viewport()->mapToGlobal(hexPoint(static_cast<int>(row - top_), copySide_,
+                                            static_cast<unsigned>(cursor() % HexRow::kBytes)));
+}
+
+void DifferenceView::showCopyMenu(QPoint at) {
     QMenu menu(this);
     menu.addActions(copyActions_);
-    menu.exec(event->globalPos());
+    menu.exec(at);
 }
 
 void DifferenceView::resizeEvent(QResizeEvent* event) {

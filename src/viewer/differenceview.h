@@ -16,7 +16,8 @@
 // Home/End (and Ctrl+Home/End) to the first / last byte, and with Shift
 // they extend the selection; F3 or Alt+Down finds the next difference,
 // Shift+F3 or Alt+Up the previous one; Escape cancels a search; F8 switches
-// the characters between 1251 and 866. Ctrl+C copies the selected bytes (the
+// the characters between 1251 and 866; the menu key or Shift+F10 opens
+// the context menu at the cursor. Ctrl+C copies the selected bytes (the
 // cursor's byte when nothing is selected) of the copy side as hex,
 // Ctrl+Shift+C the rows they are on as text (SelectionText); the context
 // menu has both, for either file. The copy side is the file last clicked
@@ -133,6 +134,10 @@ private:
     // The byte at a point of the viewport (rows above or below the screen
     // too), or none off the bytes.
     std::optional<std::pair<std::uint64_t, int>> byteAt(QPointF point) const;
+    // The cursor byte's place on the screen (the middle when off screen).
+    QPoint cursorPoint() const;
+    // The context menu with the copy actions, at `at` (global).
+    void showCopyMenu(QPoint at);
     kvirlon::SelectionText::Reader reader();
     void setTop(std::uint64_t row);
     void updateMetrics();

@@ -11,9 +11,11 @@
 #include <QClipboard>
 #include <QImage>
 #include <QLineEdit>
+#include <QMenu>
 #include <QMouseEvent>
 #include <QScrollBar>
 #include <QTest>
+#include <QTimer>
 
 #include <cstdint>
 #include <cstdio>
@@ -363,6 +365,30 @@ TEST(ViewerMouse, ADragSelectsAndTheMenuCopiesEitherFile) {
     EXPECT_EQ(QApplication::clipboard()->text().toStdString(), hexOf(pattern(4096), first, last));
     actions[2]->trigger();
     EXPECT_EQ(QApplication::clipboard()->text().count(QLatin1Char('\n')), 11);
+}
+
+// Shift+F10 opens the copy menu from the keyboard, by the cursor byte;
+// Down and Enter there copy the bytes of file 2.
+TEST(ViewerMenu, ShiftF10OpensTheCopyMenuAtTheCursor) {
+    Fixture f;
+    f.view->goTo(5);
+    QStringList shown;
+    QPoint where;
+    QTimer::singleShot(0, f.view, [&] {
+        auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+        ASSERT_NE(menu, nullptr);
+        for (QAction* a : menu->actions()) shown << a->text();
+        where = menu->pos();
+        QTest::keyClick(menu, Qt::Key_Down);
+        QTest::keyClick(menu, Qt::Key_Down);
+        QTest::keyClick(menu, Qt::Key_Return);
+    });
+    QTest::keyClick(f.view, Qt::Key_F10, Qt::ShiftModifier);
+    EXPECT_EQ(shown, (QStringList{QStringLiteral("Копировать байты файла N 1 (hex)"),
+                                  QStringLiteral("Копировать байты файла N 2 (hex)"),
+                                  QStringLiteral("Копировать строки\tCtrl+Shift+C")}));
+    EXPECT_EQ(where, f.view->viewport()->mapToGlobal(f.view->hexPoint(0, 0, 5)));
+    EXPECT_EQ(QApplication::clipboard()->text(), QStringLiteral("23"));
 }
 
 // Selected bytes stand on the highlight ground in both files; a differing
