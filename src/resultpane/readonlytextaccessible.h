@@ -3,7 +3,8 @@
 // read-only, selectable multi-line text: the role (editable text, so that
 // screen readers read it as a text area), the read-only states, and the
 // text interface handed out. The widget's own subclass answers the text
-// calls; name and description stay the widget's.
+// calls (with `using QAccessibleWidget::text;`, so that the name and
+// description stay the widget's).
 
 #include <QAccessibleWidget>
 
@@ -13,6 +14,4 @@ public:
 
     QAccessible::State state() const override;
     void* interface_cast(QAccessible::InterfaceType type) override;
-
-    using QAccessibleWidget::text;
 };

@@ -42,6 +42,7 @@ public:
     // nullptr for anything else.
     static QAccessibleInterface* create(const QString& className, QObject* object);
 
+    using QAccessibleWidget::text;  // the name and description stay the widget's
     int characterCount() const override;
     QString text(int startOffset, int endOffset) const override;
     QString textAtOffset(int offset, QAccessible::TextBoundaryType boundary, int* startOffset,

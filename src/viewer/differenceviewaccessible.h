@@ -39,6 +39,7 @@ public:
     static std::optional<int> positionOf(const DifferenceView& view, std::uint64_t offset,
                                          int side);
 
+    using QAccessibleWidget::text;  // the name and description stay the widget's
     int characterCount() const override;
     QString text(int startOffset, int endOffset) const override;
     QString attributes(int offset, int* startOffset, int* endOffset) const override;
