@@ -9,7 +9,8 @@ namespace kvirlon {
 
 namespace {
 
-constexpr std::size_t kBlock = 64 * 1024;  // bytes read at a time, a whole number of rows
+constexpr std::size_t kBlock =
+    std::size_t{64} * 1024;  // bytes read at a time, a whole number of rows
 constexpr char kHexDigits[] = "0123456789ABCDEF";
 
 }  // namespace
