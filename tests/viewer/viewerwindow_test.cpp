@@ -367,6 +367,25 @@ TEST(ViewerMouse, ADragSelectsAndTheMenuCopiesEitherFile) {
     EXPECT_EQ(QApplication::clipboard()->text().count(QLatin1Char('\n')), 11);
 }
 
+// A session without the mouse: to an offset, select, copy, and Tab between
+// the bytes and the offset field.
+TEST(ViewerKeyboard, GoSelectCopyAndTabAround) {
+    Fixture f;
+    QTest::keyClick(f.view, Qt::Key_G, Qt::ControlModifier);
+    ASSERT_TRUE(f.window->offsetField()->hasFocus());
+    QTest::keyClicks(f.window->offsetField(), QStringLiteral("1999"));
+    QTest::keyClick(f.window->offsetField(), Qt::Key_Return);
+    ASSERT_TRUE(f.view->hasFocus());
+    QTest::keyClick(f.view, Qt::Key_Right, Qt::ShiftModifier);
+    QTest::keyClick(f.view, Qt::Key_Right, Qt::ShiftModifier);
+    QTest::keyClick(f.view, Qt::Key_C, Qt::ControlModifier);
+    EXPECT_EQ(QApplication::clipboard()->text().toStdString(), hexOf(pattern(4096), 1999, 2001));
+    QTest::keyClick(f.view, Qt::Key_Tab);
+    EXPECT_TRUE(f.window->offsetField()->hasFocus());
+    QTest::keyClick(f.window->offsetField(), Qt::Key_Backtab, Qt::ShiftModifier);
+    EXPECT_TRUE(f.view->hasFocus());
+}
+
 // Shift+F10 opens the copy menu from the keyboard, by the cursor byte;
 // Down and Enter there copy the bytes of file 2.
 TEST(ViewerMenu, ShiftF10OpensTheCopyMenuAtTheCursor) {
