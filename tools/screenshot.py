@@ -85,12 +85,14 @@ def viewer_shifts(display, program, demo):
 
 
 def take(program_file, output, arrange, args=(), screen=(1024, 768)):
-    """Starts the program with `args` on a fresh display beside the demo
-    files (in tmp/demo), lets `arrange` bring the window to show, saves its
+    """Starts the program with `args` on a fresh display, the demo files in
+    $TMPDIR/kvirlon-demo, lets `arrange` bring the window to show, saves its
     picture as output and closes it."""
     tmp = tempfile.mkdtemp(prefix="kvirlon-shot-")
+    # The demo files' folder has a fixed name: the viewer shows their paths.
+    demo = os.path.join(tempfile.gettempdir(), "kvirlon-demo")
+    shutil.rmtree(demo, ignore_errors=True)
     try:
-        demo = os.path.join(tmp, "demo")
         os.makedirs(demo)
         files = {"old.txt": OLD, "new.txt": NEW}
         files.update(zip(("report-old.dat", "report-new.dat"), record_files()))
@@ -111,6 +113,7 @@ def take(program_file, output, arrange, args=(), screen=(1024, 768)):
                 program.kill()
     finally:
         shutil.rmtree(tmp, ignore_errors=True)
+        shutil.rmtree(demo, ignore_errors=True)
     print(f"wrote {output}")
 
 

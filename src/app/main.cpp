@@ -78,9 +78,17 @@ void useClassicLook() {
     QApplication::setStyle(QStringLiteral("Windows"));
 }
 
-// `kvirlon --view`: the difference viewer alone, without the main window,
-// its lock or its settings (it only reads the two files).
+// `kvirlon --view`: handed to the running window when there is one (it
+// opens the viewer there), otherwise the difference viewer alone, without
+// the main window, its lock or its settings (it only reads the two files).
 int runViewer(int argc, char** argv, const kvirlon::WindowArguments& args) {
+    {
+        kvirlon::InstanceLock instance;  // only looked at: released at once when free
+        if (instance.tryAcquire() == kvirlon::InstanceLock::Result::HeldElsewhere &&
+            kvirlon::FileHandoff::sendView(instance.folder(), args.files[0], args.files[1],
+                                           args.offset))
+            return 0;
+    }
     MessageBoxes boxes;
     keepToolkitStateOutOfUserFolders();
     GuardedApplication app(argc, argv, boxes);
@@ -158,20 +166,27 @@ int main(int argc, char** argv) {
     // Paths from the command line replace the loaded ones; paths from later
     // starts arrive while the loop runs.
     window.takeFiles(toQStringList(args.files));
+    // The difference viewer, over the fields' paths or a later start's
+    // `--view`; it closes with the main window.
+    const auto openViewer = [&window](const std::string& path1, const std::string& path2,
+                                      qulonglong offset, bool dos866) {
+        auto* viewer = new ViewerWindow(&window);
+        viewer->show();
+        viewer->open(path1, path2, offset, dos866);
+        viewer->raise();
+        viewer->activateWindow();
+    };
+    QObject::connect(&window, &TForm1::viewRequested, &window, openViewer);
     if (listening) {
         auto* listener = new HandoffListener(handoff, &window);
         QObject::connect(listener, &HandoffListener::filesArrived, &window,
                          &TForm1::takeFilesToFront);
+        QObject::connect(
+            listener, &HandoffListener::viewArrived, &window,
+            [openViewer](const std::string& path1, const std::string& path2, qulonglong offset) {
+                openViewer(path1, path2, offset, false);
+            });
     }
-
-    // The difference viewer, over the fields' paths; it closes with the main window.
-    QObject::connect(&window, &TForm1::viewRequested, &window,
-                     [&window](const std::string& path1, const std::string& path2,
-                               qulonglong offset, bool dos866) {
-                         auto* viewer = new ViewerWindow(&window);
-                         viewer->show();
-                         viewer->open(path1, path2, offset, dos866);
-                     });
 
     QSocketNotifier signalNotifier(endSignals.fd(), QSocketNotifier::Read);
     QObject::connect(&signalNotifier, &QSocketNotifier::activated, &window, [&] {

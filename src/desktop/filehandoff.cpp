@@ -3,6 +3,7 @@
 #include "filedescriptor.h"
 
 #include <cerrno>
+#include <charconv>
 #include <chrono>
 #include <csignal>
 #include <cstring>
@@ -20,12 +21,21 @@ namespace kvirlon {
 namespace {
 
 constexpr std::string_view kMagic = "KVF1";
+constexpr std::string_view kViewMagic = "KVV1";
+static_assert(kMagic.size() == kViewMagic.size());
 // Room in the backlog for a burst of clients while the server is busy.
 constexpr int kBacklog = 64;
 
 bool validPath(std::string_view path) {
     return !path.empty() && path.front() == '/' && path.size() <= FileHandoff::kMaxPath &&
            path.find('\0') == std::string_view::npos;
+}
+
+// 1 to 20 decimal digits of a value below 2^64.
+bool decimal(std::string_view text, std::uint64_t& out) {
+    if (text.empty() || text.size() > 20) return false;
+    const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), out);
+    return ec == std::errc() && end == text.data() + text.size();
 }
 
 bool socketAddress(const std::string& path, sockaddr_un& address) {
@@ -104,7 +114,16 @@ bool FileHandoff::listen() {
 
 bool FileHandoff::send(const std::string& folder, const std::vector<std::string>& paths,
                        int timeoutMs) {
-    const std::string message = encode(paths);
+    return sendMessage(folder, encode(paths), timeoutMs);
+}
+
+bool FileHandoff::sendView(const std::string& folder, const std::string& path1,
+                           const std::string& path2, std::uint64_t offset, int timeoutMs) {
+    return sendMessage(folder, encodeView(path1, path2, offset), timeoutMs);
+}
+
+bool FileHandoff::sendMessage(const std::string& folder, const std::string& message,
+                              int timeoutMs) {
     sockaddr_un address;
     if (message.empty() || !socketAddress(folder + "/handoff.sock", address)) return false;
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
@@ -137,21 +156,51 @@ std::string FileHandoff::encode(const std::vector<std::string>& paths) {
     return message;
 }
 
+std::string FileHandoff::encodeView(const std::string& path1, const std::string& path2,
+                                    std::uint64_t offset) {
+    if (!validPath(path1) || !validPath(path2)) return {};
+    std::string message(kViewMagic);
+    message += path1;
+    message += '\0';
+    message += path2;
+    message += '\0';
+    message += std::to_string(offset);
+    message += '\0';
+    return message;
+}
+
 std::optional<std::vector<std::string>> FileHandoff::decode(std::string_view message) {
-    if (message.size() > kMaxMessage || message.substr(0, kMagic.size()) != kMagic)
-        return std::nullopt;
+    std::optional<Request> request = decodeRequest(message);
+    if (!request || request->viewAt) return std::nullopt;
+    return std::move(request->paths);
+}
+
+std::optional<FileHandoff::Request> FileHandoff::decodeRequest(std::string_view message) {
+    if (message.size() > kMaxMessage) return std::nullopt;
+    const bool view = message.substr(0, kViewMagic.size()) == kViewMagic;
+    if (!view && message.substr(0, kMagic.size()) != kMagic) return std::nullopt;
     message.remove_prefix(kMagic.size());
-    std::vector<std::string> paths;
+    // The fields, each ended by a NUL.
+    std::vector<std::string_view> fields;
     while (!message.empty()) {
         const std::size_t end = message.find('\0');
-        if (end == std::string_view::npos || paths.size() == kMaxPaths) return std::nullopt;
-        const std::string_view path = message.substr(0, end);
-        if (!validPath(path)) return std::nullopt;
-        paths.emplace_back(path);
+        if (end == std::string_view::npos || fields.size() == kMaxPaths) return std::nullopt;
+        fields.push_back(message.substr(0, end));
         message.remove_prefix(end + 1);
     }
-    if (paths.empty()) return std::nullopt;
-    return paths;
+    Request request;
+    if (view) {
+        std::uint64_t offset = 0;
+        if (fields.size() != 3 || !decimal(fields[2], offset)) return std::nullopt;
+        request.viewAt = offset;
+        fields.pop_back();
+    }
+    for (const std::string_view path : fields) {
+        if (!validPath(path)) return std::nullopt;
+        request.paths.emplace_back(path);
+    }
+    if (request.paths.empty()) return std::nullopt;
+    return request;
 }
 
 }  // namespace kvirlon

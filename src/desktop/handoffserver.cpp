@@ -37,7 +37,7 @@ bool fromOurUser(int fd) {
 
 // Reads what the client has sent so far. True while its message may still
 // come; false when it is done with (answered or dropped).
-bool readSome(Client& client, std::vector<std::string>& paths) {
+bool readSome(Client& client, std::optional<FileHandoff::Request>& request) {
     char buffer[4096];
     for (;;) {
         const ssize_t got = ::recv(client.fd.get(), buffer, sizeof buffer, MSG_DONTWAIT);
@@ -46,13 +46,13 @@ bool readSome(Client& client, std::vector<std::string>& paths) {
         client.message.append(buffer, static_cast<std::size_t>(got));
         if (client.message.size() > FileHandoff::kMaxMessage) return false;
     }
-    std::optional<std::vector<std::string>> decoded = FileHandoff::decode(client.message);
+    std::optional<FileHandoff::Request> decoded = FileHandoff::decodeRequest(client.message);
     if (!decoded) return false;
     // A fresh socket's buffer always has room for one byte; a client that
     // has gone meanwhile simply misses it (no SIGPIPE).
     if (::send(client.fd.get(), &FileHandoff::kAck, 1, MSG_DONTWAIT | MSG_NOSIGNAL) != 1)
         return false;
-    paths = std::move(*decoded);
+    request = std::move(decoded);
     return false;
 }
 
@@ -116,13 +116,13 @@ void HandoffServer::serve(int listenFd) {
                 ++it;
                 continue;
             }
-            std::vector<std::string> paths;
-            if (readSome(*it, paths)) {
+            std::optional<FileHandoff::Request> request;
+            if (readSome(*it, request)) {
                 ++it;
                 continue;
             }
             it = clients.erase(it);
-            if (!paths.empty()) receiver_(std::move(paths));
+            if (request) receiver_(std::move(*request));
         }
 
         if (room && polled[1].revents != 0) {

@@ -9,10 +9,10 @@
 // message and end it; a client that is late, sends more than
 // FileHandoff::kMaxMessage bytes, is not of our own effective user or sends
 // a message that FileHandoff::decode refuses is dropped without an answer.
-// A valid message is acknowledged, then its paths go to the receiver.
+// A valid message is acknowledged, then its request goes to the receiver.
 //
 // The receiver runs on the server's thread, one message at a time; it must
-// not block for long (it should only pass the paths on). The thread takes
+// not block for long (it should only pass the request on). The thread takes
 // no signals: they all go to the program's other threads.
 
 #include <functional>
@@ -20,13 +20,13 @@
 #include <thread>
 #include <vector>
 
-namespace kvirlon {
+#include "filehandoff.h"
 
-class FileHandoff;
+namespace kvirlon {
 
 class HandoffServer {
 public:
-    using Receiver = std::function<void(std::vector<std::string> paths)>;
+    using Receiver = std::function<void(FileHandoff::Request request)>;
 
     static constexpr int kMessageDeadlineMs = 1000;
     static constexpr std::size_t kMaxClients = 64;

@@ -7,7 +7,8 @@
 // are loaded; they are made absolute against the working folder (without
 // looking at the file system, so a missing path is kept as it is given).
 // --view opens the difference viewer over FILE1 and FILE2 at OFFSET
-// (decimal or 0x hex; 0 when not given) instead of the main window.
+// (decimal or 0x hex; 0 when not given) instead of the main window (or
+// hands the request to the running window: see filehandoff.h).
 // "--" ends the options, so a path may start with "-". Qt's own options
 // (-style, -platform …) are not taken: everything is parsed before the
 // application object exists, so that --help needs no display.

@@ -7,8 +7,7 @@
 
 #include "resultpane.h"
 
-ResultPaneAccessible::ResultPaneAccessible(ResultPane* pane)
-    : QAccessibleWidget(pane, QAccessible::EditableText) {}
+ResultPaneAccessible::ResultPaneAccessible(ResultPane* pane) : ReadOnlyTextAccessible(pane) {}
 
 QAccessibleInterface* ResultPaneAccessible::create(const QString& className, QObject* object) {
     if (className != QLatin1String("ResultPane")) return nullptr;
@@ -18,20 +17,6 @@ QAccessibleInterface* ResultPaneAccessible::create(const QString& className, QOb
 
 ResultPane* ResultPaneAccessible::pane() const {
     return static_cast<ResultPane*>(widget());
-}
-
-QAccessible::State ResultPaneAccessible::state() const {
-    QAccessible::State s = QAccessibleWidget::state();
-    s.readOnly = true;
-    s.editable = false;
-    s.multiLine = true;
-    s.selectableText = true;
-    return s;
-}
-
-void* ResultPaneAccessible::interface_cast(QAccessible::InterfaceType type) {
-    if (type == QAccessible::TextInterface) return static_cast<QAccessibleTextInterface*>(this);
-    return QAccessibleWidget::interface_cast(type);
 }
 
 const PaneTextWindow& ResultPaneAccessible::textWindow() const {

@@ -35,7 +35,7 @@
 // Installed for every ResultPane by create() (ResultPane's constructor
 // installs the factory). The interface lives no longer than its pane.
 
-#include <QAccessibleWidget>
+#include "readonlytextaccessible.h"
 
 #include <cstdint>
 
@@ -43,7 +43,7 @@
 
 class ResultPane;
 
-class ResultPaneAccessible : public QAccessibleWidget, public QAccessibleTextInterface {
+class ResultPaneAccessible : public ReadOnlyTextAccessible {
 public:
     // Most characters of the window, so of one answer: 256 Ki, some 3 000 to
     // 4 000 difference lines (of at most 85 characters each).
@@ -54,9 +54,6 @@ public:
     // Factory for QAccessible::installFactory: an interface for a ResultPane,
     // nullptr for anything else.
     static QAccessibleInterface* create(const QString& className, QObject* object);
-
-    QAccessible::State state() const override;
-    void* interface_cast(QAccessible::InterfaceType type) override;
 
     using QAccessibleWidget::text;  // the name and description stay the widget's
     int characterCount() const override;

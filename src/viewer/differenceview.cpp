@@ -1,9 +1,12 @@
 #include "differenceview.h"
 
+#include <QAccessible>
+#include <QAction>
 #include <QClipboard>
 #include <QFontMetricsF>
 #include <QGuiApplication>
 #include <QKeyEvent>
+#include <QMenu>
 #include <QPainter>
 #include <QScrollBar>
 #include <QSignalBlocker>
@@ -13,6 +16,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "differenceviewaccessible.h"
 #include "ioerror.h"
 #include "resultpane.h"
 #include "scrollmap.h"
@@ -48,7 +52,16 @@ DifferenceView::DifferenceView(DifferenceFinder& finder, QWidget* parent)
     setFont(ResultPane::paneFont());
     setFocusPolicy(Qt::StrongFocus);
     setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    static const bool accessibleInstalled =
+        (QAccessible::installFactory(&DifferenceViewAccessible::create), true);
+    (void)accessibleInstalled;
     setAccessibleName(QStringLiteral("Байты файлов N 1 и N 2"));
+    setAccessibleDescription(
+        QStringLiteral("Строки на экране: смещение, байты файла N 1 в hex и символами, затем "
+                       "файла N 2. Звёздочка после байта: байты файлов здесь различаются; "
+                       "два минуса: байта нет, файл кончился"));
+    verticalScrollBar()->setAccessibleName(QStringLiteral("Прокрутка строк"));
+    horizontalScrollBar()->setAccessibleName(QStringLiteral("Прокрутка вбок"));
     searchTimer_.setInterval(0);
     connect(&searchTimer_, &QTimer::timeout, this, &DifferenceView::searchSlice);
     alignTimer_.setInterval(0);
@@ -56,6 +69,14 @@ DifferenceView::DifferenceView(DifferenceFinder& finder, QWidget* parent)
     changeTimer_.setInterval(kChangeCheckMs);
     connect(&changeTimer_, &QTimer::timeout, this, &DifferenceView::checkForChanges);
     changeTimer_.start();
+    const auto addCopy = [this](const QString& text, auto&& copy) {
+        auto* action = new QAction(text, this);
+        connect(action, &QAction::triggered, this, copy);
+        copyActions_ << action;
+    };
+    addCopy(QStringLiteral("Копировать байты файла N 1 (hex)"), [this] { copyBytes(0); });
+    addCopy(QStringLiteral("Копировать байты файла N 2 (hex)"), [this] { copyBytes(1); });
+    addCopy(QStringLiteral("Копировать строки\tCtrl+Shift+C"), [this] { copyRows(); });
     updateMetrics();
 }
 
@@ -73,9 +94,11 @@ void DifferenceView::reset(std::uint64_t offset) {
     message_.clear();
     digits_ = HexRow::offsetDigits(finder_.isOpen() ? finder_.longerLength() : 0);
     top_ = 0;
+    copySide_ = 0;
     updateBars();
     reload();
     goTo(offset);
+    placeOnResize_ = true;
 }
 
 int DifferenceView::pageRows() const {
@@ -85,6 +108,7 @@ int DifferenceView::pageRows() const {
 void DifferenceView::setDos866(bool on) {
     dos866_ = on;
     viewport()->update();
+    announce();
 }
 
 std::uint64_t DifferenceView::positions() const {
@@ -103,28 +127,31 @@ std::uint64_t DifferenceView::maxTop() const {
     return rows > page ? rows - page : 0;
 }
 
-void DifferenceView::goTo(std::uint64_t offset) {
-    place(aligned_ ? map_->slotOf(offset) : offset);
+void DifferenceView::goTo(std::uint64_t offset, bool extend) {
+    place(aligned_ ? map_->slotOf(offset) : offset, extend);
 }
 
-void DifferenceView::place(std::uint64_t position) {
+void DifferenceView::place(std::uint64_t position, bool extend) {
+    placeOnResize_ = false;
     pendingOffset1_.reset();
-    cursor_ = std::min(position, lastOffset());
-    const std::uint64_t row = HexRow::rowOf(cursor_);
+    selection_.moveTo(std::min(position, lastOffset()), extend);
+    const std::uint64_t row = HexRow::rowOf(cursor());
     const auto page = static_cast<std::uint64_t>(pageRows());
     // A row brought into view stands a third down the screen, with its context above.
     if (row < top_ || row >= top_ + page) setTop(row - std::min(row, page / 3));
     viewport()->update();
+    announce();
     emit statusChanged();
 }
 
-void DifferenceView::moveCursor(std::int64_t delta) {
+void DifferenceView::moveCursor(std::int64_t delta, bool extend) {
+    const std::uint64_t at = cursor();
     if (delta < 0) {
         const auto back = static_cast<std::uint64_t>(-delta);
-        place(cursor_ - std::min(cursor_, back));
+        place(at - std::min(at, back), extend);
     } else {
         const auto ahead = static_cast<std::uint64_t>(delta);
-        place(lastOffset() - cursor_ < ahead ? lastOffset() : cursor_ + ahead);
+        place(lastOffset() - at < ahead ? lastOffset() : at + ahead, extend);
     }
 }
 
@@ -191,6 +218,7 @@ void DifferenceView::reload() {
         }
     }
     viewport()->update();
+    announce();
 }
 
 void DifferenceView::findNext() {
@@ -205,9 +233,9 @@ void DifferenceView::startSearch(DifferenceSearch::Direction direction) {
     if (!finder_.isOpen()) return;
     const bool next = direction == DifferenceSearch::Direction::Next;
     if (aligned_)
-        search_.emplace(*map_, direction, next ? cursor_ + 1 : cursor_);
+        search_.emplace(*map_, direction, next ? cursor() + 1 : cursor());
     else
-        search_.emplace(finder_, direction, next ? cursor_ + 1 : cursor_);
+        search_.emplace(finder_, direction, next ? cursor() + 1 : cursor());
     searchClock_.start();
     setMessage(QString());
     searchSlice();
@@ -265,7 +293,7 @@ void DifferenceView::setAligned(bool on) {
         emit alignedChanged(false);
         return;
     }
-    const std::uint64_t offset = cursor_;
+    const std::uint64_t offset = cursor();
     if (!map_) {
         map_ = std::make_unique<AlignmentMap>(finder_);
         alignTimer_.start();
@@ -282,7 +310,7 @@ void DifferenceView::setAligned(bool on) {
 }
 
 std::uint64_t DifferenceView::cursorOffset1() const {
-    return pendingOffset1_ ? *pendingOffset1_ : map_->offset1From(cursor_);
+    return pendingOffset1_ ? *pendingOffset1_ : map_->offset1From(cursor());
 }
 
 bool DifferenceView::aligning() const {
@@ -358,8 +386,8 @@ QString DifferenceView::offsetsText() const {
                        .arg(*o)
                  : QStringLiteral("нет");
     };
-    if (!aligned_) return QStringLiteral("Смещение: ") + offset(cursor_);
-    const AlignmentMap::Slot slot = map_->at(cursor_);
+    if (!aligned_) return QStringLiteral("Смещение: ") + offset(cursor());
+    const AlignmentMap::Slot slot = map_->at(cursor());
     return QStringLiteral("Смещение: N 1 %1, N 2 %2")
         .arg(offset(slot.offset1), offset(slot.offset2));
 }
@@ -371,6 +399,8 @@ QString DifferenceView::statusText() const {
                    .arg(offsetsText())
                    .arg(finder_.size(RunFile::Input1))
                    .arg(finder_.size(RunFile::Input2));
+        if (selection_.active())
+            text += QStringLiteral("   Выделено: %1 байт").arg(selection_.byteCount());
         if (changed_) text += QStringLiteral("   Файл изменён на диске");
     }
     if (!message_.isEmpty())
@@ -410,8 +440,111 @@ QPoint DifferenceView::hexPoint(int screenRow, int side, unsigned index) const {
                   screenRow * rowHeight_ + rowHeight_ / 2);
 }
 
-void DifferenceView::copyRow() {
-    QGuiApplication::clipboard()->setText(rowText(HexRow::rowOf(cursor_)));
+kvirlon::SelectionText::Reader DifferenceView::reader() {
+    return [this](int side, std::uint64_t offset, char* buf, std::size_t n) {
+        return finder_.read(side == 0 ? RunFile::Input1 : RunFile::Input2, offset, buf, n);
+    };
+}
+
+int DifferenceView::screenRows() const {
+    if (!finder_.isOpen()) return 0;
+    const std::uint64_t rows = HexRow::rowCount(lastOffset() + 1) - top_;
+    return static_cast<int>(std::min<std::uint64_t>(rows, static_cast<std::uint64_t>(pageRows())));
+}
+
+QString DifferenceView::screenText() const {
+    std::string text;
+    const int rows = std::min(screenRows(), static_cast<int>(screen_.size()));
+    for (int i = 0; i < rows; ++i) {
+        if (i > 0) text += '\n';
+        const ScreenRow& r = screen_[static_cast<std::size_t>(i)];
+        text += aligned_ ? HexRow::alignedText(r.offset1, r.offset2, digits_, r.one, r.two, dos866_)
+                         : HexRow::text(HexRow::rowStart(top_ + static_cast<std::uint64_t>(i)),
+                                        digits_, r.one, r.two, dos866_);
+    }
+    return QString::fromStdString(text);
+}
+
+void DifferenceView::announce() {
+    if (!QAccessible::isActive()) return;
+    const QString text = screenText();
+    if (text != announced_) {
+        QAccessibleTextUpdateEvent update(this, 0, announced_, text);
+        QAccessible::updateAccessibility(&update);
+        announced_ = text;
+    }
+    QAccessibleTextCursorEvent caret(
+        this, DifferenceViewAccessible::positionOf(*this, cursor(), copySide_).value_or(0));
+    QAccessible::updateAccessibility(&caret);
+}
+
+void DifferenceView::copyBytes(int side) {
+    using kvirlon::SelectionText;
+    if (!finder_.isOpen()) return;
+    if (selection_.byteCount() > SelectionText::kMaxHexBytes) {
+        setMessage(QStringLiteral("Не скопировано: выделено %1 байт, а копируется не больше "
+                                  "%2 (16 МиБ)")
+                       .arg(selection_.byteCount())
+                       .arg(SelectionText::kMaxHexBytes));
+        return;
+    }
+    std::uint64_t first = selection_.first();
+    std::uint64_t last = selection_.last();
+    if (aligned_) {
+        // In aligned rows a file's bytes in a run of slots are one run of
+        // that file: from its first byte present there to its last.
+        const auto present = [&](std::uint64_t slot) {
+            const AlignmentMap::Slot at = map_->at(slot);
+            return side == 0 ? at.offset1 : at.offset2;
+        };
+        std::optional<std::uint64_t> from, to;
+        for (std::uint64_t slot = first; slot <= last && !from; ++slot) from = present(slot);
+        for (std::uint64_t slot = last + 1; slot > first && !to; --slot) to = present(slot - 1);
+        if (!from || !to) {
+            setMessage(
+                QStringLiteral("Не скопировано: в выделении нет байтов файла N %1").arg(side + 1));
+            return;
+        }
+        first = *from;
+        last = *to;
+    }
+    try {
+        const std::string hex = SelectionText::hex(first, last, side, reader());
+        QGuiApplication::clipboard()->setText(QString::fromStdString(hex));
+        setMessage(QStringLiteral("Скопировано байт файла N %1: %2")
+                       .arg(side + 1)
+                       .arg((hex.size() + 1) / 3));
+    } catch (const kvirlon::IoError& e) {
+        setMessage(readError(e));
+    }
+}
+
+void DifferenceView::copyRows() {
+    using kvirlon::SelectionText;
+    if (!finder_.isOpen()) return;
+    const std::uint64_t first = HexRow::rowOf(selection_.first());
+    const std::uint64_t rows = HexRow::rowOf(selection_.last()) - first + 1;
+    if (rows > SelectionText::kMaxRows) {
+        setMessage(QStringLiteral("Не скопировано: выделено %1 строк, а копируется не больше %2")
+                       .arg(rows)
+                       .arg(SelectionText::kMaxRows));
+        return;
+    }
+    try {
+        std::string text;
+        if (aligned_) {
+            for (const AlignmentMap::Row& r : map_->rows(first, static_cast<std::size_t>(rows))) {
+                if (!text.empty()) text += '\n';
+                text += HexRow::alignedText(r.offset1, r.offset2, digits_, r.one, r.two, dos866_);
+            }
+        } else {
+            text = SelectionText::rows(first, first + rows - 1, digits_, dos866_, reader());
+        }
+        QGuiApplication::clipboard()->setText(QString::fromStdString(text));
+        setMessage(QStringLiteral("Скопировано строк: %1").arg(rows));
+    } catch (const kvirlon::IoError& e) {
+        setMessage(readError(e));
+    }
 }
 
 // Events ---------------------------------------------------------------------
@@ -419,6 +552,7 @@ void DifferenceView::copyRow() {
 void DifferenceView::keyPressEvent(QKeyEvent* event) {
     const auto mods =
         event->modifiers() & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier);
+    const bool extend = mods.testFlag(Qt::ShiftModifier);
     const auto row = static_cast<std::int64_t>(HexRow::kBytes);
     const std::int64_t page = row * pageRows();
     switch (event->key()) {
@@ -436,33 +570,43 @@ void DifferenceView::keyPressEvent(QKeyEvent* event) {
         case Qt::Key_F8:
             setDos866(!dos866_);
             return;
+        case Qt::Key_F10:
+            if (mods != Qt::ShiftModifier) break;
+            showCopyMenu(cursorPoint());
+            return;
         case Qt::Key_Up:
-            mods == Qt::AltModifier ? findPrevious() : moveCursor(-row);
+            mods == Qt::AltModifier ? findPrevious() : moveCursor(-row, extend);
             return;
         case Qt::Key_Down:
-            mods == Qt::AltModifier ? findNext() : moveCursor(row);
+            mods == Qt::AltModifier ? findNext() : moveCursor(row, extend);
             return;
         case Qt::Key_Left:
-            moveCursor(-1);
+            moveCursor(-1, extend);
             return;
         case Qt::Key_Right:
-            moveCursor(1);
+            moveCursor(1, extend);
             return;
         case Qt::Key_PageUp:
-            moveCursor(-page);
+            moveCursor(-page, extend);
             return;
         case Qt::Key_PageDown:
-            moveCursor(page);
+            moveCursor(page, extend);
             return;
         case Qt::Key_Home:
-            place(0);
+            place(0, extend);
             return;
         case Qt::Key_End:
-            place(lastOffset());
+            place(lastOffset(), extend);
             return;
+        case Qt::Key_C:
+            if (mods == (Qt::ControlModifier | Qt::ShiftModifier)) {
+                copyRows();
+                return;
+            }
+            [[fallthrough]];
         default:
             if (event->matches(QKeySequence::Copy)) {
-                copyRow();
+                copyBytes(copySide_);
                 return;
             }
     }
@@ -470,6 +614,7 @@ void DifferenceView::keyPressEvent(QKeyEvent* event) {
 }
 
 void DifferenceView::wheelEvent(QWheelEvent* event) {
+    placeOnResize_ = false;
     const int rows = -event->angleDelta().y() / 40;  // three rows a notch of 120
     if (rows < 0)
         setTop(top_ - std::min<std::uint64_t>(top_, static_cast<std::uint64_t>(-rows)));
@@ -478,23 +623,65 @@ void DifferenceView::wheelEvent(QWheelEvent* event) {
     event->accept();
 }
 
+std::optional<std::pair<std::uint64_t, int>> DifferenceView::byteAt(QPointF point) const {
+    const double x0 = kTextMargin - horizontalScrollBar()->value();
+    const int column = static_cast<int>(std::floor((point.x() - x0) / charWidth_));
+    const auto screenRow = static_cast<std::int64_t>(std::floor(point.y() / rowHeight_));
+    const auto hit = HexRow::hit(digits_, column, aligned_);
+    if (!hit) return std::nullopt;
+    const std::uint64_t row = screenRow < 0 ? top_ - std::min<std::uint64_t>(top_, 1)
+                                            : top_ + static_cast<std::uint64_t>(screenRow);
+    return std::pair{HexRow::rowStart(row) + hit->index, hit->side};
+}
+
 void DifferenceView::mousePressEvent(QMouseEvent* event) {
     setFocus(Qt::MouseFocusReason);
-    const double x0 = kTextMargin - horizontalScrollBar()->value();
-    const int column = static_cast<int>(std::floor((event->position().x() - x0) / charWidth_));
-    const int screenRow = static_cast<int>(event->position().y()) / rowHeight_;
-    if (const auto hit = HexRow::hit(digits_, column, aligned_))
-        place(HexRow::rowStart(top_ + static_cast<std::uint64_t>(screenRow)) + hit->index);
+    if (event->button() != Qt::LeftButton && selection_.active()) return;  // the menu's selection
+    if (const auto at = byteAt(event->position())) {
+        copySide_ = at->second;
+        place(at->first, event->modifiers().testFlag(Qt::ShiftModifier));
+    }
+}
+
+void DifferenceView::mouseMoveEvent(QMouseEvent* event) {
+    if (!event->buttons().testFlag(Qt::LeftButton)) return;
+    // Above or below the screen the drag scrolls a row at a time.
+    if (const auto at = byteAt(event->position())) place(at->first, true);
+}
+
+void DifferenceView::contextMenuEvent(QContextMenuEvent* event) {
+    showCopyMenu(event->reason() == QContextMenuEvent::Mouse ? event->globalPos() : cursorPoint());
+}
+
+QPoint DifferenceView::cursorPoint() const {
+    const std::uint64_t row = HexRow::rowOf(cursor());
+    if (row < top_ || row - top_ >= static_cast<std::uint64_t>(pageRows()))
+        return viewport()->mapToGlobal(viewport()->rect().center());
+    return viewport()->mapToGlobal(hexPoint(static_cast<int>(row - top_), copySide_,
+                                            static_cast<unsigned>(cursor() % HexRow::kBytes)));
+}
+
+void DifferenceView::showCopyMenu(QPoint at) {
+    QMenu menu(this);
+    menu.addActions(copyActions_);
+    menu.exec(at);
 }
 
 void DifferenceView::resizeEvent(QResizeEvent* event) {
     QAbstractScrollArea::resizeEvent(event);
     updateBars();
-    setTop(top_);
+    if (placeOnResize_) {  // the offset opened at, placed again in the real height
+        setTop(0);
+        place(cursor());
+        placeOnResize_ = true;
+    } else {
+        setTop(top_);
+    }
 }
 
 void DifferenceView::scrollContentsBy(int, int dy) {
     if (dy != 0) {
+        placeOnResize_ = false;
         top_ = kvirlon::ScrollMap(maxTop()).fromBar(verticalScrollBar()->value());
         reload();
     }
@@ -526,6 +713,8 @@ void DifferenceView::paintEvent(QPaintEvent*) {
     const QColor differText(150, 0, 0);
     const QColor absentGround = pal.color(QPalette::Midlight);
     const QColor dim = pal.color(QPalette::Dark);
+    const QColor selectedGround = pal.color(QPalette::Highlight);
+    const QColor selectedText = pal.color(QPalette::HighlightedText);
     const double x0 = kTextMargin - horizontalScrollBar()->value();
     const std::uint64_t end = positions();
     const auto columnX = [&](int column) { return x0 + column * charWidth_; };
@@ -561,7 +750,11 @@ void DifferenceView::paintEvent(QPaintEvent*) {
                                  2 * charWidth_, rowHeight_);
                 const QRectF chr(columnX(HexRow::charColumn(digits_, side, k, aligned_)), top,
                                  charWidth_, rowHeight_);
-                if (!c.present) {
+                const bool selected = selection_.selects(start + k);
+                if (selected) {
+                    p.fillRect(hex, selectedGround);
+                    p.fillRect(chr, selectedGround);
+                } else if (!c.present) {
                     p.fillRect(hex, absentGround);
                     p.fillRect(chr, absentGround);
                 } else if (c.differs) {
@@ -569,13 +762,16 @@ void DifferenceView::paintEvent(QPaintEvent*) {
                     p.fillRect(chr, differGround);
                 }
                 p.setFont(c.differs && c.present ? marked : plain);
-                p.setPen(!c.present ? dim : c.differs ? differText : pal.color(QPalette::Text));
+                p.setPen(selected     ? selectedText
+                         : !c.present ? dim
+                         : c.differs  ? differText
+                                      : pal.color(QPalette::Text));
                 p.drawText(QPointF(hex.left(), baseline),
                            c.present ? hexChars(c.byte) : QStringLiteral("--"));
                 if (c.present)
                     p.drawText(QPointF(chr.left(), baseline),
                                charOf(HexRow::shownChar(c.byte, dos866_)));
-                if (start + k == cursor_) {
+                if (start + k == cursor()) {
                     p.setPen(pal.color(QPalette::Text));
                     p.drawRect(hex.adjusted(-1, 0, 0, -1));
                     p.drawRect(chr.adjusted(0, 0, -1, -1));

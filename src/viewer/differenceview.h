@@ -4,18 +4,30 @@
 // 866). Differing bytes are drawn on a coloured ground in bold and
 // underlined (the underline and weight tell them apart without colour);
 // bytes past the end of the shorter file are "--" on a grey ground. The
-// cursor byte is boxed in both files.
+// cursor byte is boxed in both files. Selected bytes (ByteSelection) stand
+// on the palette's highlight ground in both files, a differing one still
+// bold and underlined.
 //
 // Only the rows on screen are read (DifferenceFinder::read), when the first
 // row or the size changes; painting only paints. The vertical scroll bar
 // covers every row of the longer file through ScrollMap.
 //
 // Keys: arrows move the cursor by a byte or a row, PgUp/PgDn by a screen,
-// Home/End (and Ctrl+Home/End) to the first / last byte; F3 or Alt+Down
-// finds the next difference, Shift+F3 or Alt+Up the previous one; Escape
-// cancels a search (or the building of aligned rows, below); F8 switches the characters between
-// 1251 and 866; Ctrl+C copies the cursor's row as text. The wheel scrolls three rows a notch, a
-// click puts the cursor on a byte.
+// Home/End (and Ctrl+Home/End) to the first / last byte, and with Shift
+// they extend the selection; F3 or Alt+Down finds the next difference,
+// Shift+F3 or Alt+Up the previous one; Escape cancels a search (or the
+// building of aligned rows, below); F8 switches
+// the characters between 1251 and 866; the menu key or Shift+F10 opens
+// the context menu at the cursor. Ctrl+C copies the selected bytes (the
+// cursor's byte when nothing is selected) of the copy side as hex,
+// Ctrl+Shift+C the rows they are on as text (SelectionText); the context
+// menu has both, for either file. The copy side is the file last clicked
+// in, file 1 at first. A larger selection than SelectionText's limits is
+// not copied: the status line says so. The wheel scrolls three rows a
+// notch, a click puts the cursor on a byte (Shift+click extends the
+// selection), a drag selects.
+//
+// Screen readers get the rows on screen as text (differenceviewaccessible.h).
 //
 // A search runs in slices of at most kSliceMs from a timer, so the window
 // stays responsive; after kProgressAfterMs the status shows how far it
@@ -33,18 +45,24 @@
 
 #include <QAbstractScrollArea>
 #include <QElapsedTimer>
+#include <QList>
 #include <QString>
 #include <QTimer>
 
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <utility>
 #include <vector>
 
 #include "alignmentmap.h"
+#include "byteselection.h"
 #include "differencefinder.h"
 #include "differencesearch.h"
 #include "hexrow.h"
+#include "selectiontext.h"
+
+class QAction;
 
 class DifferenceView : public QAbstractScrollArea {
     Q_OBJECT
@@ -65,7 +83,10 @@ public:
     void reset(std::uint64_t offset);
 
     // The cursor's offset, or its slot in aligned rows.
-    std::uint64_t cursor() const { return cursor_; }
+    std::uint64_t cursor() const { return selection_.cursor(); }
+    const kvirlon::ByteSelection& selection() const { return selection_; }
+    // The file whose bytes Ctrl+C copies: 0 for file 1, 1 for file 2.
+    int copySide() const { return copySide_; }
     std::uint64_t topRow() const { return top_; }
     // Whole rows the viewport shows (at least 1).
     int pageRows() const;
@@ -73,8 +94,9 @@ public:
     void setDos866(bool on);
 
     // Puts the cursor on `offset` (clamped; file 1's, in aligned rows) and
-    // scrolls its row into view.
-    void goTo(std::uint64_t offset);
+    // scrolls its row into view; with `extend` the selection runs from its
+    // anchor to there, otherwise nothing stays selected.
+    void goTo(std::uint64_t offset, bool extend = false);
     void findNext();
     void findPrevious();
     bool searching() const { return search_.has_value(); }
@@ -92,9 +114,22 @@ public:
     QString statusText() const;
     // Row `row` (by index from the start) as text; empty past the last row.
     QString rowText(std::uint64_t row) const;
+    // Copy the selection to the clipboard: the bytes of file side + 1 as
+    // hex, or its rows as text; the status line says what was copied, or
+    // why nothing was.
+    void copyBytes(int side);
+    void copyRows();
+
+    friend class DifferenceViewAccessible;
+    // The context menu's actions: bytes of file 1, of file 2, rows.
+    QList<QAction*> copyActions() const { return copyActions_; }
     // Where byte `index` of a row on screen stands: the left edge of its
     // hex digits (side 0 or 1), relative to the viewport.
     QPoint hexPoint(int screenRow, int side, unsigned index) const;
+    // What screen readers read (DifferenceViewAccessible): the whole rows on
+    // screen (screenRows() of them) as rowText gives them, joined with "\n".
+    QString screenText() const;
+    int screenRows() const;
 
 signals:
     void statusChanged();
@@ -106,6 +141,8 @@ protected:
     void keyPressEvent(QKeyEvent* event) override;
     void wheelEvent(QWheelEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void contextMenuEvent(QContextMenuEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     void scrollContentsBy(int dx, int dy) override;
     bool event(QEvent* event) override;
@@ -117,7 +154,8 @@ private:
     };
     // Offsets, or the known slots in aligned rows.
     std::uint64_t positions() const;
-    void place(std::uint64_t position);
+    // goTo() for a position (an offset, or a slot in aligned rows).
+    void place(std::uint64_t position, bool extend = false);
     void alignSlice();
     void leaveAligned();
     // In aligned rows: file 1's byte at the cursor or, in a gap, its next one.
@@ -125,7 +163,15 @@ private:
     QString offsetsText() const;
     std::uint64_t lastOffset() const;
     std::uint64_t maxTop() const;
-    void moveCursor(std::int64_t delta);
+    void moveCursor(std::int64_t delta, bool extend);
+    // The byte at a point of the viewport (rows above or below the screen
+    // too), or none off the bytes.
+    std::optional<std::pair<std::uint64_t, int>> byteAt(QPointF point) const;
+    // The cursor byte's place on the screen (the middle when off screen).
+    QPoint cursorPoint() const;
+    // The context menu with the copy actions, at `at` (global).
+    void showCopyMenu(QPoint at);
+    kvirlon::SelectionText::Reader reader();
     void setTop(std::uint64_t row);
     void updateMetrics();
     void updateBars();
@@ -134,7 +180,9 @@ private:
     void searchSlice();
     void checkForChanges();
     void setMessage(const QString& message);
-    void copyRow();
+    // Tells screen readers of a new screen text (a text update event with
+    // the old and the new text) and of the caret.
+    void announce();
 
     kvirlon::DifferenceFinder& finder_;
     std::unique_ptr<kvirlon::AlignmentMap> map_;
@@ -142,7 +190,12 @@ private:
     std::optional<std::uint64_t> pendingOffset1_;  // the cursor's byte, once aligned
     QTimer alignTimer_;
     std::uint64_t top_ = 0;
-    std::uint64_t cursor_ = 0;
+    kvirlon::ByteSelection selection_;
+    int copySide_ = 0;
+    QList<QAction*> copyActions_;
+    // Set by reset(): the cursor's row is placed again when the size changes,
+    // until the user moves or scrolls.
+    bool placeOnResize_ = false;
     bool dos866_ = false;
     bool changed_ = false;
     int digits_ = 8;
@@ -155,4 +208,5 @@ private:
     QElapsedTimer searchClock_;
     QTimer changeTimer_;
     QString message_;
+    QString announced_;  // the screen text screen readers were last told of
 };

@@ -34,14 +34,19 @@ ViewerWindow::ViewerWindow(QWidget* parent)
     offsetLabel->setBuddy(offsetField_);
     offsetField_->setAccessibleName(QStringLiteral("Перейти к смещению"));
     offsetField_->setPlaceholderText(QStringLiteral("десятичное или 0x…"));
-    offsetField_->setMaximumWidth(200);
+    // Wide enough for the whole placeholder, with the field's frame and margins.
+    offsetField_->setFixedWidth(
+        offsetField_->fontMetrics().horizontalAdvance(offsetField_->placeholderText()) +
+        kFieldMargins);
     auto* hints =
         new QLabel(QStringLiteral("F3, Alt+↓ — следующее различие;  Shift+F3, Alt+↑ — предыдущее;  "
+                                  "Shift — выделить;  Ctrl+C — байты, Ctrl+Shift+C — строки;  "
                                   "Ctrl+G — к смещению;  F7 — учитывать сдвиги;  F8 — 1251/866;  "
                                   "Esc — прервать"),
                    this);
     // A label's own text is hidden behind its name on the accessibility bus:
     // the labels' texts go to their descriptions, which screen readers read.
+    hints->setWordWrap(true);
     hints->setAccessibleName(QStringLiteral("Клавиши"));
     hints->setAccessibleDescription(hints->text());
     status_->setFrameStyle(QFrame::Panel | QFrame::Sunken);

@@ -25,6 +25,8 @@ class ViewerWindow : public QWidget {
 public:
     static constexpr int kMinWidth = 640;
     static constexpr int kMinHeight = 360;
+    // Room beside the offset field's text for its frame and inner margins.
+    static constexpr int kFieldMargins = 24;
 
     explicit ViewerWindow(QWidget* parent = nullptr);
 

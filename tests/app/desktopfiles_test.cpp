@@ -174,6 +174,27 @@ TEST_F(FormFixture, ASecondStartsPathsReachTheWindowThroughTheSocket) {
     EXPECT_TRUE(boxes.events.isEmpty()) << "the paths start no run";
 }
 
+// A second `kvirlon --view` arrives as a viewer request with its paths as
+// bytes and its offset, not as paths for the fields.
+TEST_F(FormFixture, ASecondStartsViewerRequestArrivesThroughTheSocket) {
+    open();
+    kvirlon::FileHandoff handoff(tmp.path().toStdString());
+    ASSERT_TRUE(handoff.listen());
+    HandoffListener listener(handoff);
+    QSignalSpy views(&listener, &HandoffListener::viewArrived);
+    QSignalSpy files(&listener, &HandoffListener::filesArrived);
+    const std::string folder = tmp.path().toStdString();
+    auto sent = std::async(std::launch::async, [&] {
+        return kvirlon::FileHandoff::sendView(folder, "/v/\xe0.bin", "/v/2.bin", 5368709121);
+    });
+    QTRY_COMPARE_WITH_TIMEOUT(views.count(), 1, 10000);
+    EXPECT_EQ(views[0][0].value<std::string>(), "/v/\xe0.bin");
+    EXPECT_EQ(views[0][1].value<std::string>(), "/v/2.bin");
+    EXPECT_EQ(views[0][2].toULongLong(), 5368709121u);
+    EXPECT_TRUE(sent.get());
+    EXPECT_EQ(files.count(), 0);
+}
+
 // Fifty clients that misbehave in every way at once (silent, trickling,
 // oversized) while a real second start hands its paths over: the window
 // takes the real paths and its event loop keeps turning. Serving one of

@@ -50,6 +50,8 @@ public:
     }
 
     std::string program() const { return dir_.file("app/kvirlon"); }
+    // Starts find the running instance of `other` (the same runtime folder).
+    void shareRuntimeOf(const ProgramRun& other) { runtime_ = other.runtime_; }
     const std::string& runtime() const { return runtime_; }
 
     void start(const std::vector<std::string>& args, Stdout out = Stdout::Pipe) {
@@ -158,6 +160,21 @@ TEST(Program, TheLockAndTheSocketLieInTheRuntimeFolder) {
     struct stat st {};
     ASSERT_EQ(::stat((run.runtime() + "/kvirlon").c_str(), &st), 0);
     EXPECT_EQ(st.st_mode & 0777, 0700u);
+}
+
+// `kvirlon --view` while a window runs hands the request over and ends at
+// once; on its own it would stay open with its viewer.
+TEST(Program, ASecondViewStartHandsItsRequestOverAndEnds) {
+    TempDir dir;
+    ProgramRun first(dir);
+    first.start({});
+    ASSERT_TRUE(first.waitFor(first.runtime() + "/kvirlon/handoff.sock"));
+    TempDir other;
+    ProgramRun second(other);
+    second.shareRuntimeOf(first);
+    second.start({"--view", dir.write("a.bin", "abc"), dir.write("b.bin", "abd"), "2"});
+    EXPECT_EQ(second.wait(20000), 0) << second.stderrUntil("\n", 100);
+    EXPECT_EQ(first.wait(0), -1) << "the first start runs on";
 }
 
 namespace {

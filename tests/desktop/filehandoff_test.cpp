@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -79,12 +80,15 @@ protected:
     }
     void TearDown() override { std::filesystem::remove_all(folder_); }
 
-    // A holder listening in the folder, served, its messages into inbox_.
+    // A holder listening in the folder, served, its messages into inbox_
+    // (a viewer request as its paths and "view at OFFSET").
     void serve() {
         holder_ = std::make_unique<FileHandoff>(folder_);
         ASSERT_TRUE(holder_->listen());
-        server_ = std::make_unique<HandoffServer>(*holder_,
-                                                  [this](Paths p) { inbox_.take(std::move(p)); });
+        server_ = std::make_unique<HandoffServer>(*holder_, [this](FileHandoff::Request r) {
+            if (r.viewAt) r.paths.push_back("view at " + std::to_string(*r.viewAt));
+            inbox_.take(std::move(r.paths));
+        });
     }
 
     // Connects as a raw peer and sends bytes; true when acknowledged.
@@ -126,6 +130,63 @@ TEST(FileHandoff, EncodeGivesWhatDecodeTakesBack) {
     EXPECT_EQ(FileHandoff::encode({"/" + std::string(4096, 'x')}), "");
 }
 
+std::string viewMessage(const std::string& one, const std::string& two, const std::string& offset) {
+    return "KVV1" + one + '\0' + two + '\0' + offset + '\0';
+}
+
+struct RequestCase {
+    const char* name;
+    std::string bytes;
+    std::optional<FileHandoff::Request> request;
+    friend void PrintTo(const RequestCase& c, std::ostream* os) { *os << c.name; }
+};
+
+class HandoffRequests : public ::testing::TestWithParam<RequestCase> {};
+
+TEST_P(HandoffRequests, ViewerRequestsBesideThePathsOfTheFields) {
+    const RequestCase& c = GetParam();
+    EXPECT_EQ(FileHandoff::decodeRequest(c.bytes), c.request);
+    // The older decode() takes the fields' paths only.
+    EXPECT_EQ(FileHandoff::decode(c.bytes).has_value(), c.request && !c.request->viewAt);
+    if (c.request && c.request->viewAt) {
+        EXPECT_EQ(
+            FileHandoff::encodeView(c.request->paths[0], c.request->paths[1], *c.request->viewAt),
+            c.bytes);
+    }
+}
+
+using Request = FileHandoff::Request;
+constexpr std::uint64_t kLast = UINT64_MAX;
+
+INSTANTIATE_TEST_SUITE_P(
+    FileHandoff, HandoffRequests,
+    ::testing::Values(
+        RequestCase{"Files", message({"/a", "/b"}), Request{{"/a", "/b"}, std::nullopt}},
+        RequestCase{"ViewAtZero", viewMessage("/a", "/b", "0"), Request{{"/a", "/b"}, 0}},
+        RequestCase{"ViewPathsAsBytes", viewMessage("/\xff\xfe", "/b c", "4096"),
+                    Request{{"/\xff\xfe", "/b c"}, 4096}},
+        RequestCase{"ViewAtTheLastOffset", viewMessage("/a", "/b", "18446744073709551615"),
+                    Request{{"/a", "/b"}, kLast}},
+        RequestCase{"ViewPastTheLastOffset", viewMessage("/a", "/b", "18446744073709551616"),
+                    std::nullopt},
+        RequestCase{"ViewLeadingZerosPastTwentyDigits",
+                    viewMessage("/a", "/b", "000000000000000000001"), std::nullopt},
+        RequestCase{"ViewSigned", viewMessage("/a", "/b", "+5"), std::nullopt},
+        RequestCase{"ViewNegative", viewMessage("/a", "/b", "-1"), std::nullopt},
+        RequestCase{"ViewHex", viewMessage("/a", "/b", "0x10"), std::nullopt},
+        RequestCase{"ViewBlank", viewMessage("/a", "/b", " 5"), std::nullopt},
+        RequestCase{"ViewNoOffset", viewMessage("/a", "/b", ""), std::nullopt},
+        RequestCase{"ViewOnePath", std::string("KVV1/a") + '\0' + "5" + '\0', std::nullopt},
+        RequestCase{"ViewThreePaths",
+                    "KVV1/a" + std::string(1, '\0') + viewMessage("/b", "/c", "5").substr(4),
+                    std::nullopt},
+        RequestCase{"ViewRelativePath", viewMessage("a", "/b", "1"), std::nullopt},
+        RequestCase{"ViewUnterminated", viewMessage("/a", "/b", "5").substr(0, 11), std::nullopt},
+        RequestCase{"ViewOversized",
+                    viewMessage("/a", "/" + std::string(FileHandoff::kMaxMessage, 'b'), "1"),
+                    std::nullopt}),
+    [](const auto& info) { return std::string(info.param.name); });
+
 TEST_P(HandoffDecode, AcceptsOnlyWellFormedMessages) {
     EXPECT_EQ(FileHandoff::decode(GetParam().bytes).has_value(), GetParam().valid);
 }
@@ -148,6 +209,15 @@ TEST_F(HandoffSocket, PathsReachTheHolderWhichAcknowledges) {
     const Paths paths = {"/x/one", "/y/two", "/z/report.txt"};
     EXPECT_TRUE(FileHandoff::send(folder_, paths));
     EXPECT_EQ(inbox_.waitFor(1), std::vector<Paths>{paths});
+}
+
+TEST_F(HandoffSocket, AViewerRequestReachesTheHolderAfterFiles) {
+    serve();
+    EXPECT_TRUE(FileHandoff::send(folder_, {"/f/1"}));
+    EXPECT_TRUE(FileHandoff::sendView(folder_, "/x/\xff one", "/y/two", 5368709121));
+    EXPECT_FALSE(FileHandoff::sendView(folder_, "relative", "/y/two", 1, 500));
+    EXPECT_EQ(inbox_.waitFor(2),
+              (std::vector<Paths>{{"/f/1"}, {"/x/\xff one", "/y/two", "view at 5368709121"}}));
 }
 
 TEST_F(HandoffSocket, ABadMessageGetsNoAcknowledgementAndTheNextOneIsTaken) {

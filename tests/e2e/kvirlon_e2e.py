@@ -788,6 +788,77 @@ class ViewerFromThePane(Scenario):
         self.assertTrue(program.running())
 
 
+def viewer_row(offset, one, two):
+    """A row of the viewer as a screen reader reads it (both files printable
+    ASCII): a '*' after each byte that differs, "--" past a file's end."""
+    def side(mine, other):
+        cells = ""
+        for i in range(16):
+            here, there = mine[i:i + 1], other[i:i + 1]
+            cells += ("%02X" % here[0]) if here else "--"
+            cells += "*" if here != there and (here or there) else " "
+        return cells + " " + mine.decode("ascii").ljust(16)
+    return "%08X  %s | %s" % (offset, side(one, two), side(two, one))
+
+
+class ViewerScreenReader(Scenario):
+    """`kvirlon --view` read by a screen reader: the rows on screen with the
+    differences marked, the caret on the cursor byte, the text following
+    the keys, and every control named."""
+
+    def viewer_text(self, program, after=None):
+        """The bytes' text as the bus gives it; waits until it differs from `after`."""
+        found = None
+
+        def read():
+            nonlocal found
+            for pane in self.display.accessible_pane_texts(program.pid):
+                if pane["name"] == "Байты файлов N 1 и N 2" and pane["text"] != after:
+                    found = pane
+                    return True
+            return False
+        kd.wait_for(read, kd.BOX_LIMIT, "the viewer's text on the accessibility bus", poll=0.5)
+        return found
+
+    def test_the_rows_on_screen_are_read_with_the_differences_marked(self):
+        one = (b"ABCDEFGHIJKLMNOP" * 200)[:3000]
+        two = bytearray(one[:2990])
+        two[3] = ord("x")
+        one_path = self.path("one.bin")
+        self.write("one.bin", one)
+        self.write("two.bin", bytes(two))
+        program = self.start(args=["--view", one_path, self.path("two.bin"), "0"])
+        viewer, _ = program.wait_box(VIEWER_TITLE)
+
+        pane = self.viewer_text(program)
+        self.assertTrue(pane["read_only"])
+        lines = pane["text"].split("\n")
+        self.assertEqual(lines[0], viewer_row(0, one[:16], bytes(two[:16])))
+        self.assertEqual(lines[1], viewer_row(16, one[16:32], bytes(two[16:32])))
+        self.assertEqual(pane["count"], len(pane["text"]))
+        self.assertEqual(pane["lines"], [line + "\n" for line in lines[:-1]] + lines[-1:])
+        self.assertEqual(pane["caret"], 10)  # the first byte's hex digits
+
+        # The last screen: the tail of file 2 reads "--", marked as differing.
+        self.display.focus(viewer)
+        self.display.key("ctrl+End")
+        pane = self.viewer_text(program, after=pane["text"])
+        last = pane["text"].split("\n")[-1]
+        self.assertEqual(last, viewer_row(2992, one[2992:], bytes(two[2992:])))
+        self.assertIn("--*", last)
+        self.assertEqual(pane["caret"], len(pane["text"]) - len(last) + 10 + 3 * 7)
+
+        # Every control a screen reader meets in the viewer has a name.
+        named = set()
+        for c in self.display.accessible_controls(program.pid):
+            if c["showing"] and c["role"] in ("text", "label", "scroll bar"):
+                self.assertTrue(c["name"], c)
+                named.add(c["name"])
+        self.assertLessEqual({"Байты файлов N 1 и N 2", "Перейти к смещению", "Файлы", "Клавиши",
+                              "Строка состояния", "Прокрутка строк"}, named)
+        self.assertTrue(program.running())
+
+
 class BoxesCentred(Scenario):
     """The done box, an error box and the second-start notice stand in the
     middle of the screen. The

@@ -1,16 +1,24 @@
 // The difference viewer on real files, offscreen: a click lands on the byte
 // drawn there, the keys move the cursor and find differences where the
-// bytes say, the status line, the typed offset, 64-bit scrolling, copying a
-// row, a file changed on disk, a file that cannot be opened.
+// bytes say, the status line, the typed offset, 64-bit scrolling, selecting
+// and copying bytes and rows (and refusing a huge selection), the grounds of
+// selected and differing bytes, a file changed on disk, a file that cannot
+// be opened.
 #include <gtest/gtest.h>
 
+#include <QAction>
 #include <QApplication>
 #include <QClipboard>
+#include <QImage>
 #include <QLineEdit>
+#include <QMenu>
+#include <QMouseEvent>
 #include <QScrollBar>
 #include <QTest>
+#include <QTimer>
 
 #include <cstdint>
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -138,6 +146,38 @@ TEST(ViewerMouse, AClickLandsOnTheByteDrawnThere) {
     }
 }
 
+// Opened at an offset, its row stands a third down the screen with the rows
+// before it above, whether the window was shown before or after opening;
+// near the start the first row stays on top.
+TEST(ViewerOpen, TheOffsetsRowStandsAThirdDown) {
+    TempDir dir;
+    const std::string one = dir.write("one", pattern(4096));
+    const std::string two = dir.write("two", pattern(4096));
+    for (const bool shownFirst : {false, true}) {
+        for (const std::uint64_t offset : {std::uint64_t{2000}, std::uint64_t{40}}) {
+            ViewerWindow window;
+            window.resize(1100, 500);
+            if (shownFirst) window.show();
+            window.open(one, two, offset, false);
+            window.show();
+            ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+            const DifferenceView* view = window.view();
+            const auto third = static_cast<std::uint64_t>(view->pageRows() / 3);
+            ASSERT_GE(third, 3u);
+            EXPECT_EQ(view->topRow(), offset < 16 * third ? 0 : offset / 16 - third)
+                << "offset " << offset << (shownFirst ? ", shown first" : ", opened first");
+        }
+    }
+}
+
+// The offset field shows its whole placeholder.
+TEST(ViewerOpen, TheOffsetFieldHoldsItsPlaceholder) {
+    Fixture f;
+    QLineEdit* field = f.window->offsetField();
+    EXPECT_GE(field->width(),
+              field->fontMetrics().horizontalAdvance(field->placeholderText()) + 2 * 2 + 2 * 2);
+}
+
 TEST(ViewerStatus, OffsetSizesAndTypedOffsets) {
     Fixture f(3000);
     EXPECT_EQ(
@@ -156,14 +196,274 @@ TEST(ViewerStatus, OffsetSizesAndTypedOffsets) {
     EXPECT_TRUE(f.window->statusText().endsWith(QStringLiteral("   Смещение не понято: 2k")));
 }
 
-TEST(ViewerCopy, CtrlCCopiesTheCursorsRowWithDifferencesMarked) {
+// The hex of bytes first..last of `bytes`, as the viewer copies it.
+std::string hexOf(const std::string& bytes, std::size_t first, std::size_t last) {
+    std::string out;
+    for (std::size_t i = first; i <= last && i < bytes.size(); ++i) {
+        char pair[4];
+        std::snprintf(pair, sizeof pair, i == first ? "%02X" : " %02X",
+                      static_cast<unsigned char>(bytes[i]));
+        out += pair;
+    }
+    return out;
+}
+
+struct CopyCase {
+    std::string name;
+    std::size_t size2;
+    std::uint64_t start;
+    std::vector<KeyPress> keys;  // the last one copies
+    std::uint64_t first, last;   // the bytes copied (of file 1) or their rows
+    bool rows;
+};
+
+class ViewerCopy : public testing::TestWithParam<CopyCase> {};
+
+TEST_P(ViewerCopy, KeysSelectAndCopy) {
+    const CopyCase& c = GetParam();
+    Fixture f(c.size2);
+    f.view->goTo(c.start);
+    QApplication::clipboard()->setText(QStringLiteral("before"));
+    for (const KeyPress& k : c.keys) QTest::keyClick(f.view, k.key, k.mods);
+    QString expected;
+    if (c.rows) {
+        for (std::uint64_t row = c.first / 16; row <= c.last / 16; ++row)
+            expected +=
+                (expected.isEmpty() ? QString() : QStringLiteral("\n")) + f.view->rowText(row);
+        EXPECT_TRUE(f.window->statusText().endsWith(
+            QStringLiteral("Скопировано строк: %1").arg(c.last / 16 - c.first / 16 + 1)));
+    } else {
+        expected = QString::fromStdString(hexOf(pattern(4096), c.first, c.last));
+        EXPECT_TRUE(f.window->statusText().endsWith(
+            QStringLiteral("Скопировано байт файла N 1: %1").arg(c.last - c.first + 1)));
+    }
+    EXPECT_EQ(QApplication::clipboard()->text(), expected);
+}
+
+const KeyPress kCopy{Qt::Key_C, Qt::ControlModifier};
+const KeyPress kCopyRows{Qt::Key_C, Qt::ControlModifier | Qt::ShiftModifier};
+const KeyPress kShiftRight{Qt::Key_Right, Qt::ShiftModifier};
+
+INSTANTIATE_TEST_SUITE_P(
+    Selections, ViewerCopy,
+    testing::Values(
+        CopyCase{"NothingSelectedCopiesTheCursorByte", 4096, 1, {kCopy}, 1, 1, false},
+        CopyCase{
+            "ShiftRight", 4096, 3, {kShiftRight, kShiftRight, kShiftRight, kCopy}, 3, 6, false},
+        CopyCase{"ShiftLeftSelectsBackward",
+                 4096,
+                 6,
+                 {{Qt::Key_Left, Qt::ShiftModifier}, {Qt::Key_Left, Qt::ShiftModifier}, kCopy},
+                 4,
+                 6,
+                 false},
+        CopyCase{
+            "ShiftDownARow", 4096, 2, {{Qt::Key_Down, Qt::ShiftModifier}, kCopy}, 2, 18, false},
+        CopyCase{"ShiftEndToTheLastByte",
+                 4096,
+                 4090,
+                 {{Qt::Key_End, Qt::ShiftModifier}, kCopy},
+                 4090,
+                 4095,
+                 false},
+        CopyCase{"ShiftHomeToTheFirst",
+                 4096,
+                 20,
+                 {{Qt::Key_Home, Qt::ShiftModifier}, kCopy},
+                 0,
+                 20,
+                 false},
+        CopyCase{"IntoTheLongerFilesTail",
+                 3000,
+                 2990,
+                 {{Qt::Key_End, Qt::ShiftModifier}, kCopy},
+                 2990,
+                 4095,
+                 false},
+        CopyCase{"AMoveWithoutShiftDropsTheSelection",
+                 4096,
+                 3,
+                 {kShiftRight, {Qt::Key_Right}, {Qt::Key_Right}, kCopy},
+                 6,
+                 6,
+                 false},
+        CopyCase{"RowsOfTheCursor", 4096, 5, {kCopyRows}, 5, 5, true},
+        CopyCase{"RowsOfASelection",
+                 4096,
+                 14,
+                 {kShiftRight, kShiftRight, kShiftRight, kCopyRows},
+                 14,
+                 17,
+                 true},
+        CopyCase{"RowsUpToTheEnd",
+                 3000,
+                 4000,
+                 {{Qt::Key_End, Qt::ShiftModifier}, kCopyRows},
+                 4000,
+                 4095,
+                 true}),
+    kvirlon::test::RowName());
+
+TEST(ViewerCopyRows, CtrlShiftCCopiesTheCursorsRowWithDifferencesMarked) {
     Fixture f;
     QTest::keyClick(f.view, Qt::Key_Right);
-    QTest::keyClick(f.view, Qt::Key_C, Qt::ControlModifier);
+    QTest::keyClick(f.view, Qt::Key_C, Qt::ControlModifier | Qt::ShiftModifier);
     EXPECT_EQ(QApplication::clipboard()->text(),
               QStringLiteral("00000000  41 42 43 44 45 46*47*48 49 4A 4B 4C 4D 4E 4F 50  "
                              "ABCDEFGHIJKLMNOP | 41 42 43 44 45 23*23*48 49 4A 4B 4C 4D 4E 4F 50  "
                              "ABCDE##HIJKLMNOP"));
+}
+
+// Shift+PgDn and Shift+PgUp extend by a screen; the status line counts the bytes.
+TEST(ViewerCopyRows, ShiftPagesExtendTheSelectionByAScreen) {
+    Fixture f;
+    const std::uint64_t page = 16 * static_cast<std::uint64_t>(f.view->pageRows());
+    f.view->goTo(10);
+    QTest::keyClick(f.view, Qt::Key_PageDown, Qt::ShiftModifier);
+    QTest::keyClick(f.view, Qt::Key_PageDown, Qt::ShiftModifier);
+    QTest::keyClick(f.view, Qt::Key_PageUp, Qt::ShiftModifier);
+    EXPECT_EQ(f.view->selection().first(), 10u);
+    EXPECT_EQ(f.view->selection().last(), 10 + page);
+    EXPECT_TRUE(f.window->statusText().endsWith(QStringLiteral("Выделено: %1 байт").arg(page + 1)))
+        << f.window->statusText().toStdString();
+    QTest::keyClick(f.view, Qt::Key_C, Qt::ControlModifier | Qt::ShiftModifier);
+    EXPECT_EQ(QApplication::clipboard()->text().count(QLatin1Char('\n')),
+              static_cast<qsizetype>(page / 16));
+}
+
+// A drag in file 2's bytes selects them and makes file 2 the copy side;
+// the text stops where file 2 ends. The context menu copies either file.
+TEST(ViewerMouse, ADragSelectsAndTheMenuCopiesEitherFile) {
+    Fixture f(3000);
+    f.view->goTo(2990);
+    const std::uint64_t top = f.view->topRow() * 16;
+    QWidget* vp = f.view->viewport();
+    QTest::mousePress(vp, Qt::LeftButton, Qt::NoModifier, f.view->hexPoint(1, 1, 2));
+    for (const QPoint& to : {f.view->hexPoint(2, 1, 9), f.view->hexPoint(12, 0, 4)}) {
+        QMouseEvent move(QEvent::MouseMove, to, vp->mapToGlobal(to), Qt::NoButton, Qt::LeftButton,
+                         Qt::NoModifier);
+        QApplication::sendEvent(vp, &move);
+    }
+    QTest::mouseRelease(vp, Qt::LeftButton, Qt::NoModifier, f.view->hexPoint(12, 0, 4));
+    const std::uint64_t first = top + 16 + 2;
+    const std::uint64_t last = top + 12 * 16 + 4;
+    ASSERT_GT(last, 3000u);  // past file 2's end
+    EXPECT_EQ(f.view->selection().first(), first);
+    EXPECT_EQ(f.view->selection().last(), last);
+    EXPECT_EQ(f.view->copySide(), 1);
+    std::string two = pattern(3000);
+    for (const std::size_t k : {5, 6, 2000}) two[k] = '#';
+    QTest::keyClick(f.view, Qt::Key_C, Qt::ControlModifier);
+    EXPECT_EQ(QApplication::clipboard()->text().toStdString(), hexOf(two, first, last));
+    EXPECT_TRUE(f.window->statusText().endsWith(
+        QStringLiteral("Скопировано байт файла N 2: %1").arg(3000 - first)));
+
+    const QList<QAction*> actions = f.view->copyActions();
+    ASSERT_EQ(actions.size(), 3);
+    EXPECT_EQ(actions[0]->text(), QStringLiteral("Копировать байты файла N 1 (hex)"));
+    actions[0]->trigger();
+    EXPECT_EQ(QApplication::clipboard()->text().toStdString(), hexOf(pattern(4096), first, last));
+    actions[2]->trigger();
+    EXPECT_EQ(QApplication::clipboard()->text().count(QLatin1Char('\n')), 11);
+}
+
+// A session without the mouse: to an offset, select, copy, and Tab between
+// the bytes and the offset field.
+TEST(ViewerKeyboard, GoSelectCopyAndTabAround) {
+    Fixture f;
+    QTest::keyClick(f.view, Qt::Key_G, Qt::ControlModifier);
+    ASSERT_TRUE(f.window->offsetField()->hasFocus());
+    QTest::keyClicks(f.window->offsetField(), QStringLiteral("1999"));
+    QTest::keyClick(f.window->offsetField(), Qt::Key_Return);
+    ASSERT_TRUE(f.view->hasFocus());
+    QTest::keyClick(f.view, Qt::Key_Right, Qt::ShiftModifier);
+    QTest::keyClick(f.view, Qt::Key_Right, Qt::ShiftModifier);
+    QTest::keyClick(f.view, Qt::Key_C, Qt::ControlModifier);
+    EXPECT_EQ(QApplication::clipboard()->text().toStdString(), hexOf(pattern(4096), 1999, 2001));
+    QTest::keyClick(f.view, Qt::Key_Tab);
+    EXPECT_TRUE(f.window->offsetField()->hasFocus());
+    QTest::keyClick(f.window->offsetField(), Qt::Key_Backtab, Qt::ShiftModifier);
+    EXPECT_TRUE(f.view->hasFocus());
+}
+
+// Shift+F10 opens the copy menu from the keyboard, by the cursor byte;
+// Down and Enter there copy the bytes of file 2.
+TEST(ViewerMenu, ShiftF10OpensTheCopyMenuAtTheCursor) {
+    Fixture f;
+    f.view->goTo(5);
+    QStringList shown;
+    QPoint where;
+    QTimer::singleShot(0, f.view, [&] {
+        auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+        ASSERT_NE(menu, nullptr);
+        for (QAction* a : menu->actions()) shown << a->text();
+        where = menu->pos();
+        QTest::keyClick(menu, Qt::Key_Down);
+        QTest::keyClick(menu, Qt::Key_Down);
+        QTest::keyClick(menu, Qt::Key_Return);
+    });
+    QTest::keyClick(f.view, Qt::Key_F10, Qt::ShiftModifier);
+    EXPECT_EQ(shown, (QStringList{QStringLiteral("Копировать байты файла N 1 (hex)"),
+                                  QStringLiteral("Копировать байты файла N 2 (hex)"),
+                                  QStringLiteral("Копировать строки\tCtrl+Shift+C")}));
+    EXPECT_EQ(where, f.view->viewport()->mapToGlobal(f.view->hexPoint(0, 0, 5)));
+    EXPECT_EQ(QApplication::clipboard()->text(), QStringLiteral("23"));
+}
+
+// Selected bytes stand on the highlight ground in both files; a differing
+// byte outside the selection keeps its own ground.
+TEST(ViewerPaint, SelectionAndDifferencesHaveTheirOwnGrounds) {
+    Fixture f;
+    f.view->goTo(2);
+    for (int i = 0; i < 20; ++i) QTest::keyClick(f.view, Qt::Key_Right, Qt::ShiftModifier);
+    f.view->goTo(2000, false);
+    QTest::keyClick(f.view, Qt::Key_Left, Qt::ShiftModifier);  // 1999..2000
+    const QImage image = f.view->viewport()->grab().toImage();
+    const std::uint64_t top = f.view->topRow();
+    const auto groundAt = [&](std::uint64_t offset, int side) {
+        const QPoint p = f.view->hexPoint(static_cast<int>(offset / 16 - top), side, offset % 16);
+        return image.pixelColor(p.x(), p.y() - f.view->fontMetrics().height() / 2 + 1);
+    };
+    const QColor highlight = f.view->palette().color(QPalette::Highlight);
+    for (const int side : {0, 1}) {
+        EXPECT_EQ(groundAt(1999, side), highlight) << side;
+        EXPECT_EQ(groundAt(1998, side), f.view->palette().color(QPalette::Base)) << side;
+    }
+    f.view->goTo(4000);
+    const QImage later = f.view->viewport()->grab().toImage();
+    const QPoint p = f.view->hexPoint(static_cast<int>(4000 / 16 - f.view->topRow()), 1, 4000 % 16);
+    EXPECT_EQ(later.pixelColor(p.x(), p.y() - f.view->fontMetrics().height() / 2 + 1),
+              QColor(255, 200, 190));
+}
+
+// A selection over 16 MiB is not copied: the status line says so at once,
+// the clipboard keeps what it had.
+TEST(ViewerLargeFiles, AHugeSelectionIsRefusedWithAMessage) {
+    TempDir dir;
+    const std::uint64_t size = std::uint64_t(5) << 30;
+    kvirlon::test::sparseFile(dir.file("one"), size, {});
+    kvirlon::test::sparseFile(dir.file("two"), size, {});
+    ViewerWindow window;
+    window.resize(1100, 500);
+    ASSERT_TRUE(window.open(dir.file("one"), dir.file("two"), 0, false));
+    window.show();
+    DifferenceView* view = window.view();
+    QApplication::clipboard()->setText(QStringLiteral("before"));
+    QTest::keyClick(view, Qt::Key_End, Qt::ShiftModifier);
+    QTest::keyClick(view, Qt::Key_C, Qt::ControlModifier);
+    EXPECT_TRUE(window.statusText().endsWith(
+        QStringLiteral("Не скопировано: выделено 5368709120 байт, а копируется не больше "
+                       "16777216 (16 МиБ)")))
+        << window.statusText().toStdString();
+    QTest::keyClick(view, Qt::Key_C, Qt::ControlModifier | Qt::ShiftModifier);
+    EXPECT_TRUE(window.statusText().endsWith(
+        QStringLiteral("Не скопировано: выделено 335544320 строк, а копируется не больше 65536")));
+    EXPECT_EQ(QApplication::clipboard()->text(), QStringLiteral("before"));
+    // Just within the limit: 16 MiB of zeros are copied.
+    view->goTo(0);
+    view->goTo((std::uint64_t(16) << 20) - 1, true);
+    QTest::keyClick(view, Qt::Key_C, Qt::ControlModifier);
+    EXPECT_EQ(QApplication::clipboard()->text().size(), (qsizetype(16) << 20) * 3 - 1);
 }
 
 // A pair of 5 GiB sparse files: the scroll bar covers every row, the end of
