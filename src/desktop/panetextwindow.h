@@ -29,7 +29,7 @@ class PaneTextWindow {
 public:
     // Characters a window holds at most by default: 256 Ki, some 3 000 to
     // 4 000 report lines.
-    static constexpr std::uint64_t kMaxLength = 256 * 1024;
+    static constexpr std::uint64_t kMaxLength = std::uint64_t{256} * 1024;
 
     // maxLength > 0.
     explicit PaneTextWindow(std::uint64_t maxLength = kMaxLength) : max_(maxLength) {}

@@ -15,6 +15,8 @@
 
 namespace {
 
+using kvirlon::test::PrintTo;
+
 using Change = PaneTextWindow::Change;
 
 // Lines "line 00000" .. of ten characters: line r starts at offset 11 r.

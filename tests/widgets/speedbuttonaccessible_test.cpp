@@ -12,6 +12,8 @@
 
 namespace {
 
+using kvirlon::test::PrintTo;
+
 struct ButtonCase {
     const char* name;
     bool checkable;
