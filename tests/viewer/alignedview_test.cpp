@@ -5,8 +5,11 @@
 // are turned on and off, and Escape cancelling a map being built.
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QCheckBox>
+#include <QClipboard>
 #include <QImage>
+#include <QStringList>
 #include <QTest>
 
 #include <cstdint>
@@ -219,3 +222,40 @@ TEST(AlignedRows, RowsAndProgressWhileTheMapIsBuilt) {
 }
 
 }  // namespace
+
+// A selection in aligned rows is a run of slots: Ctrl+C copies the bytes the
+// copy side's file has there, Ctrl+Shift+C the aligned rows.
+TEST(AlignedRows, CopiesEachFilesBytesOfTheSelectedSlots) {
+    Fixture f;
+    f.align();
+    const auto hexOf = [](const std::string& bytes) {
+        QStringList cells;
+        for (const char byte : bytes) cells << hex(byte);
+        return cells.join(QLatin1Char(' '));
+    };
+    QClipboard* clipboard = QApplication::clipboard();
+    // Slots 96-103: file N 1's bytes 96-99, then the gap; file N 2's 96-103.
+    f.view->goTo(96);
+    for (int i = 0; i < 7; ++i) QTest::keyClick(f.view, Qt::Key_Right, Qt::ShiftModifier);
+    QTest::keyClick(f.view, Qt::Key_C, Qt::ControlModifier);
+    EXPECT_EQ(clipboard->text(), hexOf(f.one.substr(96, 4)));
+
+    const int row = 6 - static_cast<int>(f.view->topRow());
+    QTest::mouseClick(f.view->viewport(), Qt::LeftButton, {}, f.view->hexPoint(row, 1, 0));
+    QTest::mouseClick(f.view->viewport(), Qt::LeftButton, Qt::ShiftModifier,
+                      f.view->hexPoint(row, 1, 7));
+    ASSERT_EQ(f.view->copySide(), 1);
+    QTest::keyClick(f.view, Qt::Key_C, Qt::ControlModifier);
+    EXPECT_EQ(clipboard->text(), hexOf(f.two.substr(96, 8)));
+    QTest::keyClick(f.view, Qt::Key_C, Qt::ControlModifier | Qt::ShiftModifier);
+    EXPECT_EQ(clipboard->text(), f.view->rowText(6));
+
+    // Slots 104-111 lie in the gap: file N 1 has no byte there.
+    clipboard->setText(QStringLiteral("before"));
+    QTest::mouseClick(f.view->viewport(), Qt::LeftButton, {}, f.view->hexPoint(row, 0, 8));
+    QTest::mouseClick(f.view->viewport(), Qt::LeftButton, Qt::ShiftModifier,
+                      f.view->hexPoint(row, 0, 15));
+    QTest::keyClick(f.view, Qt::Key_C, Qt::ControlModifier);
+    EXPECT_EQ(clipboard->text(), QStringLiteral("before"));
+    EXPECT_TRUE(f.view->statusText().contains(QStringLiteral("нет байтов файла N 1")));
+}
