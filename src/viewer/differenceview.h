@@ -68,7 +68,7 @@ class DifferenceView : public QAbstractScrollArea {
     Q_OBJECT
 
 public:
-    static constexpr int kSliceMs = 25;
+    static constexpr int kSliceMs = 20;
     static constexpr int kProgressAfterMs = 300;
     static constexpr int kChangeCheckMs = 1000;
     static constexpr std::uint64_t kStepBytes = 2 << 20;  // searched between looks at the clock
