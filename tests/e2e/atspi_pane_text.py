@@ -54,8 +54,8 @@ def read(accessible):
             "caret": accessible.get_caret_offset()}
 
 
-def main():
-    pid = int(sys.argv[1])
+def program_texts(pid):
+    """The multi-line text objects of the program with process id pid."""
     desktop = Atspi.get_desktop(0)
     found = []
     for i in range(desktop.get_child_count()):
@@ -66,6 +66,11 @@ def main():
             multi_line_texts(app, found)
         except gi.repository.GLib.Error:
             continue
+    return found
+
+
+def main():
+    found = program_texts(int(sys.argv[1]))
     json.dump([read(a) for a in found], sys.stdout, ensure_ascii=False)
 
 

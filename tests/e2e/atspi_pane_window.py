@@ -21,23 +21,14 @@ import gi
 gi.require_version("Atspi", "2.0")
 from gi.repository import Atspi, GLib  # noqa: E402
 
-from atspi_pane_text import multi_line_texts  # noqa: E402
+from atspi_pane_text import program_texts  # noqa: E402
 
 warnings.filterwarnings("ignore", category=DeprecationWarning)
 
 
 def main():
     pid = int(sys.argv[1])
-    desktop = Atspi.get_desktop(0)
-    found = []
-    for i in range(desktop.get_child_count()):
-        app = desktop.get_child_at_index(i)
-        try:
-            if app is not None and app.get_process_id() == pid:
-                multi_line_texts(app, found)
-        except GLib.Error:
-            continue
-    pane = found[0]
+    pane = program_texts(pid)[0]
     count = pane.get_character_count()
     text = pane.get_text(0, -1)
     r = pane.get_range_extents(0, -1, Atspi.CoordType.SCREEN)
