@@ -82,6 +82,11 @@ def check_lintian(deb):
     hardening = [line for line in result.stdout.splitlines() if ": hardening-" in line]
     if hardening:
         raise AssertionError("lintian reports hardening tags:\n" + "\n".join(hardening))
+    # An override that no tag needs would hide that tag if it came back.
+    overrides = [line for line in result.stdout.splitlines()
+                 if ": unused-override" in line or ": mismatched-override" in line]
+    if overrides:
+        raise AssertionError("lintian reports overrides without a tag:\n" + "\n".join(overrides))
 
 
 def check_files(files, app_id):
