@@ -38,6 +38,10 @@ std::string SettingsMessage::cause(int error) {
     switch (error) {
         case SettingsError::kNotRegularFile:
             return "это не обычный файл";
+        case SettingsError::kNotText:
+            return "в файле двоичные данные или не распознать его кодировку";
+        case SettingsError::kForeignLink:
+            return "это символическая ссылка другого пользователя";
         case EISDIR:
             return "это папка";
         case EACCES:
@@ -82,8 +86,10 @@ std::string SettingsMessage::ofLoad(const std::vector<SettingsError>& failures) 
 }
 
 std::string SettingsMessage::ofSave(const SettingsError& failure) {
-    if (failure.failure() == SettingsError::Failure::UnableToWrite) return designedText(failure);
-    return withPath(failure) + " (" + cause(failure.error()) + ")";
+    std::string text = withPath(failure) + " (" + cause(failure.error()) + ")";
+    for (const SettingsError& later : failure.alsoFailed())
+        text += ".\n" + withPath(later) + " (" + cause(later.error()) + ")";
+    return text;
 }
 
 }  // namespace kvirlon

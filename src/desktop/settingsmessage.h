@@ -9,9 +9,9 @@
 //       "Cannot open file /home/u/.config/kvirlon/Files1.ini (нет доступа).
 //        Файл останется без изменений."
 //     (one paragraph a file, joined by line feeds, when several failed);
-//   - a failed save: "Unable to write to <path>" for the settings file as
-//     designed; for a list file the designed text with the path (where the
-//     text lacks it) and the cause:
+//   - a failed save: the designed text with the path (where the text lacks
+//     it) and the cause, one line a file when several failed:
+//       "Unable to write to <path> (диск только для чтения)",
 //       "Cannot create file <path> (нет места на диске)",
 //       "Stream write error: <path> (ошибка ввода-вывода)".
 // The texts are UTF-8; the error report adds the final full stop where one

@@ -7,11 +7,11 @@
 #include <unistd.h>
 #include <atomic>
 #include <cerrno>
-#include <climits>
 #include <cstdlib>
 #include <utility>
 
 #include "filedescriptor.h"
+#include "ownlinks.h"
 
 namespace kvirlon {
 
@@ -43,29 +43,6 @@ std::string nameOf(const std::string& path) {
     return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
-// The end of the chain of symbolic links starting at path; the path itself
-// when it is no link (or does not exist). False, errno set, on a loop, a
-// broken link or a read error.
-bool resolveLinks(const std::string& path, std::string& target) {
-    target = path;
-    for (int hops = 0; hops < 40; ++hops) {
-        struct stat st {};
-        if (::lstat(target.c_str(), &st) != 0) {
-            // A missing file is created; a missing link target is an error.
-            return errno == ENOENT && hops == 0;
-        }
-        if (!S_ISLNK(st.st_mode)) return true;
-        std::string link(PATH_MAX, '\0');
-        const ssize_t n = ::readlink(target.c_str(), link.data(), link.size());
-        if (n < 0) return false;
-        link.resize(static_cast<std::size_t>(n));
-        target = link.starts_with('/') ? link : folderOf(target).append("/").append(link);
-        if (::lstat(target.c_str(), &st) != 0) return false;  // a broken link
-    }
-    errno = ELOOP;
-    return false;
-}
-
 bool isDigits(std::string_view s) {
     if (s.empty()) return false;
     for (const char c : s)
@@ -85,7 +62,9 @@ void AtomicReplace::setFaultHook(FaultHook hook) {
 
 AtomicReplace::Result AtomicReplace::replace(const std::string& path, std::string_view content) {
     std::string target;
-    if (injected(Step::Resolve, path) || !resolveLinks(path, target)) return failed(Step::Resolve);
+    if (injected(Step::Resolve, path)) return failed(Step::Resolve);
+    if (const int error = OwnLinks::resolve(path, target); error != 0)
+        return {false, Step::Resolve, error};
 
     struct stat old {};
     const bool exists = ::stat(target.c_str(), &old) == 0;
@@ -138,7 +117,7 @@ AtomicReplace::Result AtomicReplace::replace(const std::string& path, std::strin
 
 int AtomicReplace::removeStale(const std::string& path) {
     std::string target;
-    if (!resolveLinks(path, target)) target = path;
+    if (OwnLinks::resolve(path, target) != 0) target = path;
     const std::string folder = folderOf(target);
     const std::string start = "." + nameOf(target) + ".";
     DIR* dir = ::opendir(folder.c_str());

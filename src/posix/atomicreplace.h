@@ -3,7 +3,8 @@
 // full disk at any moment leaves either the old content or the new one,
 // never a mixture or less:
 //   1. the file to change is the path itself or, for a symbolic link, the
-//      end of its chain of links (the link stays a link);
+//      end of its chain of links (the link stays a link); a link that
+//      another user owns is not followed (OwnLinks) and fails the replace;
 //   2. an existing file that this process may not open for writing is
 //      refused (rename would replace a write-protected file);
 //   3. the new content goes to a temporary file in the same folder,
@@ -42,7 +43,7 @@ public:
     struct Result {
         bool ok = true;
         Step step = Step::Resolve;  // where it failed, when !ok
-        int error = 0;              // errno of the failure, when !ok
+        int error = 0;              // errno of the failure, or OwnLinks::kForeignLink, when !ok
         explicit operator bool() const noexcept { return ok; }
     };
 

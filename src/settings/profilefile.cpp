@@ -13,6 +13,7 @@
 #include "filedescriptor.h"
 #include "firstline.h"
 #include "largetext.h"
+#include "ownlinks.h"
 #include "profiletext.h"
 
 namespace kvirlon {
@@ -49,8 +50,10 @@ bool recentlyModified(const struct stat& st) {
 // writer; anything but a regular file then counts as unreadable.
 ReadResult readFile(const std::string& path, std::string& out,
                     ProfileFile::Stamp* stamp = nullptr) {
-    FileDescriptor fd = FileDescriptor::open(path, O_RDONLY | O_NONBLOCK);
-    if (!fd.valid()) return errno == ENOENT ? ReadResult::Missing : ReadResult::OpenFailed;
+    OwnLinks::Opened opened = OwnLinks::open(path, O_RDONLY | O_NONBLOCK);
+    errno = opened.error;
+    if (!opened.fd.valid()) return errno == ENOENT ? ReadResult::Missing : ReadResult::OpenFailed;
+    FileDescriptor fd = std::move(opened.fd);
     struct stat st {};
     if (::fstat(fd.get(), &st) != 0) return ReadResult::OpenFailed;
     if (!S_ISREG(st.st_mode)) {

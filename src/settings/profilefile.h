@@ -76,7 +76,8 @@ public:
     // same folder, synced and renamed over the old one, keeping its
     // permissions); a failure leaves the old file whole. A write-protected
     // file counts as unwritable. A symbolic link stays a link and its
-    // target is replaced.
+    // target is replaced; a link that another user owns is never followed,
+    // neither when reading nor when replacing (SettingsError kForeignLink).
     // Throws SettingsError UnableToWrite when the file cannot be read,
     // written or replaced, or is not a regular file; std::invalid_argument
     // (nothing written) when a name is not valid.

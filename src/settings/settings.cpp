@@ -1,7 +1,9 @@
 #include "settings.h"
 
 #include <sys/stat.h>
+#include <algorithm>
 #include <cerrno>
+#include <iterator>
 #include <memory>
 #include <optional>
 #include <string_view>
@@ -94,10 +96,82 @@ struct SettingsFileCopy {
     ProfileFile::Stamp stamp;
 };
 
+struct ListFileCopy {
+    std::vector<std::string> items;  // as the window holds them
+    ProfileFile::Stamp stamp;
+};
+
 std::string settingsPath(const std::string& dir, const char* name) {
     if (dir.empty() || dir.back() == '/') return dir + name;
     return dir + '/' + name;
 }
+
+namespace {
+
+// Step 1 of SaveSettings: "lurven.ini" with the window's values.
+void saveSettingsFile(const std::string& dir, const SettingsState& state,
+                      const SettingsSession& session) {
+    const ProfileFile file(settingsPath(dir, kSettingsName));
+    const SettingsFileCopy* copy = session.settingsCopy.get();
+    std::optional<ProfileText> reread;
+    if (!copy || !file.hasStamp(copy->stamp)) {
+        std::optional<ProfileFile::Content> content;
+        try {
+            content = file.readContent();
+        } catch (const SettingsError& e) {
+            throw SettingsError(SettingsError::Failure::UnableToWrite, file.path(), e.error());
+        }
+        reread.emplace(content ? std::move(content->bytes) : std::string());
+    }
+    const ProfileText& ini = reread ? *reread : copy->text;
+    std::vector<std::string> texts;
+    for (const TextKey& k : kTextKeys) {
+        const std::string& text = state.*k.field;
+        texts.push_back(ini.isUnicode() ? toUnicode(text) : StoredText::toStored(text));
+    }
+    std::vector<ProfileText::Assignment> assignments;
+    for (std::size_t i = 0; i < std::size(kTextKeys); ++i)
+        assignments.push_back({"FILES", kTextKeys[i].key, texts[i]});
+    for (const CheckKey& k : kCheckKeys)
+        assignments.push_back({k.section, k.key, state.*k.field ? "1" : "0"});
+    const std::optional<ProfileText> changed = ini.withAll(assignments);
+    file.replace(changed ? *changed : ini);
+}
+
+// Before a list file is replaced: when another program changed it since
+// the start (or made it), the lines it gained that `items` lacks go to the
+// top of `items`. Gives the form to write the file in.
+FileText::Form keepAddedLines(const std::string& path, std::vector<std::string>& items,
+                              FileText::Form form, const ListFileCopy* copy) {
+    const HistoryFile file(path);
+    if (copy && file.hasStamp(copy->stamp)) return form;
+    std::optional<HistoryFile::Content> content;
+    try {
+        content = file.load();
+    } catch (const SettingsError& e) {
+        // Not replaced: a failure of the save.
+        throw SettingsError(SettingsError::Failure::CannotCreate, path, e.error());
+    }
+    if (!content) return form;
+    std::vector<std::string> loaded = copy ? copy->items : std::vector<std::string>{};
+    std::vector<std::string> added;
+    for (std::string& item :
+         fromFile(std::move(content->items), content->form != FileText::Form::Plain)) {
+        // Each line read at the start accounts for one equal line now.
+        if (const auto at = std::find(loaded.begin(), loaded.end(), item); at != loaded.end()) {
+            loaded.erase(at);
+            continue;
+        }
+        if (std::find(items.begin(), items.end(), item) == items.end() &&
+            std::find(added.begin(), added.end(), item) == added.end())
+            added.push_back(std::move(item));
+    }
+    items.insert(items.begin(), std::make_move_iterator(added.begin()),
+                 std::make_move_iterator(added.end()));
+    return content->form;
+}
+
+}  // namespace
 
 bool parseCheck(const std::string& value) {
     std::string_view number = Blank::trim(value);
@@ -114,6 +188,7 @@ bool parseCheck(const std::string& value) {
 
 SettingsSession LoadSettings(const std::string& dir, SettingsState& out) {
     SettingsSession session;
+    session.loaded = true;
     const std::string iniPath = settingsPath(dir, kSettingsName);
     const std::string history1Path = settingsPath(dir, kHistory1Name);
     const std::string history2Path = settingsPath(dir, kHistory2Name);
@@ -126,15 +201,19 @@ SettingsSession LoadSettings(const std::string& dir, SettingsState& out) {
         std::vector<std::string>& items;
         bool& keep;
         FileText::Form& form;
+        std::shared_ptr<const ListFileCopy>& copy;
     };
-    for (const List& list :
-         {List{history1Path, out.history1, session.keepHistory1, session.history1Form},
-          List{history2Path, out.history2, session.keepHistory2, session.history2Form}}) {
+    for (const List& list : {List{history1Path, out.history1, session.keepHistory1,
+                                  session.history1Form, session.history1Copy},
+                             List{history2Path, out.history2, session.keepHistory2,
+                                  session.history2Form, session.history2Copy}}) {
         try {
             if (std::optional<HistoryFile::Content> content = HistoryFile(list.path).load()) {
                 list.form = content->form;
                 list.items =
                     fromFile(std::move(content->items), content->form != FileText::Form::Plain);
+                list.copy =
+                    std::make_shared<const ListFileCopy>(ListFileCopy{list.items, content->stamp});
             }
         } catch (const SettingsError& e) {
             list.keep = true;
@@ -174,44 +253,52 @@ void SaveSettings(const std::string& dir, SettingsState& state, const SettingsSe
     struct stat st {};
     if (::stat(dir.c_str(), &st) != 0 && errno == ENOENT) SettingsFolder::createPrivate(dir);
 
-    if (!session.keepSettings) {
-        const ProfileFile file(settingsPath(dir, kSettingsName));
-        const SettingsFileCopy* copy = session.settingsCopy.get();
-        std::optional<ProfileText> reread;
-        if (!copy || !file.hasStamp(copy->stamp)) {
-            std::optional<ProfileFile::Content> content;
-            try {
-                content = file.readContent();
-            } catch (const SettingsError& e) {
-                throw SettingsError(SettingsError::Failure::UnableToWrite, file.path(), e.error());
-            }
-            reread.emplace(content ? std::move(content->bytes) : std::string());
+    // Every file is tried, also after one failed: a list is no less worth
+    // keeping because the settings file could not be written.
+    std::vector<SettingsError> failures;
+    // Runs one step; false (its failure noted) when it failed.
+    const auto attempt = [&failures](const auto& step) {
+        try {
+            step();
+            return true;
+        } catch (const SettingsError& e) {
+            failures.push_back(e);
+            return false;
         }
-        const ProfileText& ini = reread ? *reread : copy->text;
-        std::vector<std::string> texts;
-        for (const TextKey& k : kTextKeys) {
-            const std::string& text = state.*k.field;
-            texts.push_back(ini.isUnicode() ? toUnicode(text) : StoredText::toStored(text));
-        }
-        std::vector<ProfileText::Assignment> assignments;
-        for (std::size_t i = 0; i < std::size(kTextKeys); ++i)
-            assignments.push_back({"FILES", kTextKeys[i].key, texts[i]});
-        for (const CheckKey& k : kCheckKeys)
-            assignments.push_back({k.section, k.key, state.*k.field ? "1" : "0"});
-        const std::optional<ProfileText> changed = ini.withAll(assignments);
-        file.replace(changed ? *changed : ini);
-    }
+    };
+    if (!session.keepSettings) attempt([&] { saveSettingsFile(dir, state, session); });
 
+    struct List {
+        const char* name;
+        std::vector<std::string>& items;
+        bool keep;
+        FileText::Form form;
+        const ListFileCopy* copy;
+    };
+    List lists[] = {
+        {kHistory1Name, state.history1, session.keepHistory1, session.history1Form,
+         session.history1Copy.get()},
+        {kHistory2Name, state.history2, session.keepHistory2, session.history2Form,
+         session.history2Copy.get()},
+    };
+    for (List& list : lists)
+        if (!list.keep && session.loaded)
+            list.keep = !attempt([&] {
+                list.form =
+                    keepAddedLines(settingsPath(dir, list.name), list.items, list.form, list.copy);
+            });
     cutHistory(state.history1);
     cutHistory(state.history2);
-    if (!session.keepHistory1)
-        HistoryFile(settingsPath(dir, kHistory1Name))
-            .save(toFile(state.history1, session.history1Form != FileText::Form::Plain),
-                  session.history1Form);
-    if (!session.keepHistory2)
-        HistoryFile(settingsPath(dir, kHistory2Name))
-            .save(toFile(state.history2, session.history2Form != FileText::Form::Plain),
-                  session.history2Form);
+    for (const List& list : lists)
+        if (!list.keep)
+            attempt([&] {
+                HistoryFile(settingsPath(dir, list.name))
+                    .save(toFile(list.items, list.form != FileText::Form::Plain), list.form);
+            });
+    if (failures.empty()) return;
+    SettingsError first = failures.front();
+    for (std::size_t i = 1; i < failures.size(); ++i) first.addAlsoFailed(failures[i]);
+    throw first;
 }
 
 }  // namespace kvirlon

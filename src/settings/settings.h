@@ -44,6 +44,8 @@ std::string settingsPath(const std::string& dir, const char* name);
 
 // "lurven.ini" as the start read it (settings.cpp).
 struct SettingsFileCopy;
+// A list file as the start read it (settings.cpp).
+struct ListFileCopy;
 
 // What the start learnt about the three files, for the saves of the same
 // session: which files could not be read (they are never written, so that
@@ -59,6 +61,11 @@ struct SettingsSession {
     // The load failures, in the order of the steps (CannotOpen or ReadError).
     std::vector<SettingsError> failures;
     std::shared_ptr<const SettingsFileCopy> settingsCopy;  // none when missing or unread
+    std::shared_ptr<const ListFileCopy> history1Copy;      // likewise
+    std::shared_ptr<const ListFileCopy> history2Copy;
+    // Made by LoadSettings, so that a list file without a copy was not
+    // there at the start (a default session knows nothing of the start).
+    bool loaded = false;
 };
 
 // Fills `out` from the files in `dir`, reading each file once, in this order:
@@ -69,8 +76,10 @@ struct SettingsSession {
 //   3. file1, file2, report from FILES (missing: empty text);
 //   4. ascii, hex, dec, bin from ANY, then toPane, to866 from ANY1 (see
 //      parseCheck; missing: ticked).
+// A list file that cannot be read faithfully (HistoryFile::decodeList) is
+// one that cannot be read: ReadError with SettingsError::kNotText.
 // Texts of a plain file are StoredText; those of a Unicode file (UTF-8 or
-// UTF-16 with a byte-order mark) are its characters (a leading
+// UTF-16, see HistoryFile::decodeList) are its characters (a leading
 // StoredText::kUtf8Mark is dropped).
 // A missing file gives the defaults. A file that exists but cannot be read
 // (an error, no access, not a regular file) leaves its values untouched,
@@ -88,14 +97,24 @@ SettingsSession LoadSettings(const std::string& dir, SettingsState& out);
 //      and "0" for unticked; a plain file gets StoredText, a Unicode one
 //      the texts themselves, in its form;
 //   2. history1, then history2, cut to kHistoryLimit items by deleting the
-//      last ones (in `state` itself, so the caller can show the cut lists);
+//      last ones (in `state` itself, so the caller can show the cut lists;
+//      lines kept from a changed file, step 3, come before the cut);
 //   3. "Files1.ini" from history1, then "Files2.ini" from history2, each in
-//      the form it was read in (a new one plain).
+//      the form it was read in (a new one plain). With a session of
+//      LoadSettings, a list file that another program changed since the
+//      start (its stamp differs, or it appeared)
+//      is read again first: the lines it gained since the start that the
+//      list lacks are put at the top of the list, in their order, before
+//      the cut, so that they are kept (a file that can no longer be read
+//      is left as it is, a failure of that file).
 // A file that `session` marks to be kept is not touched (its list is still
-// cut). The first failure ends the save; the steps after it are not done:
+// cut). Every file is tried, also after another one failed; afterwards the
+// first failure is thrown, carrying the later ones (alsoFailed):
 //   SettingsError UnableToWrite (lurven.ini, also when it can no longer be
 //   read) from step 1, CannotCreate or WriteError from step 3. A failed
-//   step leaves its file as it was.
+//   step leaves its file as it was. A symbolic link that another user owns
+//   is never followed, neither at the load (the file then counts as one
+//   that cannot be read) nor at the save (a failure of that file).
 void SaveSettings(const std::string& dir, SettingsState& state,
                   const SettingsSession& session = {});
 

@@ -6,6 +6,7 @@
 #include <atomic>
 #include <cerrno>
 #include <string_view>
+#include <utility>
 
 #include "filedescriptor.h"
 
@@ -27,12 +28,37 @@ bool isFolder(const std::string& path) {
 
 std::string SettingsFolder::choose(const std::string& programFolder, const char* xdgConfigHome,
                                    const char* home) {
-    if (!programFolder.empty() && !isSystemFolder(programFolder) && isWritable(programFolder))
-        return withSlash(programFolder);
+    return decide(programFolder, xdgConfigHome, home).folder;
+}
+
+SettingsFolder::Choice SettingsFolder::decide(const std::string& programFolder,
+                                              const char* xdgConfigHome, const char* home) {
+    Choice choice;
+    if (!programFolder.empty() && !isSystemFolder(programFolder) && isWritable(programFolder)) {
+        if (!isShared(programFolder)) {
+            choice.folder = withSlash(programFolder);
+            return choice;
+        }
+        choice.programFolderShared = true;
+    }
     std::string user = userFolder(xdgConfigHome, home);
-    if (user.empty()) return withSlash(programFolder);
+    if (user.empty()) {
+        // Nowhere else to go: better the shared folder (whose links are
+        // still never followed) than no settings at all.
+        choice.folder = withSlash(programFolder);
+        choice.programFolderShared = false;
+        return choice;
+    }
     createPrivate(user);
-    return user;
+    choice.folder = std::move(user);
+    return choice;
+}
+
+bool SettingsFolder::isShared(const std::string& folder) {
+    struct stat st {};
+    if (::stat(folder.c_str(), &st) != 0) return false;
+    if ((st.st_mode & (S_IWGRP | S_IWOTH)) != 0) return true;
+    return st.st_uid != ::geteuid() && st.st_uid != 0;
 }
 
 bool SettingsFolder::isWritable(const std::string& folder) {

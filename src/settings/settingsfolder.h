@@ -1,11 +1,13 @@
 #pragma once
 // Where the three settings files live, decided once at start:
 //   - the program's own folder when this user can create files in it (a
-//     copy unpacked anywhere keeps its settings beside itself) and it is not
+//     copy unpacked anywhere keeps its settings beside itself), it is not
 //     a system folder (see isSystemFolder: root can write in /usr/bin, but
-//     settings do not belong there);
-//   - otherwise (a program installed under a read-only prefix such as /usr)
-//     the user's configuration folder: "$XDG_CONFIG_HOME/kvirlon/", or
+//     settings do not belong there) and no one else can write in it (see
+//     isShared: in /tmp another user could plant links or swap files);
+//   - otherwise (a program installed under a read-only prefix such as /usr,
+//     or one started from a shared folder) the user's configuration folder:
+//     "$XDG_CONFIG_HOME/kvirlon/", or
 //     "$HOME/.config/kvirlon/" when XDG_CONFIG_HOME is unset, empty or not
 //     an absolute path. That folder is created, with any missing parents,
 //     each with mode 0700 (folders already there are left as they are).
@@ -18,6 +20,16 @@ namespace kvirlon {
 
 class SettingsFolder {
 public:
+    struct Choice {
+        std::string folder;  // as choose() gives it
+        // The program folder was writable but shared (isShared), so the
+        // user's folder was taken instead.
+        bool programFolderShared = false;
+    };
+    // What choose() decides, and why.
+    static Choice decide(const std::string& programFolder, const char* xdgConfigHome,
+                         const char* home);
+
     // The settings folder, ending in '/'. programFolder may be empty (the
     // system did not tell it); xdgConfigHome and home may be null (unset).
     // When the configuration folder cannot be created, or neither variable
@@ -33,6 +45,11 @@ public:
     // system allows), so read-only mounts, ACLs and root all count as they
     // really are.
     static bool isWritable(const std::string& folder);
+
+    // True when a user other than the folder's owner and root may write in
+    // it: group or others have the write bit (sticky or not), or its owner
+    // is neither this user nor root. False when it cannot be looked at.
+    static bool isShared(const std::string& folder);
 
     // True for a folder of the installed system, whose files belong to the
     // package manager: /usr, /bin, /sbin, /lib, /lib32, /lib64, /libx32, /opt

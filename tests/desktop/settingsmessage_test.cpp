@@ -23,8 +23,8 @@ struct SaveRow {
 
 class SettingsMessageSave : public ::testing::TestWithParam<SaveRow> {};
 
-// The designed text stays as it was; a list file's message names the file
-// and the cause.
+// The designed text stays as it was, followed by the file where the text
+// lacks it and the cause.
 TEST_P(SettingsMessageSave, NamesTheFileAndTheCause) {
     const SettingsError e(GetParam().failure, "/home/u/.config/kvirlon/Files1.ini",
                           GetParam().error);
@@ -42,9 +42,23 @@ INSTANTIATE_TEST_SUITE_P(
                 "Cannot create file /home/u/.config/kvirlon/Files1.ini (диск только для чтения)"},
         SaveRow{"WriteUnknownErrno", F::WriteError, 9999,
                 "Stream write error: /home/u/.config/kvirlon/Files1.ini (системная ошибка 9999)"},
-        SaveRow{"SettingsFileAsDesigned", F::UnableToWrite, ENOSPC,
-                "Unable to write to /home/u/.config/kvirlon/Files1.ini"}),
+        SaveRow{"SettingsFileSaysWhy", F::UnableToWrite, ENOSPC,
+                "Unable to write to /home/u/.config/kvirlon/Files1.ini (нет места на диске)"},
+        SaveRow{"LinkOfAnotherUser", F::CannotCreate, SettingsError::kForeignLink,
+                "Cannot create file /home/u/.config/kvirlon/Files1.ini (это символическая "
+                "ссылка другого пользователя)"}),
     test::RowName());
+
+// A save tries every file: each failure gets its own line, in order.
+TEST(SettingsMessageSave, EveryFailedFileOnItsOwnLine) {
+    SettingsError first(F::UnableToWrite, "/d/lurven.ini", EROFS);
+    first.addAlsoFailed(SettingsError(F::CannotCreate, "/d/Files1.ini", EROFS));
+    first.addAlsoFailed(SettingsError(F::WriteError, "/d/Files2.ini", EIO));
+    EXPECT_EQ(SettingsMessage::ofSave(first),
+              "Unable to write to /d/lurven.ini (диск только для чтения).\n"
+              "Cannot create file /d/Files1.ini (диск только для чтения).\n"
+              "Stream write error: /d/Files2.ini (ошибка ввода-вывода)");
+}
 
 TEST(SettingsMessageLoad, OneParagraphAFileEachSayingItIsKept) {
     const std::vector<SettingsError> failures = {

@@ -10,6 +10,7 @@
 #include <sys/mount.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
@@ -129,7 +130,8 @@ TEST(SettingsCrashConsistency, EveryFileIsOldOrNewAfterAKillAtEveryWriteStep) {
 // 64 KiB (tmpfs), mounted in a child of its own mount namespace so that
 // nothing outside the test sees it, filled up to a few free pages before
 // the close; the save that no longer fits fails with ENOSPC, names its
-// file, and every file holds its old content (no temporary left). Where the
+// file, keeps its old content, and so does every other file whose save
+// failed too; the rest are saved (no temporary left). Where the
 // child may not mount (a container without CAP_SYS_ADMIN, or no tmpfs), the
 // same case runs on the test's own folder with the failure made by the
 // fault hook at the write step of that file, and the test's name of the
@@ -165,7 +167,7 @@ void fillLeaving(const std::string& dir, int freePages) {
     ASSERT_EQ(::ftruncate(fd.get(), size - 4096 * freePages), 0);
 }
 
-TEST_P(SettingsFullDisk, KeepsEveryOldFileAndNamesTheOneThatDidNotFit) {
+TEST_P(SettingsFullDisk, KeepsTheOldFilesThatDidNotFitAndNamesTheFirst) {
     const FullDiskRow& row = GetParam();
     TempDir dir;
     const std::string outcome = test::runInChild(
@@ -189,6 +191,7 @@ TEST_P(SettingsFullDisk, KeepsEveryOldFileAndNamesTheOneThatDidNotFit) {
             for (std::size_t i = state.history1.size(); i < row.newItems; ++i)
                 state.history1.push_back("/new/" + std::string(80, 'a') + std::to_string(i));
             std::string problems;
+            std::vector<std::string> failed;
             try {
                 SaveSettings(dir.path(), state, session);
                 problems += " the save did not fail;";
@@ -196,14 +199,16 @@ TEST_P(SettingsFullDisk, KeepsEveryOldFileAndNamesTheOneThatDidNotFit) {
                 if (e.failure() != row.failure || e.error() != ENOSPC ||
                     e.path() != dir.file(row.failingFile))
                     problems += std::string(" failed with: ") + e.what() + ";";
+                failed.push_back(e.path());
+                for (const SettingsError& later : e.alsoFailed()) failed.push_back(later.path());
             }
-            // The files before the failing one are saved, it and the ones
-            // after it keep their old content.
-            bool reached = false;
+            // Every file is tried: a file whose save failed keeps its old
+            // content, every other one holds the new.
             for (std::size_t i = 0; i < std::size(kNames); ++i) {
-                reached = reached || std::string(kNames[i]) == row.failingFile;
+                const bool failedHere =
+                    std::find(failed.begin(), failed.end(), dir.file(kNames[i])) != failed.end();
                 const std::string content = readFile(dir.file(kNames[i]));
-                if (reached ? content != before[i] : content == before[i])
+                if (failedHere ? content != before[i] : content == before[i])
                     problems += std::string(" ") + kNames[i] + " holds: " + content + ";";
             }
             for (const auto& entry : std::filesystem::directory_iterator(dir.path()))

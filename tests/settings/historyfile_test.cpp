@@ -49,8 +49,6 @@ INSTANTIATE_TEST_SUITE_P(
         LoadRow{"BlankFirstLine", "\r\na\r\n", {"", "a"}}, LoadRow{"OnlyALineEnd", "\r\n", {""}},
         LoadRow{"LfThenCrIsTwoLineEnds", "a\n\rb", {"a", "", "b"}},
         LoadRow{"CrCrIsTwoLineEnds", "a\r\rb", {"a", "", "b"}}, LoadRow{"EmptyFile", "", {}},
-        LoadRow{"NulEndsTheContent", std::string("a\r\nb\0c\r\nd\r\n", 11), {"a", "b"}},
-        LoadRow{"NulAtTheStart", std::string("\0a\r\n", 4), {}},
         LoadRow{
             "NoTrimmingNoDeduplication", "  a  \r\n\tb\r\n  a  \r\n", {"  a  ", "\tb", "  a  "}},
         LoadRow{"BytesKept", "\xCF\xF3\xF2\x98\r\n", {"\xCF\xF3\xF2\x98"}},
@@ -58,6 +56,73 @@ INSTANTIATE_TEST_SUITE_P(
             "LineOf4096BytesKept", std::string(4096, 'a') + "\r\nb", {std::string(4096, 'a'), "b"}},
         LoadRow{"LineOf4097BytesDropped", "a\r\n" + std::string(4097, 'x') + "\r\nb", {"a", "b"}},
         LoadRow{"LongLastLineDropped", "a\r\n" + std::string(50000, 'x'), {"a"}}),
+    test::RowName());
+
+// A list is read whole or not at all: a content that cannot be read
+// faithfully is refused (and then kept as it is by the save), UTF-16 saved
+// without its mark is read where its byte order can be told.
+std::string utf16(std::u16string_view text, bool bigEndian) {
+    std::string bytes;
+    for (const char16_t unit : text) {
+        const char low = static_cast<char>(unit & 0xFF);
+        const char high = static_cast<char>(unit >> 8);
+        bytes += bigEndian ? high : low;
+        bytes += bigEndian ? low : high;
+    }
+    return bytes;
+}
+
+struct DecodeRow {
+    const char* name;
+    friend void PrintTo(const DecodeRow& row, std::ostream* os) { *os << row.name; }
+    std::string content;
+    FileText::Form form;
+    Items items;  // none: refused
+};
+
+class HistoryLoadWholeOrNothing : public ::testing::TestWithParam<DecodeRow> {};
+
+TEST_P(HistoryLoadWholeOrNothing, ReadsEveryLineOrRefusesTheFile) {
+    const DecodeRow& row = GetParam();
+    TempDir dir;
+    writeFile(dir.file("h.ini"), row.content);
+    std::string outcome;
+    try {
+        const auto content = HistoryFile(dir.file("h.ini")).load();
+        EXPECT_EQ(content->form, row.form);
+        for (const std::string& item : content->items) outcome += item + ";";
+    } catch (const SettingsError& e) {
+        outcome = test::factsOf(e) + " / " + std::to_string(e.error());
+    }
+    std::string expected;
+    for (const std::string& item : row.items) expected += item + ";";
+    if (row.items.empty())
+        expected =
+            "ReadError " + dir.file("h.ini") + " / " + std::to_string(SettingsError::kNotText);
+    EXPECT_EQ(outcome, expected);
+}
+
+using F = FileText::Form;
+INSTANTIATE_TEST_SUITE_P(
+    Rows, HistoryLoadWholeOrNothing,
+    ::testing::Values(
+        DecodeRow{"Utf16LeWithoutMark",
+                  utf16(u"/a\r\n/\u0431\r\n/c", false),
+                  F::Utf16Le,
+                  {"/a", "/\xD0\xB1", "/c"}},
+        DecodeRow{"Utf16BeWithoutMark",
+                  utf16(u"/\u0444\u0430\u0439\u043B\r\n/b\r\n", true),
+                  F::Utf16Be,
+                  {"/\xD1\x84\xD0\xB0\xD0\xB9\xD0\xBB", "/b"}},
+        DecodeRow{"NulInPlainText", std::string("a\r\nb\0c\r\nd\r\n", 11), F::Plain, {}},
+        DecodeRow{"NulAtTheStart", std::string("\0a\r\n", 4), F::Plain, {}},
+        DecodeRow{"Utf16WithoutMarkAndLineEnd", utf16(u"/a", false), F::Plain, {}},
+        DecodeRow{"ControlByte", "/a\r\n/b\x01c\r\n", F::Plain, {}},
+        DecodeRow{"EscapeByte", "/a\x1B[0m\r\n", F::Plain, {}},
+        DecodeRow{"Utf16OddLength", "\xFF\xFE" + utf16(u"/a\r\n", false) + "x", F::Plain, {}},
+        DecodeRow{"Utf16LoneSurrogate", "\xFF\xFE" + utf16(u"/a\xD800\r\n", false), F::Plain, {}},
+        DecodeRow{"Utf8MarkThenNoUtf8", "\xEF\xBB\xBF/\xCF\xF3\r\n", F::Plain, {}},
+        DecodeRow{"TabsAndFormFeedsAreText", "/a\tb\r\n/c\f\r\n", F::Plain, {"/a\tb", "/c\f"}}),
     test::RowName());
 
 TEST(HistoryLoadSize, SeventyLinesLoadWhole) {

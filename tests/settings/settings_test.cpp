@@ -638,18 +638,20 @@ struct SaveFailRow {
     friend void PrintTo(const SaveFailRow& row, std::ostream* os) { *os << row.name; }
     // Prepares the folder; returns the folder to save to.
     std::string (*prepare)(const TempDir& dir);
-    // The error text, with "<dir>" standing for the folder saved to.
+    // The failures, first the one thrown, then those it carries, joined by
+    // " + ", with "<dir>" standing for the folder saved to.
     const char* error;
     bool settingsComplete;  // lurven.ini holds every key afterwards
     bool listsCut;
     bool files1Written;
+    bool files2Written;
 };
 
 // Every row saves as an ordinary user: root would write through the
 // protected ones.
 class SettingsSaveFailure : public ::testing::TestWithParam<SaveFailRow> {};
 
-TEST_P(SettingsSaveFailure, EndsTheSaveAtTheFailingStep) {
+TEST_P(SettingsSaveFailure, TriesEveryFileAndReportsEachFailure) {
     const SaveFailRow& row = GetParam();
     if (std::string(row.error).starts_with("WriteError") && !std::filesystem::exists("/dev/full"))
         GTEST_SKIP() << "no /dev/full";
@@ -668,13 +670,14 @@ TEST_P(SettingsSaveFailure, EndsTheSaveAtTheFailingStep) {
             SaveSettings(dir, state);
         } catch (const SettingsError& e) {
             error = test::factsOf(e);
+            for (const SettingsError& later : e.alsoFailed()) error += " + " + test::factsOf(later);
         }
         return error + "; lists of " + std::to_string(state.history1.size()) + " and " +
                std::to_string(state.history2.size());
     });
 
     std::string expected = row.error;
-    if (const auto at = expected.find("<dir>"); at != std::string::npos)
+    for (auto at = expected.find("<dir>"); at != std::string::npos; at = expected.find("<dir>"))
         expected.replace(at, 5, dir);
     expected += row.listsCut ? "; lists of 50 and 50" : "; lists of 120 and 51";
     EXPECT_NE(run.euid, 0u);
@@ -689,7 +692,11 @@ TEST_P(SettingsSaveFailure, EndsTheSaveAtTheFailingStep) {
     if (row.files1Written) {
         EXPECT_EQ(readFile(dir + "/Files1.ini"), crlfLines(numbered("/one", 50)));
     }
-    EXPECT_FALSE(std::filesystem::is_regular_file(dir + "/Files2.ini"));
+    if (row.files2Written) {
+        EXPECT_EQ(readFile(dir + "/Files2.ini"), crlfLines(numbered("/two", 50)));
+    } else {
+        EXPECT_FALSE(std::filesystem::is_regular_file(dir + "/Files2.ini"));
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -699,39 +706,43 @@ INSTANTIATE_TEST_SUITE_P(
                                       writeFile(d.file("plain"), "x");
                                       return d.file("plain");
                                   },
-                                  "UnableToWrite <dir>/lurven.ini", false, false, false},
+                                  "UnableToWrite <dir>/lurven.ini + CannotCreate <dir>/Files1.ini "
+                                  "+ CannotCreate <dir>/Files2.ini",
+                                  false, true, false, false},
                       SaveFailRow{"FolderWriteProtected",
                                   [](const TempDir& d) {
                                       ::chmod(d.path().c_str(), 0500);
                                       return d.path();
                                   },
-                                  "UnableToWrite <dir>/lurven.ini", false, false, false},
+                                  "UnableToWrite <dir>/lurven.ini + CannotCreate <dir>/Files1.ini "
+                                  "+ CannotCreate <dir>/Files2.ini",
+                                  false, true, false, false},
                       SaveFailRow{"SettingsFileWriteProtected",
                                   [](const TempDir& d) {
                                       writeFile(d.file("lurven.ini"), "");
                                       ::chmod(d.file("lurven.ini").c_str(), 0444);
                                       return d.path();
                                   },
-                                  "UnableToWrite <dir>/lurven.ini", false, false, false},
+                                  "UnableToWrite <dir>/lurven.ini", false, true, true, true},
                       SaveFailRow{"Files1IsAFolder",
                                   [](const TempDir& d) {
                                       std::filesystem::create_directory(d.file("Files1.ini"));
                                       return d.path();
                                   },
-                                  "CannotCreate <dir>/Files1.ini", true, true, false},
+                                  "CannotCreate <dir>/Files1.ini", true, true, false, true},
                       SaveFailRow{"Files2IsAFolder",
                                   [](const TempDir& d) {
                                       std::filesystem::create_directory(d.file("Files2.ini"));
                                       return d.path();
                                   },
-                                  "CannotCreate <dir>/Files2.ini", true, true, true},
+                                  "CannotCreate <dir>/Files2.ini", true, true, true, false},
                       SaveFailRow{"Files1IsADevice",
                                   [](const TempDir& d) {
                                       std::filesystem::create_symlink("/dev/full",
                                                                       d.file("Files1.ini"));
                                       return d.path();
                                   },
-                                  "CannotCreate <dir>/Files1.ini", true, true, false}),
+                                  "CannotCreate <dir>/Files1.ini", true, true, false, true}),
     test::RowName());
 
 // The disk fills while Files1.ini is written: lurven.ini is complete, the
@@ -886,6 +897,217 @@ TEST(SettingsLargeFile, KeepsEveryByteAroundTheChangedKeys) {
                     "FileRes=\r\n[LOG]\r\n" + log +
                     "[ANY]\r\nYesASCII=1\r\nYesHEX=1\r\nYesDEC=0\r\nYesBIN=1\r\n"
                     "[ANY1]\r\nYesDISP=1\r\nYesWINCyr=1\r\n");
+}
+
+// A list file that cannot be read faithfully is reported at the start and
+// left byte for byte as it was at the close; the other files are saved.
+class SettingsListNotText : public ::testing::TestWithParam<OddEntryRow> {};
+
+TEST_P(SettingsListNotText, IsReportedAndKept) {
+    TempDir dir;
+    const std::string list = GetParam().entry;
+    const std::string bytes = std::string("/one\r\n/two\0/three\r\n/four\r\n", 25);
+    writeFile(dir.file(list), bytes);
+    SettingsState state;
+    const SettingsSession session = LoadSettings(dir.path(), state);
+    ASSERT_EQ(session.failures.size(), 1u);
+    EXPECT_EQ(test::factsOf(session.failures[0]), "ReadError " + dir.file(list));
+    EXPECT_EQ(session.failures[0].error(), SettingsError::kNotText);
+    EXPECT_TRUE(state.history1.empty() && state.history2.empty()) << describe(state);
+    state.history1 = {"/picked1"};
+    state.history2 = {"/picked2"};
+    SaveSettings(dir.path(), state, session);
+    EXPECT_EQ(readFile(dir.file(list)), bytes);
+    const std::string other = list == "Files1.ini" ? "Files2.ini" : "Files1.ini";
+    EXPECT_EQ(readFile(dir.file(other)), list == "Files1.ini" ? "/picked2\r\n" : "/picked1\r\n");
+}
+
+INSTANTIATE_TEST_SUITE_P(Rows, SettingsListNotText,
+                         ::testing::Values(OddEntryRow{"History1", "Files1.ini"},
+                                           OddEntryRow{"History2", "Files2.ini"}),
+                         test::RowName());
+
+// A list that another program changed while the window was open: the lines
+// it added are kept at the close (on top), the window's own picks too.
+struct ChangedListRow {
+    const char* name;
+    friend void PrintTo(const ChangedListRow& row, std::ostream* os) { *os << row.name; }
+    const char* atStart;  // nullptr: no file at the start
+    const char* changedTo;
+    Items window;  // the window's list at the close
+    const char* saved;
+};
+
+class SettingsListChangedMeanwhile : public ::testing::TestWithParam<ChangedListRow> {};
+
+TEST_P(SettingsListChangedMeanwhile, KeepsTheLinesItGained) {
+    const ChangedListRow& row = GetParam();
+    TempDir dir;
+    if (row.atStart) writeFile(dir.file("Files2.ini"), row.atStart);
+    SettingsState state;
+    const SettingsSession session = LoadSettings(dir.path(), state);
+    // Another program writes the list anew (a new file: its stamp differs
+    // whatever the clock's resolution).
+    writeFile(dir.file("Files2.ini.other"), row.changedTo);
+    std::filesystem::rename(dir.file("Files2.ini.other"), dir.file("Files2.ini"));
+    state.history2 = row.window;
+    SaveSettings(dir.path(), state, session);
+    EXPECT_EQ(readFile(dir.file("Files2.ini")), row.saved);
+    EXPECT_EQ(crlfLines(state.history2), row.saved) << "the window shows what was saved";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Rows, SettingsListChangedMeanwhile,
+    ::testing::Values(ChangedListRow{"LineAddedOnTop",
+                                     "/a\r\n/b\r\n",
+                                     "/x\r\n/a\r\n/b\r\n",
+                                     {"/new", "/a", "/b"},
+                                     "/x\r\n/new\r\n/a\r\n/b\r\n"},
+                      ChangedListRow{"LinesAddedAtTheEndInTheirOrder",
+                                     "/a\r\n",
+                                     "/a\r\n/y\r\n/z\r\n",
+                                     {"/a"},
+                                     "/y\r\n/z\r\n/a\r\n"},
+                      ChangedListRow{"ALineTheWindowAlsoPickedIsNotRepeated",
+                                     "/a\r\n",
+                                     "/new\r\n/a\r\n",
+                                     {"/new", "/a"},
+                                     "/new\r\n/a\r\n"},
+                      ChangedListRow{"ASecondCopyOfALineCounts",
+                                     "/a\r\n",
+                                     "/a\r\n/a\r\n/b\r\n",
+                                     {"/c"},
+                                     "/a\r\n/b\r\n/c\r\n"},
+                      ChangedListRow{
+                          "FileMadeMeanwhile", nullptr, "/x\r\n", {"/new"}, "/x\r\n/new\r\n"},
+                      ChangedListRow{"LineRemovedMeanwhileStaysInTheWindowsList",
+                                     "/a\r\n/b\r\n",
+                                     "/a\r\n",
+                                     {"/a", "/b"},
+                                     "/a\r\n/b\r\n"}),
+    test::RowName());
+
+// The 51st line of a merged list is cut like any other.
+TEST(SettingsListChangedMeanwhile, AddedLinesCountTowardsTheLimit) {
+    TempDir dir;
+    SettingsState state;
+    const SettingsSession session = LoadSettings(dir.path(), state);
+    writeFile(dir.file("Files1.ini"), "/x\r\n");
+    state.history1 = numbered("/w", 50);
+    SaveSettings(dir.path(), state, session);
+    Items expected = {"/x"};
+    for (const std::string& item : numbered("/w", 49)) expected.push_back(item);
+    EXPECT_EQ(readFile(dir.file("Files1.ini")), crlfLines(expected));
+}
+
+// Another user plants a symbolic link in the settings folder, aimed at a
+// file of the user's. The user's program never follows it: at the start
+// the file counts as one that cannot be read (and is then kept as it is),
+// at the close its save fails; the other two files are saved all the same
+// and the aimed-at file keeps every byte.
+struct ForeignLinkRow {
+    const char* name;
+    friend void PrintTo(const ForeignLinkRow& row, std::ostream* os) { *os << row.name; }
+    const char* entry;
+    bool plantedBeforeStart;  // otherwise between the start and the close
+};
+
+class SettingsForeignLink : public ::testing::TestWithParam<ForeignLinkRow> {};
+
+TEST_P(SettingsForeignLink, IsNeverFollowed) {
+    const ForeignLinkRow& row = GetParam();
+    ASSERT_EQ(::geteuid(), 0u) << "plants a link as root for user 65534, which needs root";
+    TempDir temp;
+    ::chmod(temp.path().c_str(), 0755);
+    const std::string folder = temp.file("settings");
+    const std::string victim = temp.file("own/secret.txt");
+    std::filesystem::create_directories(temp.file("own"));
+    std::filesystem::create_directory(folder);
+    const std::string secret = "36 bytes the user wants to keep....\n";
+    writeFile(victim, secret);
+    ::chmod(victim.c_str(), 0600);
+    test::giveToOrdinaryUser(temp.file("own"));
+    test::giveToOrdinaryUser(folder);
+    ::chmod(folder.c_str(), 0700);
+    ::chmod(temp.file("own").c_str(), 0700);
+    const std::string link = folder + "/" + row.entry;
+
+    SettingsState closing;
+    closing.file1 = "/new1";
+    closing.history1 = {"/h1"};
+    closing.history2 = {"/h2"};
+    SettingsSession session;  // of a start before the link was there
+    if (row.plantedBeforeStart) {
+        std::filesystem::create_symlink(victim, link);
+    } else {
+        SettingsState loaded;
+        session = LoadSettings(folder, loaded);
+        std::filesystem::create_symlink(victim, link);
+    }
+
+    const test::OrdinaryRun run = test::asOrdinaryUser([&]() -> std::string {
+        std::string seen;
+        SettingsSession used = session;
+        if (row.plantedBeforeStart) {
+            SettingsState loaded;
+            used = LoadSettings(folder, loaded);
+            for (const SettingsError& e : used.failures)
+                seen += "start: " + test::factsOf(e) + " " + std::to_string(e.error()) + "; ";
+        }
+        SettingsState state = closing;
+        try {
+            SaveSettings(folder, state, used);
+        } catch (const SettingsError& e) {
+            seen += "close: " + test::factsOf(e) + " " + std::to_string(e.error()) + "; ";
+            for (const SettingsError& later : e.alsoFailed())
+                seen += "also: " + test::factsOf(later) + "; ";
+        }
+        return seen;
+    });
+    EXPECT_NE(run.euid, 0u);
+    const std::string kind =
+        std::string(row.entry) == "lurven.ini" ? "UnableToWrite " : "CannotCreate ";
+    const std::string foreign = " " + std::to_string(SettingsError::kForeignLink) + "; ";
+    EXPECT_EQ(run.result, row.plantedBeforeStart ? "start: CannotOpen " + link + foreign
+                                                 : "close: " + kind + link + foreign);
+    EXPECT_EQ(readFile(victim), secret);
+    EXPECT_TRUE(std::filesystem::is_symlink(link));
+    // The other two files are saved.
+    for (const char* other : {"lurven.ini", "Files1.ini", "Files2.ini"}) {
+        if (std::string(other) != row.entry) {
+            EXPECT_TRUE(std::filesystem::is_regular_file(folder + "/" + other)) << other;
+        }
+    }
+    if (std::string(row.entry) != "Files2.ini") {
+        EXPECT_EQ(readFile(folder + "/Files2.ini"), "/h2\r\n");
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Rows, SettingsForeignLink,
+    ::testing::Values(ForeignLinkRow{"SettingsFileAtStart", "lurven.ini", true},
+                      ForeignLinkRow{"History1AtStart", "Files1.ini", true},
+                      ForeignLinkRow{"History2AtStart", "Files2.ini", true},
+                      ForeignLinkRow{"SettingsFileAtClose", "lurven.ini", false},
+                      ForeignLinkRow{"History1AtClose", "Files1.ini", false},
+                      ForeignLinkRow{"History2AtClose", "Files2.ini", false}),
+    test::RowName());
+
+// A link of the user's own keeps working: the file at its end is read and
+// replaced, and the link stays.
+TEST(SettingsOwnLink, IsFollowed) {
+    TempDir dir;
+    std::filesystem::create_directory(dir.file("dotfiles"));
+    writeFile(dir.file("dotfiles/Files1.ini"), "/kept\r\n");
+    std::filesystem::create_symlink(dir.file("dotfiles/Files1.ini"), dir.file("Files1.ini"));
+    SettingsState state;
+    const SettingsSession session = LoadSettings(dir.path(), state);
+    EXPECT_TRUE(session.failures.empty());
+    EXPECT_EQ(state.history1, Items{"/kept"});
+    state.history1.insert(state.history1.begin(), "/new");
+    SaveSettings(dir.path(), state, session);
+    EXPECT_EQ(readFile(dir.file("dotfiles/Files1.ini")), "/new\r\n/kept\r\n");
+    EXPECT_TRUE(std::filesystem::is_symlink(dir.file("Files1.ini")));
 }
 
 }  // namespace

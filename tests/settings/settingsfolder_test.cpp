@@ -28,10 +28,11 @@ unsigned modeOf(const std::string& path) {
 struct FolderRow {
     const char* name;
     friend void PrintTo(const FolderRow& row, std::ostream* os) { *os << row.name; }
-    bool programWritable;
+    unsigned programMode;  // of the program folder, which the case's user owns
     const char* xdg;       // XDG_CONFIG_HOME, "<T>" standing for T; nullptr: unset
     const char* expected;  // the chosen folder, "<T>" standing for T
     std::vector<const char*> createdPrivate;  // folders that must now exist, mode 0700
+    bool shared = false;  // the program folder was passed over because others may write in it
 };
 
 class SettingsFolderChoice : public ::testing::TestWithParam<FolderRow> {};
@@ -48,17 +49,20 @@ TEST_P(SettingsFolderChoice, PicksAndCreatesTheFolder) {
     const std::string t = temp.path();
     std::filesystem::create_directory(t + "/prog");
     std::filesystem::create_directory(t + "/home");
-    // The child may write everywhere here except, when so asked, in prog.
+    // The child may write everywhere here; prog is its own, with the row's mode.
     ::chmod(t.c_str(), 0777);
     ::chmod((t + "/home").c_str(), 0777);
-    ::chmod((t + "/prog").c_str(), row.programWritable ? 0777 : 0555);
+    test::giveToOrdinaryUser(t + "/prog");
+    ::chmod((t + "/prog").c_str(), row.programMode);
     const std::string xdg = row.xdg ? inTemp(row.xdg, t) : "";
 
     std::string chosen;
     const std::string outcome = test::runInChild([&]() -> std::string {
-        const std::string got = SettingsFolder::choose(
+        const SettingsFolder::Choice got = SettingsFolder::decide(
             t + "/prog/", row.xdg ? xdg.c_str() : nullptr, (t + "/home").c_str());
-        return got == inTemp(row.expected, t) ? "" : "chose " + got;
+        if (got.programFolderShared != row.shared)
+            return got.programFolderShared ? "called shared" : "not called shared";
+        return got.folder == inTemp(row.expected, t) ? "" : "chose " + got.folder;
     });
     EXPECT_EQ(outcome, "");
     for (const char* folder : row.createdPrivate)
@@ -70,30 +74,48 @@ TEST_P(SettingsFolderChoice, PicksAndCreatesTheFolder) {
 INSTANTIATE_TEST_SUITE_P(
     Rows, SettingsFolderChoice,
     ::testing::Values(
-        FolderRow{"WritableProgramFolder", true, "<T>/xdg", "<T>/prog/", {}},
+        FolderRow{"WritableProgramFolder", 0755, "<T>/xdg", "<T>/prog/", {}},
+        FolderRow{"ProgramFolderOthersWriteIn",
+                  0777,
+                  "<T>/xdg",
+                  "<T>/xdg/kvirlon/",
+                  {"<T>/xdg/kvirlon"},
+                  true},
+        FolderRow{"StickyProgramFolderLikeTmp",
+                  01777,
+                  "<T>/xdg",
+                  "<T>/xdg/kvirlon/",
+                  {"<T>/xdg/kvirlon"},
+                  true},
+        FolderRow{"ProgramFolderItsGroupWritesIn",
+                  0775,
+                  nullptr,
+                  "<T>/home/.config/kvirlon/",
+                  {"<T>/home/.config/kvirlon"},
+                  true},
         FolderRow{"ReadOnlyProgramFolderUsesXdg",
-                  false,
+                  0555,
                   "<T>/xdg",
                   "<T>/xdg/kvirlon/",
                   {"<T>/xdg", "<T>/xdg/kvirlon"}},
-        FolderRow{"XdgWithFinalSlash", false, "<T>/xdg/", "<T>/xdg/kvirlon/", {"<T>/xdg/kvirlon"}},
+        FolderRow{"XdgWithFinalSlash", 0555, "<T>/xdg/", "<T>/xdg/kvirlon/", {"<T>/xdg/kvirlon"}},
         FolderRow{"DeepXdgCreatedWithParents",
-                  false,
+                  0555,
                   "<T>/a/b/c",
                   "<T>/a/b/c/kvirlon/",
                   {"<T>/a", "<T>/a/b", "<T>/a/b/c", "<T>/a/b/c/kvirlon"}},
         FolderRow{"XdgUnsetUsesHomeConfig",
-                  false,
+                  0555,
                   nullptr,
                   "<T>/home/.config/kvirlon/",
                   {"<T>/home/.config", "<T>/home/.config/kvirlon"}},
         FolderRow{"XdgEmptyUsesHomeConfig",
-                  false,
+                  0555,
                   "",
                   "<T>/home/.config/kvirlon/",
                   {"<T>/home/.config/kvirlon"}},
         FolderRow{"XdgRelativeIsIgnored",
-                  false,
+                  0555,
                   "rel/cfg",
                   "<T>/home/.config/kvirlon/",
                   {"<T>/home/.config/kvirlon"}}),
