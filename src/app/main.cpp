@@ -25,6 +25,7 @@
 #include "pathstring.h"
 #include "qttranslations.h"
 #include "settingsfolder.h"
+#include "settingsmessage.h"
 #include "taboutbox.h"
 #include "tform1.h"
 #include "toolkitstate.h"
@@ -143,8 +144,16 @@ int main(int argc, char** argv) {
     // whole run where the settings live: there, or in the user's
     // configuration folder when it is read-only.
     const std::string programFolder = kvirlon::ProgramFolder();
-    const std::string settingsFolder = kvirlon::SettingsFolder::choose(
+    const kvirlon::SettingsFolder::Choice settings = kvirlon::SettingsFolder::decide(
         programFolder, std::getenv("XDG_CONFIG_HOME"), homeFolder());
+    // A program folder that others may write in is said once a start on
+    // standard error, and in a box the first time the settings go elsewhere.
+    std::string settingsNotice;
+    if (settings.programFolderShared) {
+        settingsNotice = kvirlon::SettingsMessage::ofSharedFolder(programFolder, settings.folder);
+        std::cerr << "kvirlon: " << settingsNotice << '\n';
+        if (std::filesystem::exists(settings.folder + "lurven.ini")) settingsNotice.clear();
+    }
 
     // The application object and its title. Only the name is set: a
     // display name would be appended to every window caption here.
@@ -156,8 +165,25 @@ int main(int argc, char** argv) {
     if (qtRussian) QApplication::installTranslator(qtRussian.get());
 
     // The main window (FormCreate runs now), then the About box.
+    // A signal while the window is being made (a box of its start is open)
+    // closes that box as cancelled; the window then closes as soon as it
+    // exists, saving what it holds, command-line paths included.
+    TForm1* madeWindow = nullptr;
+    bool endBeforeMade = false;
+    QSocketNotifier signalNotifier(endSignals.fd(), QSocketNotifier::Read);
+    QObject::connect(&signalNotifier, &QSocketNotifier::activated, [&] {
+        if (endSignals.take().empty()) return;
+        if (madeWindow) {
+            madeWindow->EndRequested();
+            return;
+        }
+        endBeforeMade = true;
+        TForm1::closeOpenDialogs();
+    });
+
     FormSetup setup;
-    setup.settingsFolder = settingsFolder;
+    setup.settingsFolder = settings.folder;
+    setup.settingsNotice = settingsNotice;
     setup.boxes = &boxes;
     TForm1 window(setup);
     TAboutBox aboutBox;
@@ -188,13 +214,14 @@ int main(int argc, char** argv) {
             });
     }
 
-    QSocketNotifier signalNotifier(endSignals.fd(), QSocketNotifier::Read);
-    QObject::connect(&signalNotifier, &QSocketNotifier::activated, &window, [&] {
-        if (!endSignals.take().empty()) window.EndRequested();
-    });
+    madeWindow = &window;
+    if (endBeforeMade) {
+        window.EndRequested();
+        return window.saveFailedAtEnd() ? 1 : 0;
+    }
 
     // The event loop, until the main window has closed.
     window.show();
     QApplication::exec();
-    return 0;
+    return window.saveFailedAtEnd() ? 1 : 0;
 }

@@ -93,3 +93,14 @@ std::string SettingsMessage::ofSave(const SettingsError& failure) {
 }
 
 }  // namespace kvirlon
+
+namespace kvirlon {
+
+std::string SettingsMessage::ofSharedFolder(const std::string& programFolder,
+                                            const std::string& settingsFolder) {
+    return "В папку программы " + programFolder +
+           " могут записывать другие пользователи, поэтому настройки хранятся в папке " +
+           settingsFolder + ".";
+}
+
+}  // namespace kvirlon

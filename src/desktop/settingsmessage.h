@@ -31,6 +31,10 @@ public:
     static std::string ofLoad(const std::vector<SettingsError>& failures);
     // The text for a failed save.
     static std::string ofSave(const SettingsError& failure);
+    // Why the settings are kept in `settingsFolder` and not beside the
+    // program: others may write in its folder.
+    static std::string ofSharedFolder(const std::string& programFolder,
+                                      const std::string& settingsFolder);
     // The text the Windows program showed for the failure, without a final
     // full stop: "Cannot open file <path>", "Stream read error", "Cannot
     // create file <path>", "Stream write error", "Unable to write to <path>".

@@ -19,6 +19,9 @@ struct FormSetup {
     // Folder of "lurven.ini", "Files1.ini" and "Files2.ini" (see
     // SettingsFolder), UTF-8.
     std::string settingsFolder;
+    // Shown in a plain box before the settings are loaded when not empty
+    // (why the settings are not where the user may look for them), UTF-8.
+    std::string settingsNotice;
     // The message boxes and the sound; nullptr: the real ones. Must outlive
     // the window.
     MessageBoxes* boxes = nullptr;

@@ -86,6 +86,14 @@ public:
     // run has returned, and the done notice is not shown meanwhile.
     bool closeGranted() const { return closeGranted_; }
 
+    // A save failed at a close that EndRequested started. Its message went
+    // to standard error instead of a box (no one may be there to click it:
+    // log-out, shut-down), and the program is to end with a non-zero status.
+    bool saveFailedAtEnd() const { return saveFailedAtEnd_; }
+
+    // Closes every open dialog and message box as cancelled (reject).
+    static void closeOpenDialogs();
+
 public slots:
     // The commands. Handlers that can fail show the error report themselves;
     // no std::exception leaves them.
@@ -193,4 +201,6 @@ private:
     bool running_ = false;              // inside BitBtn4Click's run
     bool closeGranted_ = false;         // a close was granted during the run
     bool endAfterRun_ = false;          // the run has returned: close without saving
+    bool endRequested_ = false;         // EndRequested started the close
+    bool saveFailedAtEnd_ = false;      // see saveFailedAtEnd()
 };

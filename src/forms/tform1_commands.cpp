@@ -9,6 +9,7 @@
 #include <QScreen>
 
 #include <exception>
+#include <iostream>
 #include <optional>
 
 #include "filedialogs.h"
@@ -98,6 +99,8 @@ EventPump& TForm1::events() {
 void TForm1::FormCreate() {
     Paused = true;
     StopRequested = false;
+    if (!setup_.settingsNotice.empty())
+        boxes().plainBox(QString::fromStdString(setup_.settingsNotice));
     // A file that could not be read is reported and kept as it is; the
     // start goes on.
     const std::string failures = LoadSettings();
@@ -117,7 +120,13 @@ void TForm1::FormCloseQuery(bool& CanClose) {
     try {
         SaveSettings();
     } catch (const kvirlon::SettingsError& e) {
-        boxes().errorReport(QString::fromStdString(kvirlon::SettingsMessage::ofSave(e)));
+        const std::string text = kvirlon::SettingsMessage::ofSave(e);
+        if (!endRequested_) {
+            boxes().errorReport(QString::fromStdString(text));
+            return;
+        }
+        std::cerr << "kvirlon: " << text << ".\n";
+        saveFailedAtEnd_ = true;
     } catch (const std::exception& e) {
         boxes().errorReport(QString::fromUtf8(e.what()));
     }
@@ -145,10 +154,15 @@ void TForm1::SessionEnding() {
     FormCloseQuery(canClose);
 }
 
-void TForm1::EndRequested() {
+void TForm1::closeOpenDialogs() {
     for (QWidget* window : QApplication::topLevelWidgets())
         if (auto* dialog = qobject_cast<QDialog*>(window); dialog && dialog->isVisible())
             dialog->reject();
+}
+
+void TForm1::EndRequested() {
+    endRequested_ = true;
+    closeOpenDialogs();
     if (running_) {
         StopRequested = true;
         Paused = false;

@@ -45,7 +45,11 @@ void TForm1::nameForScreenReaders() {
         {ui_->ComboBox2, ui_->BitBtn2->text()},
         {ui_->Edit1, ui_->BitBtn3->text()},
         {ui_->SB_Clear, ui_->SB_Clear->toolTip()},
-        {ui_->SBPauseResume, ui_->SBPauseResume->toolTip()},
+        // Its hint is English: the reader gets the same in Russian.
+        {ui_->SBPauseResume, QStringLiteral("Пауза / продолжить")},
+        // The scrolling greeting is the label's text, not its name: a name
+        // that changed every half second would be read out every time.
+        {ui_->Label14, QStringLiteral("Строка состояния")},
         {ui_->SB_Exit, ui_->SB_Exit->toolTip()},
         {ui_->SpeedButton1, QStringLiteral("О программе")},
         // Each group by its own title, not by the group it stands in.
@@ -73,8 +77,7 @@ void TForm1::nameForScreenReaders() {
     for (const auto& [button, key] : keys)
         button->setAccessibleDescription(
             QStringLiteral("%1 (клавиша %2)")
-                .arg(button->toolTip().isEmpty() ? button->accessibleName() : button->toolTip(),
-                     key.toString(QKeySequence::PortableText)));
+                .arg(button->accessibleName(), key.toString(QKeySequence::PortableText)));
     // The line edit inside a path field, where the typing happens and whose
     // text a screen reader reads, carries the field's name and hint as well.
     for (QComboBox* field : {ui_->ComboBox1, ui_->ComboBox2}) {

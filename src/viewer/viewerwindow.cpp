@@ -1,5 +1,7 @@
 #include "viewerwindow.h"
 
+#include <QAccessible>
+#include <QAccessibleWidget>
 #include <QCheckBox>
 #include <QFrame>
 #include <QHBoxLayout>
@@ -16,6 +18,19 @@
 #include "ioerror.h"
 #include "pathstring.h"
 
+namespace {
+
+// The viewer is a frame to screen readers, as every top-level window of the
+// desktop is (a plain top-level widget would be a filler).
+QAccessibleInterface* viewerAccessible(const QString& className, QObject* object) {
+    auto* viewer = qobject_cast<ViewerWindow*>(object);
+    if (className != QLatin1String("ViewerWindow") || !viewer || !viewer->isWindow())
+        return nullptr;
+    return new QAccessibleWidget(viewer, QAccessible::Window);
+}
+
+}  // namespace
+
 ViewerWindow::ViewerWindow(QWidget* parent)
     : QWidget(parent, Qt::Window),
       view_(new DifferenceView(finder_, this)),
@@ -23,6 +38,8 @@ ViewerWindow::ViewerWindow(QWidget* parent)
       offsetField_(new QLineEdit(this)),
       shiftsBox_(new QCheckBox(QStringLiteral("Учитывать сдвиги"), this)),
       status_(new QLabel(this)) {
+    static const bool accessibleInstalled = (QAccessible::installFactory(&viewerAccessible), true);
+    (void)accessibleInstalled;
     setAttribute(Qt::WA_DeleteOnClose);
     setWindowTitle(QStringLiteral("Просмотр различий"));
     setMinimumSize(kMinWidth, kMinHeight);

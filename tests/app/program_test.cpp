@@ -16,6 +16,7 @@
 
 #include <fcntl.h>
 #include <poll.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -54,7 +55,10 @@ public:
     void shareRuntimeOf(const ProgramRun& other) { runtime_ = other.runtime_; }
     const std::string& runtime() const { return runtime_; }
 
-    void start(const std::vector<std::string>& args, Stdout out = Stdout::Pipe) {
+    // env: more "NAME=value" entries; fileSizeLimit: when set, writes beyond
+    // that many bytes fail with EFBIG (SIGXFSZ ignored), as on a full disk.
+    void start(const std::vector<std::string>& args, Stdout out = Stdout::Pipe,
+               const std::vector<std::string>& env = {}, long fileSizeLimit = -1) {
         int errPipe[2];
         ASSERT_EQ(::pipe2(errPipe, O_CLOEXEC), 0);
         const std::string prog = program();
@@ -71,6 +75,13 @@ public:
             }
             ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
             ::putenv(const_cast<char*>(runtimeVar.c_str()));
+            for (const std::string& entry : env) ::putenv(const_cast<char*>(entry.c_str()));
+            if (fileSizeLimit >= 0) {
+                ::signal(SIGXFSZ, SIG_IGN);
+                const rlimit limit{static_cast<rlim_t>(fileSizeLimit),
+                                   static_cast<rlim_t>(fileSizeLimit)};
+                ::setrlimit(RLIMIT_FSIZE, &limit);
+            }
             std::vector<char*> argv{const_cast<char*>(prog.c_str())};
             for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
             argv.push_back(nullptr);
@@ -216,6 +227,66 @@ INSTANTIATE_TEST_SUITE_P(Program, ProgramEndSignal,
                                            EndSignalCase{"Hangup", SIGHUP},
                                            EndSignalCase{"Interrupt", SIGINT}),
                          kvirlon::test::RowName());
+
+// A signal while a box of the start is open (here: a list file that is a
+// folder) closes the box as cancelled; the window is then closed as by its
+// close button, saving the paths of its command line.
+TEST(Program, ASignalDuringAStartBoxClosesItAndSaves) {
+    TempDir dir;
+    ProgramRun run(dir);
+    std::filesystem::create_directory(dir.file("app/Files1.ini"));
+    const std::string one = dir.file("one.bin"), two = dir.file("two.bin");
+    run.start({one, two});
+    ASSERT_TRUE(run.waitFor(run.runtime() + "/kvirlon/handoff.sock")) << run.stderrUntil("", 0);
+    run.signal(SIGTERM);
+    EXPECT_EQ(run.wait(20000), 0) << run.stderrUntil("", 0);
+    const std::string ini = readFile(dir.file("app/lurven.ini"));
+    EXPECT_NE(ini.find("File1=" + one + "\r\n"), std::string::npos) << ini;
+    EXPECT_NE(ini.find("File2=" + two + "\r\n"), std::string::npos) << ini;
+    EXPECT_TRUE(std::filesystem::is_directory(dir.file("app/Files1.ini")));
+}
+
+// A save that fails at a close a signal started says why on standard error
+// (no box waits for a click), the other files are saved all the same, and
+// the program ends with status 1.
+TEST(Program, AFailedSaveAtASignalCloseSaysWhyAndEndsWithStatus1) {
+    TempDir dir;
+    ProgramRun run(dir);
+    const std::string one = dir.file("one.bin");
+    // Room for the empty lists, not for the settings file.
+    run.start({one}, ProgramRun::Stdout::Pipe, {}, 8);
+    ASSERT_TRUE(run.waitFor(run.runtime() + "/kvirlon/handoff.sock")) << run.stderrUntil("", 0);
+    run.signal(SIGTERM);
+    EXPECT_EQ(run.wait(20000), 1) << run.stderrUntil("", 0);
+    EXPECT_NE(run.stderrUntil("\n").find("kvirlon: Unable to write to " +
+                                         dir.file("app/lurven.ini") + " (файл слишком велик).\n"),
+              std::string::npos)
+        << run.stderrUntil("", 0);
+    EXPECT_FALSE(std::filesystem::exists(dir.file("app/lurven.ini")));
+    EXPECT_EQ(readFile(dir.file("app/Files1.ini")), "");
+    EXPECT_EQ(readFile(dir.file("app/Files2.ini")), "");
+}
+
+// From a program folder that others may write in, the settings go to the
+// user's folder, and the program says so.
+TEST(Program, ASharedProgramFolderKeepsNoSettingsAndSaysWhere) {
+    TempDir dir;
+    ProgramRun run(dir);
+    ::chmod(dir.file("app").c_str(), 01777);
+    const std::string one = dir.file("one.bin");
+    run.start({one}, ProgramRun::Stdout::Pipe, {"XDG_CONFIG_HOME=" + dir.file("config")});
+    ASSERT_TRUE(run.waitFor(run.runtime() + "/kvirlon/handoff.sock")) << run.stderrUntil("", 0);
+    run.signal(SIGTERM);
+    EXPECT_EQ(run.wait(20000), 0) << run.stderrUntil("", 0);
+    EXPECT_NE(run.stderrUntil("\n").find("kvirlon: В папку программы " + dir.file("app/") +
+                                         " могут записывать другие пользователи, поэтому "
+                                         "настройки хранятся в папке " +
+                                         dir.file("config/kvirlon/") + ".\n"),
+              std::string::npos);
+    const std::string ini = readFile(dir.file("config/kvirlon/lurven.ini"));
+    EXPECT_NE(ini.find("File1=" + one + "\r\n"), std::string::npos) << ini;
+    EXPECT_FALSE(std::filesystem::exists(dir.file("app/lurven.ini")));
+}
 
 namespace {
 

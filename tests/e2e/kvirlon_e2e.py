@@ -320,7 +320,7 @@ class KeyboardOnlySession(BigPair, Scenario):
     def pause_states(self, program):
         """The state names of the pause button, as a screen reader is told."""
         return next(c["states"] for c in self.display.accessible_controls(program.pid)
-                    if c["name"] == "Pause / Resume")
+                    if c["name"] == "Пауза / продолжить")
 
     def tab_to(self, program, role, name, limit=20):
         """Presses Tab until the focus is on the control; fails after `limit`."""
@@ -371,7 +371,7 @@ class KeyboardOnlySession(BigPair, Scenario):
         program.wait_idle()
         self.assertEqual(program.boxes(), [], "the run ended before the pause took effect")
         # A button with a pressed state: Qt tells it as a check box.
-        self.assertEqual(self.focused(program), ("check box", "Pause / Resume"))
+        self.assertEqual(self.focused(program), ("check box", "Пауза / продолжить"))
         self.assertIn("checked", self.pause_states(program), "held: the pause button checked")
         self.assertIn("pressed", self.pause_states(program), "held: the pause button pressed")
         self.display.key("Tab")

@@ -5,6 +5,8 @@
 #include <QGroupBox>
 #include <QImage>
 
+#include <algorithm>
+
 #include "formcontrols.h"
 #include "tform1.h"
 
@@ -42,7 +44,11 @@ INSTANTIATE_TEST_SUITE_P(
         NameCase{"CheckBox1", "ASCII",
                  "Если ЭТО включено, то байт будет представлен в ASCII-символах"},
         NameCase{"SB_Clear", "Очистить \"Результат\"", "Очистить \"Результат\" (клавиша Ctrl+L)"},
-        NameCase{"SBPauseResume", "Pause / Resume", "Pause / Resume (клавиша Pause)"},
+        NameCase{"SBPauseResume", "Пауза / продолжить", "Пауза / продолжить (клавиша Pause)"},
+        NameCase{"Label14", "Строка состояния", ""},
+        NameCase{"CheckBox6", "WIN-кириллица (или DOS-кириллица)",
+                 "Если ВКЛЮЧЕНО, то DOS-формат: кодовая страница 866 (актуально только для ASCII "
+                 "и ТЕКСТ.Файла)"},
         NameCase{"SB_Exit", "Прервать процесс", "Прервать процесс (клавиша Esc)"},
         NameCase{"SpeedButton1", "О программе", "О программе (клавиша F1)"},
         NameCase{"GroupBox1", "Настройка :", ""}, NameCase{"GroupBox2", "Дополнительно :", ""},
@@ -66,6 +72,46 @@ TEST(AccessibleNames, NoControlIsNamedByTheGroupItStandsIn) {
                 continue;
             EXPECT_NE(name, group->title().trimmed()) << w->objectName().toStdString();
         }
+    }
+}
+
+// The greeting scrolls through the status line every half second: its
+// name stays, so a screen reader is not sent a new name at each step.
+TEST(AccessibleNames, TheStatusLineIsNotRenamedAsItsTextScrolls) {
+    TForm1 form;
+    static int renamed = 0;
+    static QObject* watched = nullptr;
+    renamed = 0;
+    watched = controls(form).Label14;
+    QAccessible::installUpdateHandler([](QAccessibleEvent* event) {
+        if (event->object() == watched && event->type() == QAccessible::NameChanged) ++renamed;
+    });
+    QAccessible::setActive(true);
+    for (const char* text : {"Привет", "ривет ", "ивет  "})
+        controls(form).Label14->setText(QString::fromUtf8(text));
+    QAccessible::installUpdateHandler(nullptr);
+    QAccessible::setActive(false);
+    EXPECT_EQ(renamed, 0);
+    EXPECT_EQ(
+        QAccessible::queryAccessibleInterface(controls(form).Label14)->text(QAccessible::Name),
+        QStringLiteral("Строка состояния"));
+}
+
+// Every name a screen reader hears in the main window is Russian: it holds a
+// Cyrillic letter, or is one of the option captions, which are the names of
+// the formats themselves.
+TEST(AccessibleNames, EveryNameIsRussian) {
+    TForm1 form;
+    const QStringList formats = {QStringLiteral("ASCII"), QStringLiteral("HEX"),
+                                 QStringLiteral("DEC"), QStringLiteral("BIN")};
+    for (QWidget* w : form.findChildren<QWidget*>()) {
+        QAccessibleInterface* a = QAccessible::queryAccessibleInterface(w);
+        if (!a) continue;
+        const QString name = a->text(QAccessible::Name).trimmed();
+        if (name.isEmpty() || formats.contains(name)) continue;
+        const bool cyrillic = std::any_of(
+            name.begin(), name.end(), [](QChar c) { return c.script() == QChar::Script_Cyrillic; });
+        EXPECT_TRUE(cyrillic) << w->objectName().toStdString() << ": " << name.toStdString();
     }
 }
 

@@ -6,6 +6,7 @@
 // be opened.
 #include <gtest/gtest.h>
 
+#include <QAccessible>
 #include <QAction>
 #include <QApplication>
 #include <QClipboard>
@@ -171,6 +172,16 @@ TEST(ViewerOpen, TheOffsetsRowStandsAThirdDown) {
 }
 
 // The offset field shows its whole placeholder.
+// To a screen reader the viewer is a window (a frame), as the main window
+// is, not a filler.
+TEST(ViewerAccessible, TheTopLevelIsAFrame) {
+    ViewerWindow viewer;
+    QAccessibleInterface* window = QAccessible::queryAccessibleInterface(&viewer);
+    ASSERT_NE(window, nullptr);
+    EXPECT_EQ(window->role(), QAccessible::Window);
+    EXPECT_EQ(window->text(QAccessible::Name), QStringLiteral("Просмотр различий"));
+}
+
 TEST(ViewerOpen, TheOffsetFieldHoldsItsPlaceholder) {
     Fixture f;
     QLineEdit* field = f.window->offsetField();
