@@ -54,6 +54,21 @@ std::size_t lastInStep(const unsigned char* a, const unsigned char* b, std::size
     return to;
 }
 
+// The differing bytes of a step, a word at a time: a byte of x ^ y that is
+// not zero gets its high bit set by adding 0x7F to its low seven bits or by
+// its own high bit.
+std::size_t countInStep(const unsigned char* a, const unsigned char* b, std::size_t from,
+                        std::size_t to) {
+    constexpr std::uint64_t kLow = 0x7F7F7F7F7F7F7F7FULL;
+    std::size_t n = 0;
+    for (; to - from >= 8; from += 8) {
+        const std::uint64_t d = word(a + from) ^ word(b + from);
+        n += static_cast<std::size_t>(std::popcount((((d & kLow) + kLow) | d) & ~kLow));
+    }
+    for (; from < to; ++from) n += a[from] != b[from] ? 1 : 0;
+    return n;
+}
+
 }  // namespace
 
 std::size_t firstDifference(const unsigned char* a, const unsigned char* b, std::size_t from,
@@ -76,6 +91,16 @@ std::size_t lastDifference(const unsigned char* a, const unsigned char* b, std::
     }
     const std::size_t k = lastInStep(a, b, from, end);
     return k == end ? to : k;
+}
+
+std::size_t countDifferences(const unsigned char* a, const unsigned char* b, std::size_t from,
+                             std::size_t to) {
+    std::size_t n = 0;
+    while (to - from > kStep) {
+        if (std::memcmp(a + from, b + from, kStep) != 0) n += countInStep(a, b, from, from + kStep);
+        from += kStep;
+    }
+    return n + countInStep(a, b, from, to);
 }
 
 }  // namespace kvirlon::ByteScan
