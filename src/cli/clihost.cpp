@@ -46,7 +46,12 @@ std::string CliHost::describe(const RunFailure& f) {
             break;
     }
     const std::string reason = f.err != 0 ? std::strerror(f.err) : CliText::tr("I/O error");
-    return f.file == RunFile::None ? reason : name + ": " + reason;
+    if (f.file == RunFile::None) return reason;
+    // A report cut short by a failed write or close says so.
+    if (f.file == RunFile::Report &&
+        (f.operation == RunOperation::Write || f.operation == RunOperation::Close))
+        return CliText::format(CliText::tr("%1: %2; the report is incomplete"), {name, reason});
+    return name + ": " + reason;
 }
 
 void CliHost::checkFailed(const RunFailure& failure) {

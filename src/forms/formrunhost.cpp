@@ -4,6 +4,7 @@
 #include "ioerrortext.h"
 #include "messageboxes.h"
 #include "pathstring.h"
+#include "runsummarytext.h"
 #include "tform1.h"
 #include "ui_tform1.h"
 
@@ -47,8 +48,13 @@ QString FormRunHost::failureText(const kvirlon::RunFailure& failure) {
                    QString::fromUtf8(kOpenFailedTail);
         case FailureCause::ZeroLength:
             return QString::fromUtf8(kZeroLength);
-        default:
-            return QString::fromStdString(kvirlon::IoErrorText::text(failure));
+        default: {
+            QString text = QString::fromStdString(kvirlon::IoErrorText::text(failure));
+            const std::string incomplete = kvirlon::RunSummaryText::reportIncomplete(failure);
+            if (!incomplete.empty())
+                text += QStringLiteral(".\n") + PathString::fromBytes(incomplete);
+            return text;
+        }
     }
 }
 
@@ -90,7 +96,8 @@ void FormRunHost::stage(kvirlon::RunStage stage) {
             form_.ui_->Animate1->start();
             break;
         case RunStage::Ended:
-            form_.ui_->Gauge1->setProgress(100);
+            // An aborted run leaves the gauge where it stopped.
+            if (!form_.StopRequested) form_.ui_->Gauge1->setProgress(100);
             [[fallthrough]];
         case RunStage::Failed:
             form_.ui_->Animate1->stop();
@@ -98,11 +105,23 @@ void FormRunHost::stage(kvirlon::RunStage stage) {
             break;
         case RunStage::Done:
             boxes_.beep();
-            // Once the window's close has been granted, the notice closes the
-            // moment it would be shown.
-            if (!form_.closeGranted()) boxes_.plainBox(QString::fromUtf8(kDone));
+            doneTold_ = true;
             break;
     }
+}
+
+void FormRunHost::announce(const kvirlon::CompareSummary& summary) {
+    if (summary.outcome == kvirlon::CompareSummary::Outcome::Aborted) {
+        form_.showStatus(QString::fromStdString(kvirlon::RunSummaryText::stopped(summary)));
+        return;
+    }
+    // Once the window's close has been granted, the notice closes the
+    // moment it would be shown.
+    if (!doneTold_ || form_.closeGranted()) return;
+    QString text = QString::fromUtf8(kDone);
+    if (summary.outcome == kvirlon::CompareSummary::Outcome::Completed)
+        text += QLatin1Char('\n') + QString::fromStdString(kvirlon::RunSummaryText::found(summary));
+    boxes_.plainBox(text);
 }
 
 void FormRunHost::pathTaken(kvirlon::RunFile file, const std::string& path) {

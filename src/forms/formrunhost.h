@@ -11,12 +11,13 @@
 //
 // A failed check plays the error sound, then shows the error box with
 // failureText(). The end of a run plays the default sound, then shows
-// the plain box "Проснись! Готово ..." (once the window's close has been
-// granted, the sound only).
+// the plain box "Проснись! Готово ..." with a line on what was found
+// (once the window's close has been granted, the sound only).
 
 #include <QString>
 
 #include "comparehost.h"
+#include "comparerun.h"
 
 class EventPump;
 class MessageBoxes;
@@ -37,7 +38,9 @@ public:
     //   OpenFailed  "Файл N 1 : " (or "Файл N 2 : "), the path in double quotes,
     //               " НЕ найден, возможно скрыт, только для чтения или системный !"
     //   ZeroLength  "Один из файлов - НУЛЕВОЙ длины !"
-    //   any other   the text of the matching I/O error (ioerrortext.h)
+    //   any other   the text of the matching I/O error (ioerrortext.h), and
+    //               for a report left incomplete a line that says so
+    //               (RunSummaryText::reportIncomplete)
     static QString failureText(const kvirlon::RunFailure& failure);
 
     // The fields ComboBox1, ComboBox2 and Edit1; CheckBox1..CheckBox6.
@@ -51,8 +54,14 @@ public:
 
     // Started: the pane cleared (when CheckBox5 is ticked), the gauge shown
     // at 0. Comparing: the animation shown and playing. Ended: the gauge at
-    // 100, the animation stopped and hidden; Failed: the animation stopped
-    // and hidden. Done: the default sound and the done notice.
+    // 100 (not after an abort: it stays where the run stopped), the
+    // animation stopped and hidden; Failed: the animation stopped and
+    // hidden. Done: the default sound; the done notice follows from
+    // announce() once the run has returned its summary.
+    // announce(): after the run returned, what it found: the done notice
+    // with a line on what was found (RunSummaryText::found) when the run
+    // told Done, the status line after an abort (RunSummaryText::stopped).
+    void announce(const kvirlon::CompareSummary& summary);
     void stage(kvirlon::RunStage stage) override;
     void pathTaken(kvirlon::RunFile file, const std::string& path) override;
     void checkFailed(const kvirlon::RunFailure& failure) override;
@@ -63,6 +72,7 @@ public:
     void progress(const kvirlon::RunProgress& progress) override;
 
 private:
+    bool doneTold_ = false;
     TForm1& form_;
     MessageBoxes& boxes_;
     EventPump& events_;

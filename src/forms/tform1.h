@@ -94,6 +94,11 @@ public:
     // Closes every open dialog and message box as cancelled (reject).
     static void closeOpenDialogs();
 
+    // Puts `text` on the status line in place of the greeting (and in its
+    // screen-reader description), until the next run starts the greeting
+    // again.
+    void showStatus(const QString& text);
+
 public slots:
     // The commands. Handlers that can fail show the error report themselves;
     // no std::exception leaves them.

@@ -222,7 +222,15 @@ kvirlon::SettingsState TForm1::settingsOfControls() const {
 
 // ---- the greeting ticker ----
 
+void TForm1::showStatus(const QString& text) {
+    Timer1->stop();
+    ui_->Label14->setText(text);
+    ui_->Label14->setAccessibleDescription(text);
+}
+
 void TForm1::Timer1Timer() {
+    if (!ui_->Label14->accessibleDescription().isEmpty())
+        ui_->Label14->setAccessibleDescription(QString());
     Timer1->stop();
     ui_->Label14->setText(QString::fromStdU16String(ticker_.tick()));
     Timer1->start();
@@ -271,6 +279,8 @@ void TForm1::BitBtn3Click() {
 
 void TForm1::BitBtn4Click() {
     StopRequested = false;
+    // The greeting comes back in place of where the last run stopped.
+    if (formCreated_ && !Timer1->isActive()) Timer1->start();
     // The focus on «Сравнить» goes to the pause button as the run starts (and
     // comes back at its end), not to whatever follows the disabled button.
     ui_->SBPauseResume->show();
@@ -282,7 +292,7 @@ void TForm1::BitBtn4Click() {
     std::optional<QString> failure;
     try {
         FormRunHost host(*this, boxes(), events());
-        kvirlon::CompareFiles(host, setup_.compare);
+        host.announce(kvirlon::CompareFiles(host, setup_.compare));
     } catch (const kvirlon::IoError& e) {
         failure = FormRunHost::failureText(e.failure());
     } catch (const std::exception& e) {

@@ -297,7 +297,8 @@ TEST_P(FormByteNames, AreOpenedWithTheirBytesShownReadablyAndSavedWithoutLoss) {
     EXPECT_TRUE(controls(*form).ComboBox1->currentText().endsWith(QString(QChar(0xDCFF)) + ".bin"))
         << "the name around the odd byte reads as it is";
     click(controls(*form).BitBtn4);
-    EXPECT_TRUE(boxes.events.contains(QStringLiteral("plain:Проснись! Готово ...")))
+    EXPECT_TRUE(boxes.events.contains(
+        QStringLiteral("plain:Проснись! Готово ...\nРазличается 1 байт из 4.")))
         << "both files were found and compared: " << boxes.events.join(' ').toStdString();
     EXPECT_FALSE(boxes.events.join(' ').contains(QStringLiteral("error:")));
     const std::optional<std::string> report = read("report.txt");

@@ -51,7 +51,7 @@ TEST_F(FormCloseDuringRun, SavesAtOnceRunsToTheEndThenClosesWithoutTheNotice) {
     click(controls(*form).BitBtn4);
 
     EXPECT_EQ(read("r.txt"), fullReport());
-    EXPECT_FALSE(boxes.events.contains(QStringLiteral("plain:Проснись! Готово ...")));
+    EXPECT_FALSE(boxes.events.join('|').contains(QStringLiteral("plain:Проснись! Готово ...")));
     EXPECT_FALSE(form->isVisible());
     EXPECT_TRUE(settingsSay("FileRes=typed during the run")) << "no second save at the end";
 }
@@ -159,7 +159,7 @@ TEST_P(FormEndRequested, DuringARunEndsItAsAnAbortSavesAndCloses) {
     EXPECT_LT(report->size(), fullReport().size()) << "the run did not go on to its end";
     const std::string closing = rule() + "\r\n";
     EXPECT_EQ(report->substr(report->size() - closing.size()), closing);
-    EXPECT_FALSE(boxes.events.contains(QStringLiteral("plain:Проснись! Готово ...")));
+    EXPECT_FALSE(boxes.events.join('|').contains(QStringLiteral("plain:Проснись! Готово ...")));
 }
 
 INSTANTIATE_TEST_SUITE_P(FormClose, FormEndRequested,

@@ -21,6 +21,8 @@ using namespace reportlines;
 namespace {
 
 const QString kDone = QStringLiteral("plain:Проснись! Готово ...");
+// The done notice of a whole run over the two inputs, whose every byte differs.
+const QString kDoneAllDiffer = kDone + QStringLiteral("\nРазличаются 60 байт из 60.");
 
 // What the user can see of a run's controls, and the Paused flag.
 struct Look {
@@ -74,7 +76,7 @@ TEST_F(FormRun, CompletedRunWritesTheReportAndThePaneAndAnnouncesTheEnd) {
 
     EXPECT_EQ(read("r.txt"), file({{dos(header())}, {rule()}, dos(diffs(0, kLength)), {rule()}}));
     EXPECT_EQ(paneLines(), pane({{header()}, {rule()}, diffs(0, kLength), {rule()}}));
-    EXPECT_EQ(boxes.events, QStringList({QStringLiteral("beep"), kDone}));
+    EXPECT_EQ(boxes.events, QStringList({QStringLiteral("beep"), kDoneAllDiffer}));
     EXPECT_EQ(look(*form), kIdle);
     EXPECT_TRUE(form->StopRequested);
     EXPECT_TRUE(controls(*form).Gauge1->isVisible());
@@ -108,7 +110,7 @@ TEST_F(FormRun, PauseAndResumeMoveBetweenGoingAndHeld) {
     EXPECT_FALSE(controls(*form).SB_99Play->isVisible());
     EXPECT_FALSE(controls(*form).SB_99Pause->isVisible());
     EXPECT_EQ(read("r.txt"), file({{dos(header())}, {rule()}, dos(diffs(0, kLength)), {rule()}}));
-    EXPECT_EQ(boxes.events, QStringList({QStringLiteral("beep"), kDone}));
+    EXPECT_EQ(boxes.events, QStringList({QStringLiteral("beep"), kDoneAllDiffer}));
 }
 
 TEST_F(FormRun, AbortWhileHeldTakesEffectAtResumeWithoutNotice) {
@@ -128,7 +130,10 @@ TEST_F(FormRun, AbortWhileHeldTakesEffectAtResumeWithoutNotice) {
     EXPECT_EQ(read("r.txt"), file({{dos(header())}, {rule()}, dos(diffs(0, 6)), {rule()}}));
     EXPECT_TRUE(boxes.events.isEmpty()) << boxes.events.join('|').toStdString();
     EXPECT_EQ(look(*form), kIdle);
-    EXPECT_EQ(controls(*form).Gauge1->progress(), 100);
+    // The gauge stays where the run stopped, and the status line says where.
+    EXPECT_EQ(controls(*form).Gauge1->progress(), 8);
+    EXPECT_EQ(controls(*form).Label14->text(),
+              QStringLiteral("Сравнение прервано после 6 байт из 60: отчёт неполный."));
 }
 
 TEST_F(FormRun, AbortWhileGoingEndsAfterTheCheckpoint) {
@@ -214,7 +219,7 @@ INSTANTIATE_TEST_SUITE_P(
                                    "File access denied."},
                       IoReportCase{"DiskFull",
                                    [](const std::string&) { return std::string("/dev/full"); },
-                                   "Disk full."},
+                                   "Disk full.\nОтчёт /dev/full неполный: запись прервалась."},
                       IoReportCase{"ReportIsFile1",
                                    [](const std::string& d) { return d + "a.bin"; },
                                    "I/O error 32."},
@@ -251,7 +256,7 @@ TEST_F(FormRun, NonStandardExceptionDuringTheRunIsReportedAfterTheControlsAreRes
 TEST_F(FormRun, CompareIsDisabledDuringARunSoNoSecondRunStarts) {
     events.steps = {[&] { click(controls(*form).BitBtn4); }};
     compare();
-    EXPECT_EQ(boxes.events, QStringList({QStringLiteral("beep"), kDone}));
+    EXPECT_EQ(boxes.events, QStringList({QStringLiteral("beep"), kDoneAllDiffer}));
     EXPECT_EQ(read("r.txt"), file({{dos(header())}, {rule()}, dos(diffs(0, kLength)), {rule()}}));
 }
 
@@ -319,7 +324,7 @@ TEST_F(FormRun, FocusIsBackOnCompareAfterARunAndAFailedCheck) {
     ASSERT_TRUE(QTest::qWaitForWindowActive(form.get()));
     controls(*form).BitBtn4->setFocus(Qt::TabFocusReason);
     QTest::keyClick(controls(*form).BitBtn4, Qt::Key_Enter, Qt::KeypadModifier);
-    EXPECT_EQ(boxes.events, QStringList({QStringLiteral("beep"), kDone}));
+    EXPECT_EQ(boxes.events, QStringList({QStringLiteral("beep"), kDoneAllDiffer}));
     EXPECT_EQ(focused(), QStringLiteral("BitBtn4"));
 
     fields("", path("b.bin"), path("r.txt"));

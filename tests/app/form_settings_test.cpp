@@ -105,11 +105,16 @@ TEST_F(FormSettings, ReadsAHandWrittenWindowsProfileAndHistories) {
     EXPECT_EQ(itemsOf(*controls(*form).ComboBox1),
               QStringList({QStringLiteral("first"), QString(), QStringLiteral("третий"),
                            QStringLiteral("fourth"), QStringLiteral("fifth")}));
-    EXPECT_EQ(itemsOf(*controls(*form).ComboBox2), QStringList({QStringLiteral("only")}));
+    // A list with a NUL is no list: not read in part, but reported and kept.
+    EXPECT_EQ(itemsOf(*controls(*form).ComboBox2), QStringList());
     EXPECT_EQ(checks(*form), (Checks{false, true, true, true, false, true, false}));
     EXPECT_FALSE(controls(*form).GroupBox3->isVisible());
     EXPECT_FALSE(controls(*form).SB_Clear->isVisible());
-    EXPECT_TRUE(boxes.events.isEmpty());
+    EXPECT_EQ(boxes.events,
+              QStringList({QStringLiteral("report:Stream read error: ") +
+                           QString::fromStdString(path("Files2.ini")) +
+                           QStringLiteral(" (в файле двоичные данные или не распознать его "
+                                          "кодировку).\nФайл останется без изменений.")}));
 }
 
 TEST_F(FormSettings, WhatTheWindowShowsComesBackAtTheNextStart) {
@@ -291,8 +296,12 @@ TEST_P(FormSaveFailure, NamesTheFileAndTheCauseAndKeepsTheOldContent) {
     EXPECT_EQ(read(GetParam().file), file == "lurven.ini"   ? "[FILES]\r\nFile1=/old\r\n"
                                      : file == "Files1.ini" ? "/old1\r\n"
                                                             : "/old2\r\n");
-    if (file == "Files2.ini") {
-        EXPECT_EQ(read("Files1.ini"), "/new1\r\n/old1\r\n") << "the files before it are saved";
+    // Every other file is saved, before and after the failing one.
+    if (file != "Files1.ini") {
+        EXPECT_EQ(read("Files1.ini"), "/new1\r\n/old1\r\n");
+    }
+    if (file != "Files2.ini") {
+        EXPECT_EQ(read("Files2.ini"), "/new2\r\n/old2\r\n");
     }
 }
 
@@ -300,7 +309,7 @@ INSTANTIATE_TEST_SUITE_P(
     FormSettings, FormSaveFailure,
     ::testing::Values(
         SaveFailure{"SettingsDiskFull", "lurven.ini", kvirlon::AtomicReplace::Step::Write, ENOSPC,
-                    "Unable to write to <path>."},
+                    "Unable to write to <path> (нет места на диске)"},
         SaveFailure{"Files1DiskFull", "Files1.ini", kvirlon::AtomicReplace::Step::Write, ENOSPC,
                     "Stream write error: <path> (нет места на диске)"},
         SaveFailure{"Files2NoAccess", "Files2.ini", kvirlon::AtomicReplace::Step::CreateTemporary,

@@ -16,9 +16,11 @@ using FormSettingsFolder = FormFixture;
 
 TEST_F(FormSettingsFolder, BecomesReadOnlyBeforeTheCloseReportsItAndStillCloses) {
     const std::string folder = tmp.path().toStdString();
-    ::chmod(folder.c_str(), 0777);
+    ::chmod(folder.c_str(), 0755);
     const std::string chosen = kvirlon::SettingsFolder::choose(folder, nullptr, "/nonexistent");
     ASSERT_EQ(chosen, folder + "/");
+    // Open to the ordinary user of the close below (the choice is made).
+    ::chmod(folder.c_str(), 0777);
     FormSetup s = setup();
     s.settingsFolder = chosen;
     form = std::make_unique<TForm1>(s);
@@ -32,9 +34,15 @@ TEST_F(FormSettingsFolder, BecomesReadOnlyBeforeTheCloseReportsItAndStillCloses)
     // As an ordinary user, for whom the folder's mode counts.
     const std::string outcome = kvirlon::test::runInChild([&]() -> std::string {
         form->close();
-        const QStringList expected = {QStringLiteral("report:Unable to write to ") +
-                                      QString::fromStdString(chosen) +
-                                      QStringLiteral("lurven.ini.")};
+        // Every file is tried; each failure has its line and its cause.
+        const QString f = QString::fromStdString(chosen);
+        const QStringList expected = {QStringLiteral("report:Unable to write to ") + f +
+                                      QStringLiteral("lurven.ini (нет доступа).\nCannot create "
+                                                     "file ") +
+                                      f +
+                                      QStringLiteral("Files1.ini (нет доступа).\nCannot create "
+                                                     "file ") +
+                                      f + QStringLiteral("Files2.ini (нет доступа)")};
         if (boxes.events != expected) return "boxes: " + boxes.events.join('|').toStdString();
         if (form->isVisible()) return "the window stayed open";
         return "";

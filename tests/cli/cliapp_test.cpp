@@ -280,7 +280,7 @@ INSTANTIATE_TEST_SUITE_P(
                     "kvirlon-cli: <dir>/one: is one of the input files; not overwritten\n"},
         TroubleCase{"DiskFull",
                     [](const TempDir& d) { return files(d, "one", "two", "/dev/full"); },
-                    "kvirlon-cli: /dev/full: No space left on device\n"},
+                    "kvirlon-cli: /dev/full: No space left on device; the report is incomplete\n"},
         TroubleCase{"ShiftsMissingSecondInput",
                     [](const TempDir& d) { return shifts(files(d, "one", "none", "report.txt")); },
                     "kvirlon-cli: <dir>/none: No such file or directory\n"},
@@ -292,7 +292,7 @@ INSTANTIATE_TEST_SUITE_P(
                     "kvirlon-cli: <dir>/two: is one of the input files; not overwritten\n"},
         TroubleCase{"ShiftsDiskFull",
                     [](const TempDir& d) { return shifts(files(d, "one", "two", "/dev/full")); },
-                    "kvirlon-cli: /dev/full: No space left on device\n"},
+                    "kvirlon-cli: /dev/full: No space left on device; the report is incomplete\n"},
         TroubleCase{"UsageError", [](const TempDir&) { return std::vector<std::string>{"-x"}; },
                     "kvirlon-cli: invalid option -- 'x'\n"
                     "kvirlon-cli: Try 'kvirlon-cli --help' for more information.\n"}),
@@ -712,6 +712,15 @@ TEST_P(CliLocaleTest, SpeaksTheLocalesLanguage) {
     EXPECT_EQ(missing.err,
               "kvirlon-cli: " + dir.file("none") + ": " +
                   (c.russian ? "Нет такого файла или каталога\n" : "No such file or directory\n"));
+
+    // A report cut short by a full disk is named and called incomplete.
+    const CliResult full = runCli({{one, two, "/dev/full"}, c.env});
+    EXPECT_EQ(full.status, 2);
+    EXPECT_EQ(full.err, c.russian
+                            ? "kvirlon-cli: /dev/full: На устройстве не осталось свободного "
+                              "места; отчёт неполный\n"
+                            : "kvirlon-cli: /dev/full: No space left on device; the report is "
+                              "incomplete\n");
 
     const CliResult help = runCli({{"--help"}, c.env});
     EXPECT_EQ(help.status, 0);

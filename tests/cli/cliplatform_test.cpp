@@ -181,13 +181,15 @@ INSTANTIATE_TEST_SUITE_P(
                           return std::vector<std::string>{d.file("one"), d.file("other"), "-"};
                       },
                       {1},
-                      "kvirlon-cli: standard output: Bad file descriptor\n"},
+                      "kvirlon-cli: standard output: Bad file descriptor; the report is "
+                      "incomplete\n"},
         ClosedUseCase{"EqualFilesReportToClosedStandardOutput",
                       [](const TempDir& d) {
                           return std::vector<std::string>{d.file("one"), d.file("one"), "-"};
                       },
                       {1},
-                      "kvirlon-cli: standard output: Bad file descriptor\n"},
+                      "kvirlon-cli: standard output: Bad file descriptor; the report is "
+                      "incomplete\n"},
         ClosedUseCase{"HelpToClosedStandardOutput",
                       [](const TempDir&) { return std::vector<std::string>{"--help"}; },
                       {1},

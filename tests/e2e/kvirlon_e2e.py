@@ -182,7 +182,11 @@ class FirstStartAndCompare(Scenario):
         program.click("BitBtn4")
 
         box, _ = program.wait_box(DONE_TITLE)
-        self.assertEqual(program.box_text(DONE_TITLE), "Проснись! Готово ...")
+        # The designed line, then what was found: here the lengths differ.
+        self.assertEqual(program.box_text(DONE_TITLE),
+                         "Проснись! Готово ...\nДлины файлов разные: файл N 1 — 8 байт, "
+                         "файл N 2 — 14 байт; сравнено только общее начало, 8 байт, и в них "
+                         "различаются 3 байта.")
         program.dismiss(box)
 
         with open(result, "rb") as f:
@@ -885,7 +889,8 @@ class BoxesCentred(Scenario):
         program.fill("Edit1", self.path("result.txt"))
         program.click("BitBtn4")
         box, _ = program.wait_box(DONE_TITLE)
-        self.assertEqual(program.box_text(DONE_TITLE), "Проснись! Готово ...")
+        self.assertEqual(program.box_text(DONE_TITLE),
+                         "Проснись! Готово ...\nРазличается 1 байт из 2.")
         self.assert_centred(box)
         program.dismiss(box)
 

@@ -103,15 +103,15 @@ TEST_P(ViewerCount, SaysWhichDifferenceTheCursorIsOnOfHowMany) {
 
 INSTANTIATE_TEST_SUITE_P(
     Places, ViewerCount,
-    testing::Values(CountCase{"BeforeTheFirst", 4096, 0, QStringLiteral("Различий до курсора: 0 из 4")},
-                    CountCase{"OnTheFirst", 4096, 5, QStringLiteral("Различие 1 из 4")},
-                    CountCase{"OnTheSecondRightAfter", 4096, 6, QStringLiteral("Различие 2 из 4")},
-                    CountCase{"Between", 4096, 3000, QStringLiteral("Различий до курсора: 3 из 4")},
-                    CountCase{"OnTheLast", 4096, 4000, QStringLiteral("Различие 4 из 4")},
-                    CountCase{"OnTheTailOnce", 3000, 3000, QStringLiteral("Различие 4 из 4")},
-                    CountCase{"InsideTheTail", 3000, 3500,
-                              QStringLiteral("Различий до курсора: 4 из 4")},
-                    CountCase{"EmptySecondFileIsOneTail", 0, 0, QStringLiteral("Различие 1 из 1")}),
+    testing::Values(
+        CountCase{"BeforeTheFirst", 4096, 0, QStringLiteral("Различий до курсора: 0 из 4")},
+        CountCase{"OnTheFirst", 4096, 5, QStringLiteral("Различие 1 из 4")},
+        CountCase{"OnTheSecondRightAfter", 4096, 6, QStringLiteral("Различие 2 из 4")},
+        CountCase{"Between", 4096, 3000, QStringLiteral("Различий до курсора: 3 из 4")},
+        CountCase{"OnTheLast", 4096, 4000, QStringLiteral("Различие 4 из 4")},
+        CountCase{"OnTheTailOnce", 3000, 3000, QStringLiteral("Различие 4 из 4")},
+        CountCase{"InsideTheTail", 3000, 3500, QStringLiteral("Различий до курсора: 4 из 4")},
+        CountCase{"EmptySecondFileIsOneTail", 0, 0, QStringLiteral("Различие 1 из 1")}),
     kvirlon::test::RowName());
 
 TEST(ViewerCount, IdenticalFilesHaveNone) {
@@ -194,7 +194,8 @@ TEST(ViewerStrip, AlignedRowsMarkShiftsAndChangesApart) {
 TEST(ViewerAligned, F3WhileTheRowsAreBuiltWaitsForThem) {
     const std::size_t size = 8 << 20;
     const std::string one = randomText(size, 3);
-    const std::string two = one.substr(0, size - 1000) + randomText(40, 4) + one.substr(size - 1000);
+    const std::string two =
+        one.substr(0, size - 1000) + randomText(40, 4) + one.substr(size - 1000);
     Viewer v(one, two);
     QTest::keyClick(v.view, Qt::Key_F7);
     ASSERT_TRUE(v.view->aligning());
@@ -327,7 +328,8 @@ INSTANTIATE_TEST_SUITE_P(
     Typed, ViewerOffsets,
     testing::Values(
         OffsetCase{"OffsetRows", false, QStringLiteral("0x64"), 100, QString()},
-        OffsetCase{"OffsetRowsSecondFileSameOffset", false, QStringLiteral("2:100"), 100, QString()},
+        OffsetCase{"OffsetRowsSecondFileSameOffset", false, QStringLiteral("2:100"), 100,
+                   QString()},
         OffsetCase{"OffsetRowsPastTheEnd", false, QStringLiteral("99999"), 2039,
                    QStringLiteral("Смещение 99999 за концом файлов: курсор на последнем байте")},
         OffsetCase{"AlignedFirstFile", true, QStringLiteral("100"), 140, QString()},
