@@ -1,13 +1,13 @@
 #include "comparerun.h"
 
 #include <algorithm>
-#include <bit>
 #include <cerrno>
 #include <cstring>
 #include <limits>
 #include <memory>
 #include <string>
 
+#include "bytescan.h"
 #include "inputfile.h"
 #include "ioerror.h"
 #include "reportfile.h"
@@ -24,39 +24,6 @@ using Clock = std::chrono::steady_clock;
 constexpr std::uint64_t kSlice = std::uint64_t{16} * 1024;
 // Differences handed to the host at a time.
 constexpr std::size_t kBatch = 1024;
-
-// First k in [from, to) with a[k] != b[k], or to.
-inline std::size_t scanWords(const unsigned char* a, const unsigned char* b, std::size_t from,
-                             std::size_t to) {
-    while (to - from >= 8) {
-        std::uint64_t x, y;
-        std::memcpy(&x, a + from, 8);
-        std::memcpy(&y, b + from, 8);
-        if (x != y) {
-            const std::uint64_t d = x ^ y;
-            if constexpr (std::endian::native == std::endian::little)
-                return from + static_cast<std::size_t>(std::countr_zero(d)) / 8;
-            else
-                return from + static_cast<std::size_t>(std::countl_zero(d)) / 8;
-        }
-        from += 8;
-    }
-    while (from < to && a[from] == b[from]) ++from;
-    return from;
-}
-
-// First k in [from, len) with a[k] != b[k], or len. Looks at the next bytes
-// word by word (differences tend to cluster), then skips equal stretches
-// in large memcmp steps.
-inline std::size_t findDiff(const unsigned char* a, const unsigned char* b, std::size_t from,
-                            std::size_t len) {
-    constexpr std::size_t kNear = 64, kChunk = 4096;
-    const std::size_t near = std::min(len, from + kNear);
-    from = scanWords(a, b, from, near);
-    if (from < near) return from;
-    while (len - from >= kChunk && std::memcmp(a + from, b + from, kChunk) == 0) from += kChunk;
-    return scanWords(a, b, from, len);
-}
 
 // One input in the run: the file, what is known of its length, and the
 // bytes read from it that are not yet compared.
@@ -403,7 +370,8 @@ private:
                 reinterpret_cast<const unsigned char*>(in1_.buf.get()) + (i - blockStart_);
             const auto* b = reinterpret_cast<const unsigned char*>(data2_) + (i - blockStart_);
             const auto len = static_cast<std::size_t>(stop - i);
-            for (std::size_t k = findDiff(a, b, 0, len); k < len; k = findDiff(a, b, k + 1, len))
+            for (std::size_t k = ByteScan::firstDifference(a, b, 0, len); k < len;
+                 k = ByteScan::firstDifference(a, b, k + 1, len))
                 writeDiff(in1_.skip + i + k, a[k], b[k]);
             i = stop;
         }
