@@ -3,7 +3,11 @@
 // opens both inputs, writes the report of every differing offset over their
 // common length (or the region asked for), hands the report's lines to the
 // host when asked, lets the world turn at the cadence below, and tells the
-// host every stage (comparehost.h).
+// host every stage (comparehost.h). Two modes share it: the in-step
+// comparison (offset by offset, the default) and the shift-aware one
+// (CompareSettings::shifts), which differ only in what lies between the
+// report's opening and closing lines; the paths, inputs, skips, checks,
+// failures, stages and the report file are the same.
 //
 // Cadence: the run turns (host.turn()) only after offsets i with
 // i % 6 == 5 (checkpoints, i counted from the start of the region); there it
@@ -105,6 +109,15 @@ struct CompareSettings {
     std::uint64_t skip = 0;
     std::optional<std::uint64_t> skip2{};
     std::optional<std::uint64_t> limit{};
+    // When set, the shift-aware comparison: a ShiftAligner with this bound
+    // (1 to 2^30) finds the bytes inserted into file N 2 or deleted from
+    // file N 1, and the report holds ShiftReportLayout lines under its
+    // header, rule line and closing rule line. Its inputs are read as with
+    // streams and filesToTheirEnd on, each from its own skip to its end
+    // (limit does not apply); a stop is looked at after every block, and a
+    // zero common length is no failed check. The host gets the events
+    // through shiftEvents().
+    std::optional<std::size_t> shifts{};
 };
 
 struct CompareSummary {
@@ -126,8 +139,14 @@ struct CompareSummary {
     std::uint64_t size2 = 0;
     bool size1Known = false;
     bool size2Known = false;
-    std::uint64_t compared = 0;     // bytes compared (from the region's start)
-    std::uint64_t differences = 0;  // difference lines written
+    std::uint64_t compared = 0;     // bytes compared (from the region's start; with
+                                    // shifts: of file N 1 read after its skip)
+    std::uint64_t differences = 0;  // difference lines written (with shifts: event lines)
+    // With shifts: substitution lines, and the bytes of the insertion and
+    // the deletion lines.
+    std::uint64_t substituted = 0;
+    std::uint64_t inserted = 0;
+    std::uint64_t deleted = 0;
     // The input that ended before the other, inside the region (Input1 or
     // Input2); None when both ended together, when the region's limit came
     // first, or when the run did not get to an end.

@@ -59,16 +59,18 @@ TEST_P(ByteScanTest, FindsWhatAByteByByteReadingFinds) {
 
 INSTANTIATE_TEST_SUITE_P(
     Scan, ByteScanTest,
-    testing::Values(ScanCase{"EmptyRange", 0, 0, {}},
-                    ScanCase{"EqualAcrossSeveralSteps", 9000, 0, {}},
-                    ScanCase{"FirstAndLastByteOnly", 70, 0, {0, 69}},
-                    ScanCase{"EveryByteOfAWord", 24, 3, {3, 4, 5, 6, 7, 8, 9, 10}},
-                    ScanCase{"AroundTheNearWindowsEnd", 200, 5, {68, 69, 70}},
-                    ScanCase{"AroundAStepsEndFromAnOddStart", 8400, 3,
-                             {3 + 4095, 3 + 4096, 3 + 64 + 4096, 8399}},
-                    ScanCase{"DifferenceBeforeTheStartIsNotSeen", 300, 130, {2, 129, 250}},
-                    ScanCase{"DenseRunAfterALongEqualStretch", 5000, 0,
-                             {4800, 4801, 4802, 4803, 4804, 4805, 4806, 4807, 4808}}),
+    testing::Values(
+        ScanCase{"EmptyRange", 0, 0, {}}, ScanCase{"EqualAcrossSeveralSteps", 9000, 0, {}},
+        ScanCase{"FirstAndLastByteOnly", 70, 0, {0, 69}},
+        ScanCase{"EveryByteOfAWord", 24, 3, {3, 4, 5, 6, 7, 8, 9, 10}},
+        ScanCase{"AroundTheNearWindowsEnd", 200, 5, {68, 69, 70}},
+        ScanCase{
+            "AroundAStepsEndFromAnOddStart", 8400, 3, {3 + 4095, 3 + 4096, 3 + 64 + 4096, 8399}},
+        ScanCase{"DifferenceBeforeTheStartIsNotSeen", 300, 130, {2, 129, 250}},
+        ScanCase{"DenseRunAfterALongEqualStretch",
+                 5000,
+                 0,
+                 {4800, 4801, 4802, 4803, 4804, 4805, 4806, 4807, 4808}}),
     test::RowName{});
 
 }  // namespace
