@@ -334,7 +334,7 @@ private:
 
             if (pump) {
                 handOverFound();
-                host_.turn();
+                host_.checkpoint();
                 host_.progress(RunProgress{end, gaugeLength_, !anyStream_});
                 opt_ = host_.options();
                 lastPump = Clock::now();
@@ -344,7 +344,7 @@ private:
             }
             if (pump || (end == 1 && i == 1)) {
                 while (host_.held()) {
-                    host_.turn();
+                    host_.checkpoint();
                     opt_ = host_.options();
                 }
                 if (host_.stopRequested()) {
@@ -483,13 +483,15 @@ private:
 
     // The shift-aware loop: both inputs fed to the aligner a block at a
     // time (the same stream twice: read once, fed to both sides), its
-    // events written as they come, the progress told after every block.
+    // events written as they come; after every block a checkpoint and the
+    // progress, then the hold and the stop are looked at.
     void alignAll() {
         ShiftAligner& al = *aligner_;
         opt_ = host_.options();
         if (in1_.ended) al.end1();
         if (in2_.ended) al.end2();
         while (!al.done()) {
+            while (host_.held()) host_.checkpoint();
             if (host_.stopRequested()) {
                 aborted_ = true;
                 return;
@@ -502,6 +504,7 @@ private:
             }
             for (const ShiftEvent& e : al.run()) writeEvent(e);
             handOverFound();
+            host_.checkpoint();
             tellAlignProgress();
         }
     }

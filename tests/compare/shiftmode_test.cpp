@@ -58,7 +58,8 @@ std::string base() {
 }
 std::string shifted() {
     const std::string a = base();
-    std::string b = a.substr(0, 1000) + "\xC0\xC1\xC2\xC3inse" + a.substr(1000, 1000) + a.substr(2008);
+    std::string b =
+        a.substr(0, 1000) + "\xC0\xC1\xC2\xC3inse" + a.substr(1000, 1000) + a.substr(2008);
     b[2500] = static_cast<char>(b[2500] ^ 0x41);
     return b;
 }
@@ -89,7 +90,8 @@ TEST_P(ShiftModeTest, ReportAndHostHoldTheAlignersEvents) {
     const bool dos = c.opts.rep.ascii && c.opts.to866;
     const std::string header = ShiftReportLayout::headerLine(c.opts.rep, false);
     const std::string rule = ReportLayout::ruleLine(header);
-    std::vector<std::string> pane{header, rule}, file{ShiftReportLayout::headerLine(c.opts.rep, dos), rule};
+    std::vector<std::string> pane{header, rule},
+        file{ShiftReportLayout::headerLine(c.opts.rep, dos), rule};
     std::uint64_t substituted = 0, inserted = 0, deleted = 0;
     for (const ShiftEvent& e : events) {
         pane.push_back(ShiftReportLayout::line(e, c.opts.rep, false));
