@@ -1,7 +1,8 @@
 #pragma once
-// Where two byte ranges of the same length first or last differ: the one
-// scan of the comparison run, the difference finder and the shift aligner.
-// Both functions read a[from..to) and b[from..to) only; from <= to.
+// Where two byte ranges of the same length first or last differ, and how
+// many bytes differ: the one scan of the comparison run, the difference
+// finder, the difference count and the shift aligner. Every function reads
+// a[from..to) and b[from..to) only; from <= to.
 //
 // firstDifference looks at the next bytes word by word first (differences
 // tend to cluster, and a dense run of them should not pay for a memcmp call
@@ -64,5 +65,8 @@ inline std::size_t firstDifference(const unsigned char* a, const unsigned char* 
 // The last k in [from, to) with a[k] != b[k], or to when there is none.
 std::size_t lastDifference(const unsigned char* a, const unsigned char* b, std::size_t from,
                            std::size_t to);
+// How many k in [from, to) have a[k] != b[k].
+std::size_t countDifferences(const unsigned char* a, const unsigned char* b, std::size_t from,
+                             std::size_t to);
 
 }  // namespace kvirlon::ByteScan
