@@ -136,13 +136,7 @@ int compare(const CliArguments& args) {
     const bool toStdout = args.report == "-";
     CliHost host(args, 2, showProgress(args));
 
-    CompareSettings settings;
-    settings.inputAccess = InputAccess::ReadOnly;
-    settings.trimPaths = false;
-    settings.zeroCommonLengthIsError = false;
-    settings.streams = true;
-    settings.filesToTheirEnd = true;
-    settings.interruptibleReport = true;
+    CompareSettings settings = CompareSettings::commandLine();
     settings.skip = args.skip;
     settings.skip2 = args.skip2;
     settings.limit = args.limit;
