@@ -64,8 +64,7 @@ public:
     // far (none before): the buckets before offset's and, read through
     // `reader` (the same files, opened by the caller), the bytes of its own
     // bucket before it.
-    std::optional<std::uint64_t> countBefore(std::uint64_t offset,
-                                             DifferenceFinder& reader) const;
+    std::optional<std::uint64_t> countBefore(std::uint64_t offset, DifferenceFinder& reader) const;
 
 private:
     DifferenceFinder finder_;

@@ -37,15 +37,15 @@ TEST_P(CountDifferencesTest, CountsEachDifferingByteInTheRange) {
     EXPECT_EQ(ByteScan::countDifferences(a.data(), b.data(), c.from, c.to), expected);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Ranges, CountDifferencesTest,
-    testing::Values(CountCase{"Empty", 16, 5, 5, 1}, CountCase{"EqualLong", 5000, 0, 5000, 0},
-                    CountCase{"EveryByteWithinAWord", 7, 0, 7, 1},
-                    CountCase{"EveryByteUnaligned", 3000, 3, 2999, 1},
-                    CountCase{"EveryThirdAcrossSteps", 4099, 1, 4099, 3},
-                    CountCase{"SparseAcrossSteps", 10000, 17, 9001, 997},
-                    CountCase{"OnlyTheLastByte", 2049, 2048, 2049, 2048}),
-    test::RowName());
+INSTANTIATE_TEST_SUITE_P(Ranges, CountDifferencesTest,
+                         testing::Values(CountCase{"Empty", 16, 5, 5, 1},
+                                         CountCase{"EqualLong", 5000, 0, 5000, 0},
+                                         CountCase{"EveryByteWithinAWord", 7, 0, 7, 1},
+                                         CountCase{"EveryByteUnaligned", 3000, 3, 2999, 1},
+                                         CountCase{"EveryThirdAcrossSteps", 4099, 1, 4099, 3},
+                                         CountCase{"SparseAcrossSteps", 10000, 17, 9001, 997},
+                                         CountCase{"OnlyTheLastByte", 2049, 2048, 2049, 2048}),
+                         test::RowName());
 
 }  // namespace
 }  // namespace kvirlon
