@@ -43,8 +43,8 @@ std::string RunSummaryText::stopped(const CompareSummary& s) {
 }
 
 std::string RunSummaryText::reportIncomplete(const RunFailure& failure) {
-    const bool written = failure.operation == RunOperation::Write ||
-                         failure.operation == RunOperation::Close;
+    const bool written =
+        failure.operation == RunOperation::Write || failure.operation == RunOperation::Close;
     if (failure.file != RunFile::Report || !written) return {};
     return "Отчёт " + failure.path + " неполный: запись прервалась.";
 }

@@ -38,8 +38,7 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         FoundRow{"Identical", summary(1000, 1000, 1000, 0), "Файлы одинаковы."},
         FoundRow{"OneByteDiffers", summary(1000, 1000, 1000, 1), "Различается 1 байт из 1000."},
-        FoundRow{"ThreeBytesDiffer", summary(1000, 1000, 1000, 3),
-                 "Различаются 3 байта из 1000."},
+        FoundRow{"ThreeBytesDiffer", summary(1000, 1000, 1000, 3), "Различаются 3 байта из 1000."},
         FoundRow{"ElevenBytesDiffer", summary(1000, 1000, 1000, 11),
                  "Различаются 11 байт из 1000."},
         FoundRow{"TwentyOneBytesDiffer", summary(1000, 1000, 1000, 21),
@@ -61,7 +60,8 @@ TEST(RunSummaryStopped, SaysWhereTheRunStoppedAndThatTheReportIsPartial) {
     EXPECT_EQ(RunSummaryText::stopped(s),
               "Сравнение прервано после 1200 байт из 5000: отчёт неполный.");
     s.compared = 2;
-    EXPECT_EQ(RunSummaryText::stopped(s), "Сравнение прервано после 2 байта из 5000: отчёт неполный.");
+    EXPECT_EQ(RunSummaryText::stopped(s),
+              "Сравнение прервано после 2 байта из 5000: отчёт неполный.");
 }
 
 // A report that could not be written to its end is named and called
