@@ -15,6 +15,7 @@
 
 #include "reportlayout.h"
 #include "runfailure.h"
+#include "shiftevent.h"
 
 namespace kvirlon {
 
@@ -76,16 +77,18 @@ public:
 
     // The three paths as given (native bytes), asked once, at the start.
     virtual RunPaths paths() const = 0;
-    // The options, asked at the start and again after every turn(), since
-    // only a turn can change them.
+    // The options, asked at the start and again after every checkpoint();
+    // a host may change them at any time (the run reads them there).
     virtual RunOptions options() const = 0;
     // Whether the run is to hold, and whether it is to stop.
     virtual bool held() const = 0;
     virtual bool stopRequested() const = 0;
-    // Lets the world turn: handles what is waiting, then returns. When
-    // held() is true on entry, first blocks until something has come (no
-    // spinning).
-    virtual void turn() = 0;
+    // The run has reached a checkpoint (comparerun.h); held(),
+    // stopRequested() and options() are asked right after it. A host that
+    // holds the run may block here until the hold is lifted or something
+    // else is to be looked at (no spinning); the run calls it again for as
+    // long as held() is true. It is no place to handle a window's events.
+    virtual void checkpoint() = 0;
 
     // ---- What the run tells.
 
@@ -103,9 +106,16 @@ public:
     // Differences found with toPane on, in the order found, with the
     // representations in force; the span lives for the call only. They come
     // in batches: every difference found has been handed over before the
-    // next reportLine(), turn() or stage(), and before the run leaves by an
+    // next reportLine(), checkpoint() or stage(), and before the run leaves by an
     // exception.
     virtual void differences(std::span<const Difference> found, const Representations& rep) = 0;
+    // The events of a shift-aware run (CompareSettings::shifts) with toPane
+    // on, offsets absolute in each file, handed over in batches as
+    // differences() are; their report lines are
+    // ShiftReportLayout::line(event, rep, false). A host that never runs
+    // that mode can leave this as it is.
+    virtual void shiftEvents(std::span<const ShiftEvent> /*events*/,
+                             const Representations& /*rep*/) {}
     // Progress at a checkpoint (comparerun.h), and with a stream before the
     // run waits for its next bytes; never at the start or the end.
     virtual void progress(const RunProgress& progress) = 0;

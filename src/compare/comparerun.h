@@ -2,10 +2,14 @@
 // One comparison run from start to end: takes and checks the three paths,
 // opens both inputs, writes the report of every differing offset over their
 // common length (or the region asked for), hands the report's lines to the
-// host when asked, lets the world turn at the cadence below, and tells the
-// host every stage (comparehost.h).
+// host when asked, stops at checkpoints at the cadence below, and tells the
+// host every stage (comparehost.h). Two modes share it: the in-step
+// comparison (offset by offset, the default) and the shift-aware one
+// (CompareSettings::shifts), which differ only in what lies between the
+// report's opening and closing lines; the paths, inputs, skips, checks,
+// failures, stages and the report file are the same.
 //
-// Cadence: the run turns (host.turn()) only after offsets i with
+// Cadence: the run calls host.checkpoint() only after offsets i with
 // i % 6 == 5 (checkpoints, i counted from the start of the region); there it
 // tells the progress, i + 1 bytes done, and reads the options, held() and
 // stopRequested() again. The run passes over checkpoints until about
@@ -15,7 +19,7 @@
 // nothing to read for pumpInterval has the progress told (the bytes
 // compared so far) before the run waits on. held() and
 // stopRequested() are also looked at after the first offset. While held, the
-// run only turns.
+// run only calls host.checkpoint().
 //
 // Failed checks (empty path, input that cannot be opened, common length 0
 // when that is an error) go to host.checkFailed() as facts, and the run
@@ -50,11 +54,10 @@ namespace kvirlon {
 enum class InputAccess { ReadWrite, ReadOnly };
 
 struct CompareSettings {
-    // Let events through at every checkpoint (the literal cadence).
+    // Call host.checkpoint() at every checkpoint (the literal cadence).
     bool pumpEveryCheckpoint = false;
-    // Otherwise: at the first checkpoint after this much work since the last.
-    // Kept below 20 ms so that, with the pump's own work and the distance to
-    // the next checkpoint, events still get through about every 20 ms.
+    // Otherwise: at the first checkpoint after this much work since the last,
+    // so that progress, held() and a stop are looked at about every 20 ms.
     std::chrono::milliseconds pumpInterval{12};
     // Bytes read from each input at a time (at least 1).
     std::size_t blockSize = std::size_t(256) << 10;
@@ -105,6 +108,16 @@ struct CompareSettings {
     std::uint64_t skip = 0;
     std::optional<std::uint64_t> skip2{};
     std::optional<std::uint64_t> limit{};
+    // When set, the shift-aware comparison: a ShiftAligner with this bound
+    // (1 to 2^30) finds the bytes inserted into file N 2 or deleted from
+    // file N 1, and the report holds ShiftReportLayout lines under its
+    // header, rule line and closing rule line. Its inputs are read as with
+    // streams and filesToTheirEnd on, each from its own skip to its end
+    // (limit does not apply). Each block read is a checkpoint (the options
+    // are read once, at the start), and a zero common length is no failed
+    // check. The host gets the events
+    // through shiftEvents().
+    std::optional<std::size_t> shifts{};
 };
 
 struct CompareSummary {
@@ -126,8 +139,14 @@ struct CompareSummary {
     std::uint64_t size2 = 0;
     bool size1Known = false;
     bool size2Known = false;
-    std::uint64_t compared = 0;     // bytes compared (from the region's start)
-    std::uint64_t differences = 0;  // difference lines written
+    std::uint64_t compared = 0;     // bytes compared (from the region's start; with
+                                    // shifts: of file N 1 read after its skip)
+    std::uint64_t differences = 0;  // difference lines written (with shifts: event lines)
+    // With shifts: substitution lines, and the bytes of the insertion and
+    // the deletion lines.
+    std::uint64_t substituted = 0;
+    std::uint64_t inserted = 0;
+    std::uint64_t deleted = 0;
     // The input that ended before the other, inside the region (Input1 or
     // Input2); None when both ended together, when the region's limit came
     // first, or when the run did not get to an end.

@@ -67,8 +67,14 @@ DifferenceFinder::Result DifferenceFinder::next(std::uint64_t from, std::uint64_
         const auto want = static_cast<std::size_t>(std::min<std::uint64_t>(blockSize_, stop - at));
         const std::size_t got = readBoth(at, want);
         const std::size_t k = ByteScan::firstDifference(buf1_.get(), buf2_.get(), 0, got);
-        // A file cut shorter since it was opened: its tail starts where it ends now.
-        if (k < want) return {Outcome::Found, at + k};
+        if (k < got) return {Outcome::Found, at + k};
+        // A file cut shorter since it was opened: its tail starts where it
+        // ends now and counts once, so a search from past that end finds none.
+        if (got < want) {
+            if (got == 0 && at > std::min(one_.file.size(), two_.file.size()))
+                return {Outcome::End, 0};
+            return {Outcome::Found, at + got};
+        }
         at += want;
     }
     if (stop < common) return {Outcome::Bound, stop};

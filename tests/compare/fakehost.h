@@ -1,6 +1,6 @@
 #pragma once
 // A stand-in for the run's host: records every call a run makes and lets a
-// test act inside the run's message pumps (as the window's handlers would).
+// test act at the run's checkpoints (as the window's commands would).
 
 #include <functional>
 #include <ostream>
@@ -9,6 +9,7 @@
 
 #include "comparehost.h"
 #include "reportlayout.h"
+#include "shiftreportlayout.h"
 
 namespace kvirlon {
 
@@ -29,8 +30,8 @@ public:
     bool isPaused = false;
     bool stop = false;
 
-    // Called inside a turn taken while going / while held, with the 1-based
-    // number of such turns.
+    // Called inside a checkpoint reached while going / while held, with the
+    // 1-based number of such checkpoints.
     std::function<void(FakeHost&, int)> onPump;
     std::function<void(FakeHost&, int)> onWait;
     // Called after each batch of differences has been added to `pane`.
@@ -53,7 +54,7 @@ public:
     RunOptions options() const override { return opts; }
     bool held() const override { return isPaused; }
     bool stopRequested() const override { return stop; }
-    void turn() override {
+    void checkpoint() override {
         if (isPaused) {
             ++waits;
             if (onWait) onWait(*this, waits);
@@ -103,6 +104,9 @@ public:
         for (const Difference& d : found)
             pane.push_back(ReportLayout::diffLine(d.offset, d.b1, d.b2, rep));
         if (onPaneDiffs) onPaneDiffs(*this);
+    }
+    void shiftEvents(std::span<const ShiftEvent> found, const Representations& rep) override {
+        for (const ShiftEvent& e : found) pane.push_back(ShiftReportLayout::line(e, rep, false));
     }
     void progress(const RunProgress& p) override {
         if (p.totalKnown)
