@@ -1,9 +1,5 @@
 #include "cliapp.h"
 
-#include <sys/stat.h>
-#include <sys/sysmacros.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
@@ -15,8 +11,10 @@
 #include "clitext.h"
 #include "comparerun.h"
 #include "filedescriptor.h"
+#include "filestatus.h"
 #include "ioerror.h"
 #include "standarddescriptors.h"
+#include "terminal.h"
 
 #ifndef KVIRLON_VERSION
 #define KVIRLON_VERSION "unknown"
@@ -70,13 +68,12 @@ int printAndClose(const std::string& text) {
 // /dev/stdout, /dev/tty or the terminal's own), where the progress line
 // would be drawn among its lines.
 bool reportOnATerminal(const std::string& report) {
-    if (report == "-") return ::isatty(1) != 0;
-    struct stat st {};
-    if (::stat(report.c_str(), &st) != 0 || !S_ISCHR(st.st_mode)) return false;
-    constexpr unsigned kTtyMajor = 5, kTtyMinor = 0;  // /dev/tty: the controlling terminal
-    if (major(st.st_rdev) == kTtyMajor && minor(st.st_rdev) == kTtyMinor) return true;
-    struct stat err {};
-    return ::fstat(2, &err) == 0 && S_ISCHR(err.st_mode) && err.st_rdev == st.st_rdev;
+    if (report == "-") return Terminal::isTerminal(1);
+    const auto file = FileStatus::ofPath(report);
+    if (!file || file->kind() != FileKind::CharacterDevice) return false;
+    if (file->isControllingTerminal()) return true;
+    const auto err = FileStatus::ofDescriptor(2);
+    return err && file->sameDevice(*err);
 }
 
 std::string bytes(std::uint64_t n) {
@@ -129,20 +126,14 @@ std::string closingMessage(const CliArguments& args, const CompareSummary& s) {
 
 // Whether standard error gets a progress line.
 bool showProgress(const CliArguments& args) {
-    return !args.quiet && ::isatty(2) && !reportOnATerminal(args.report);
+    return !args.quiet && Terminal::isTerminal(2) && !reportOnATerminal(args.report);
 }
 
 int compare(const CliArguments& args) {
     const bool toStdout = args.report == "-";
     CliHost host(args, 2, showProgress(args));
 
-    CompareSettings settings;
-    settings.inputAccess = InputAccess::ReadOnly;
-    settings.trimPaths = false;
-    settings.zeroCommonLengthIsError = false;
-    settings.streams = true;
-    settings.filesToTheirEnd = true;
-    settings.interruptibleReport = true;
+    CompareSettings settings = CompareSettings::commandLine();
     settings.skip = args.skip;
     settings.skip2 = args.skip2;
     settings.limit = args.limit;

@@ -53,7 +53,29 @@ namespace kvirlon {
 // ever written) or read-only.
 enum class InputAccess { ReadWrite, ReadOnly };
 
+// How a run goes: the front end's policy, which a preset sets as a whole
+// (window(), the default, or commandLine()), the options a user sets for the
+// run, and the pace of the checkpoints.
 struct CompareSettings {
+    // The window's policy: the values the fields below start with.
+    static CompareSettings window() { return {}; }
+    // The command line's policy: inputs opened read-only, paths taken as
+    // given, a zero common length reported (not a failed check), streams
+    // read as they come, files read to their real end, and a report write
+    // that a stop signal may break off.
+    static CompareSettings commandLine() {
+        CompareSettings s;
+        s.inputAccess = InputAccess::ReadOnly;
+        s.trimPaths = false;
+        s.zeroCommonLengthIsError = false;
+        s.streams = true;
+        s.filesToTheirEnd = true;
+        s.interruptibleReport = true;
+        return s;
+    }
+
+    // ---- The pace.
+
     // Call host.checkpoint() at every checkpoint (the literal cadence).
     bool pumpEveryCheckpoint = false;
     // Otherwise: at the first checkpoint after this much work since the last,
@@ -61,17 +83,8 @@ struct CompareSettings {
     std::chrono::milliseconds pumpInterval{12};
     // Bytes read from each input at a time (at least 1).
     std::size_t blockSize = std::size_t(256) << 10;
-    // When >= 0, the report goes to this open descriptor (left open) instead
-    // of a file created at the report's path.
-    int reportFd = -1;
-    // Write the report in UTF-8: every line converted from code page 1251
-    // (for terminals and editors that expect UTF-8; use with to866 off).
-    bool reportUtf8 = false;
-    // A signal that breaks off a blocked write of the report (into a full
-    // pipe nobody reads) ends the run with IoError EINTR (file Report): the
-    // report keeps what had been written and gets no closing rule line.
-    // false: such writes are retried until they go through.
-    bool interruptibleReport = false;
+
+    // ---- The front end's policy (a preset).
 
     InputAccess inputAccess = InputAccess::ReadWrite;
     // Blanks around the path texts are removed (the window's typed fields);
@@ -96,11 +109,14 @@ struct CompareSettings {
     // the progress. false: the size taken at the start bounds the comparison,
     // and a file that has become shorter fails the run (ShortInput).
     bool filesToTheirEnd = false;
-    // When >= 0, an input already open (standard input, say): used instead
-    // of opening the path, and left open. Its path text is still taken, for
-    // the summary and the failure facts, and is not checked for being empty.
-    int input1Fd = -1;
-    int input2Fd = -1;
+    // A signal that breaks off a blocked write of the report (into a full
+    // pipe nobody reads) ends the run with IoError EINTR (file Report): the
+    // report keeps what had been written and gets no closing rule line.
+    // false: such writes are retried until they go through.
+    bool interruptibleReport = false;
+
+    // ---- The options of the run.
+
     // The region: `skip` leading bytes of both inputs (of file N 2:
     // `skip2`, when given) are passed over (read and dropped in a stream),
     // then at most `limit` bytes are compared. Offsets in the report stay
@@ -115,9 +131,19 @@ struct CompareSettings {
     // streams and filesToTheirEnd on, each from its own skip to its end
     // (limit does not apply). Each block read is a checkpoint (the options
     // are read once, at the start), and a zero common length is no failed
-    // check. The host gets the events
-    // through shiftEvents().
+    // check. The host gets the events through shiftEvents().
     std::optional<std::size_t> shifts{};
+    // Write the report in UTF-8: every line converted from code page 1251
+    // (for terminals and editors that expect UTF-8; use with to866 off).
+    bool reportUtf8 = false;
+    // When >= 0, an input already open (standard input, say): used instead
+    // of opening the path, and left open. Its path text is still taken, for
+    // the summary and the failure facts, and is not checked for being empty.
+    int input1Fd = -1;
+    int input2Fd = -1;
+    // When >= 0, the report goes to this open descriptor (left open) instead
+    // of a file created at the report's path.
+    int reportFd = -1;
 };
 
 struct CompareSummary {

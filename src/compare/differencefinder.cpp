@@ -1,10 +1,10 @@
 #include "differencefinder.h"
 
-#include <sys/stat.h>
 #include <algorithm>
 #include <cerrno>
 
 #include "bytescan.h"
+#include "filestatus.h"
 #include "ioerror.h"
 
 namespace kvirlon {
@@ -26,8 +26,8 @@ void DifferenceFinder::openSide(Side& s, const std::string& path) {
     if (!s.file.open(path, true))
         throw IoError(RunFailure{s.file.which(), FailureCause::OpenFailed, errno, 0, path});
     s.size = s.file.size();
-    struct stat st {};
-    s.modified = ::stat(path.c_str(), &st) == 0 ? st.st_mtim : timespec{};
+    const auto status = FileStatus::ofPath(path);
+    s.modified = status ? status->modifiedNs() : 0;
 }
 
 std::uint64_t DifferenceFinder::commonLength() const {
@@ -113,12 +113,9 @@ std::size_t DifferenceFinder::read(RunFile file, std::uint64_t offset, char* buf
 }
 
 bool DifferenceFinder::changed(const Side& s) {
-    struct stat st {};
-    if (::stat(s.path.c_str(), &st) != 0) return true;
-    const FileId& id = s.file.id();
-    return st.st_dev != id.dev || st.st_ino != id.ino ||
-           static_cast<std::uint64_t>(st.st_size) != s.size ||
-           st.st_mtim.tv_sec != s.modified.tv_sec || st.st_mtim.tv_nsec != s.modified.tv_nsec;
+    const auto now = FileStatus::ofPath(s.path);
+    return !now || !now->id().sameAs(s.file.id()) || now->size() != s.size ||
+           now->modifiedNs() != s.modified;
 }
 
 bool DifferenceFinder::changedOnDisk() const {

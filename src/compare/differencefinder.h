@@ -22,7 +22,6 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <ctime>
 #include <memory>
 #include <string>
 
@@ -89,7 +88,7 @@ private:
         InputFile file;
         std::string path;
         std::uint64_t size = 0;
-        timespec modified{};
+        std::int64_t modified = 0;  // FileStatus::modifiedNs() when opened
     };
     const Side& side(RunFile file) const { return file == RunFile::Input2 ? two_ : one_; }
     Side& side(RunFile file) { return file == RunFile::Input2 ? two_ : one_; }
