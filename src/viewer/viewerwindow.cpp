@@ -3,11 +3,13 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFrame>
+#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScreen>
 #include <QShortcut>
 #include <QSignalBlocker>
 #include <QVBoxLayout>
@@ -49,7 +51,15 @@ ViewerWindow::ViewerWindow(QWidget* parent)
     setAttribute(Qt::WA_DeleteOnClose);
     setWindowTitle(QStringLiteral("Просмотр различий"));
     setMinimumSize(kMinWidth, kMinHeight);
-    resize(1100, 600);
+    // The designed size where the screen has room for it, and within the
+    // screen's available area, in its middle, where it has not.
+    if (const QScreen* screen = QGuiApplication::primaryScreen()) {
+        const QRect area = screen->availableGeometry();
+        resize(std::min(kWidth, area.width()), std::min(kHeight, area.height()));
+        move(area.x() + (area.width() - width()) / 2, area.y() + (area.height() - height()) / 2);
+    } else {
+        resize(kWidth, kHeight);
+    }
 
     names_->setTextFormat(Qt::PlainText);
     names_->setAccessibleName(QStringLiteral("Файлы"));

@@ -37,6 +37,9 @@ class ViewerWindow : public QWidget {
 public:
     static constexpr int kMinWidth = 640;
     static constexpr int kMinHeight = 360;
+    // The size it opens at when the screen has room.
+    static constexpr int kWidth = 1100;
+    static constexpr int kHeight = 600;
     // Room beside the offset field's text for its frame and inner margins.
     static constexpr int kFieldMargins = 24;
 

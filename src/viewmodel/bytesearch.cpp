@@ -44,18 +44,15 @@ std::optional<std::uint64_t> ByteSearch::findIn(int side, std::uint64_t from, st
     const char* first = buf_.data();
     const char* last = buf_.data() + got;
     if (pattern_.size() == 1) {  // one byte: the C library's scan
-        const void* hit = direction_ == Direction::Forward
-                              ? std::memchr(first, pattern_[0], got)
-                              : ::memrchr(first, pattern_[0], got);
+        const void* hit = direction_ == Direction::Forward ? std::memchr(first, pattern_[0], got)
+                                                           : ::memrchr(first, pattern_[0], got);
         if (hit == nullptr) return std::nullopt;
         return from + static_cast<std::uint64_t>(static_cast<const char*>(hit) - first);
     }
-    if (direction_ == Direction::Forward) {
-        const char* hit = std::search(first, last,
-                                      std::boyer_moore_horspool_searcher(pattern_.begin(),
-                                                                         pattern_.end()));
-        if (hit == last) return std::nullopt;
-        return from + static_cast<std::uint64_t>(hit - first);
+    if (direction_ == Direction::Forward) {  // the C library's memmem
+        const void* hit = ::memmem(first, got, pattern_.data(), pattern_.size());
+        if (hit == nullptr) return std::nullopt;
+        return from + static_cast<std::uint64_t>(static_cast<const char*>(hit) - first);
     }
     const auto rfirst = std::make_reverse_iterator(last);
     const auto rlast = std::make_reverse_iterator(first);

@@ -109,17 +109,19 @@ TEST_P(SearchPatternTest, TurnsTheTypedTextIntoBytes) {
 using Kind = SearchPattern::Kind;
 INSTANTIATE_TEST_SUITE_P(
     Texts, SearchPatternTest,
-    testing::Values(
-        PatternCase{"HexPairs", Kind::Hex, U"4d5A 90", std::string("MZ\x90")},
-        PatternCase{"HexBlanksAround", Kind::Hex, U"  00 ff ", std::string("\x00\xFF", 2)},
-        PatternCase{"HexOddDigits", Kind::Hex, U"4d5", std::nullopt},
-        PatternCase{"HexDigitAloneBeforeABlank", Kind::Hex, U"4 d5", std::nullopt},
-        PatternCase{"HexNotADigit", Kind::Hex, U"4g", std::nullopt},
-        PatternCase{"Empty", Kind::Hex, U"  ", std::nullopt},
-        PatternCase{"Text1251", Kind::Text1251, U"Ёж.", std::string("\xA8\xE6.")},
-        PatternCase{"Text866", Kind::Text866, U"Жук", std::string("\x86\xE3\xAA")},
-        PatternCase{"Text866LacksTheLetter", Kind::Text866, U"«", std::nullopt},
-        PatternCase{"TextUtf8", Kind::Utf8, U"Ж1", std::string("\xD0\x96" "1")}),
+    testing::Values(PatternCase{"HexPairs", Kind::Hex, U"4d5A 90", std::string("MZ\x90")},
+                    PatternCase{"HexBlanksAround", Kind::Hex, U"  00 ff ",
+                                std::string("\x00\xFF", 2)},
+                    PatternCase{"HexOddDigits", Kind::Hex, U"4d5", std::nullopt},
+                    PatternCase{"HexDigitAloneBeforeABlank", Kind::Hex, U"4 d5", std::nullopt},
+                    PatternCase{"HexNotADigit", Kind::Hex, U"4g", std::nullopt},
+                    PatternCase{"Empty", Kind::Hex, U"  ", std::nullopt},
+                    PatternCase{"Text1251", Kind::Text1251, U"Ёж.", std::string("\xA8\xE6.")},
+                    PatternCase{"Text866", Kind::Text866, U"Жук", std::string("\x86\xE3\xAA")},
+                    PatternCase{"Text866LacksTheLetter", Kind::Text866, U"«", std::nullopt},
+                    PatternCase{"TextUtf8", Kind::Utf8, U"Ж1",
+                                std::string("\xD0\x96"
+                                            "1")}),
     test::RowName());
 
 TEST(SearchPattern, NoMoreThanTheLongestPattern) {
