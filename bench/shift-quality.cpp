@@ -36,7 +36,9 @@ void print(const char* name, Row& r) {
     std::vector<double>& v = r.ratios;
     std::sort(v.begin(), v.end());
     const auto good = std::count_if(v.begin(), v.end(), [](double x) { return x <= 1.0; });
-    const auto at = [&v](double q) { return v[std::min(v.size() - 1, std::size_t(q * double(v.size())))]; };
+    const auto at = [&v](double q) {
+        return v[std::min(v.size() - 1, std::size_t(q * double(v.size())))];
+    };
     std::printf("| %-15s | %6.1f %% | %6.2f | %6.2f | %8.2f |%s\n", name,
                 100.0 * double(good) / double(v.size()), at(0.5), at(0.9), v.back(),
                 r.invalid ? " INVALID REPORTS" : "");
@@ -46,7 +48,8 @@ void print(const char* name, Row& r) {
 
 int main(int argc, char** argv) {
     const int cases = argc > 1 ? std::atoi(argv[1]) : 100;
-    const std::size_t bound = argc > 2 ? std::strtoull(argv[2], nullptr, 10) : ShiftAligner::kDefaultBound;
+    const std::size_t bound =
+        argc > 2 ? std::strtoull(argv[2], nullptr, 10) : ShiftAligner::kDefaultBound;
     Row byData[std::size(kDataKinds)], byEdit[std::size(kEditKinds)], all;
     for (const DataKind data : kDataKinds) {
         for (const EditKind edit : kEditKinds) {
@@ -57,9 +60,11 @@ int main(int argc, char** argv) {
                 const EditedPair p = maker.pair(edit);
                 const AlignResult r = alignInChunks(p.a, p.b, bound, 65536, 65536);
                 const bool valid = !r.stalled && checkAlignment(p.a, p.b, r.events).empty();
-                const double ratio = p.changed == 0 ? (r.events.empty() ? 1.0 : 1e9)
-                                                    : double(markedBytes(r.events)) / double(p.changed);
-                for (Row* row : {&byData[static_cast<int>(data)], &byEdit[static_cast<int>(edit)], &all}) {
+                const double ratio = p.changed == 0
+                                         ? (r.events.empty() ? 1.0 : 1e9)
+                                         : double(markedBytes(r.events)) / double(p.changed);
+                for (Row* row :
+                     {&byData[static_cast<int>(data)], &byEdit[static_cast<int>(edit)], &all}) {
                     row->ratios.push_back(ratio);
                     if (!valid) ++row->invalid;
                     if (ratio > row->worst) {
@@ -74,10 +79,13 @@ int main(int argc, char** argv) {
     }
     std::printf("| kind            | ratio <= 1 | median | 90th %% |  worst   |\n");
     std::printf("|-----------------|-----------:|-------:|-------:|---------:|\n");
-    for (const DataKind data : kDataKinds) print(dataKindName(data), byData[static_cast<int>(data)]);
-    for (const EditKind edit : kEditKinds) print(editKindName(edit), byEdit[static_cast<int>(edit)]);
+    for (const DataKind data : kDataKinds)
+        print(dataKindName(data), byData[static_cast<int>(data)]);
+    for (const EditKind edit : kEditKinds)
+        print(editKindName(edit), byEdit[static_cast<int>(edit)]);
     print("all", all);
     std::printf("\nworst cases:\n");
-    for (const DataKind data : kDataKinds) std::printf("  %s\n", byData[static_cast<int>(data)].worstScript.c_str());
+    for (const DataKind data : kDataKinds)
+        std::printf("  %s\n", byData[static_cast<int>(data)].worstScript.c_str());
     return all.invalid ? 1 : 0;
 }

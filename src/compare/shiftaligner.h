@@ -186,7 +186,14 @@ private:
     // Puts a sampled window into s's table; slots of windows at or before
     // now are free.
     void insert(Side& s, std::uint32_t hash, std::uint64_t off, std::uint64_t now);
-    std::uint64_t lookup(Side& s, std::uint32_t hash, std::uint64_t from, std::uint64_t to);
+    // The windows of s in [from, to] with that hash's tag, nearest first,
+    // into found (at most kWays); returns how many.
+    std::size_t lookup(Side& s, std::uint32_t hash, std::uint64_t from, std::uint64_t to,
+                       std::uint64_t* found);
+    // Whether a shift of d bytes (an insertion into file 2, or a deletion
+    // from file 1) starting at the pair a/b marks fewer bytes than staying
+    // in step.
+    bool worthShift(bool insertion, std::uint64_t a, std::uint64_t b, std::uint64_t d);
 
     bool fastForward();
     void onMismatch(Batch& out);
@@ -196,6 +203,20 @@ private:
     bool findShift(Batch& out);
     bool endShift(Batch& out);
     bool tryShift(bool insertion, std::uint64_t d, Batch& out);
+    // A shift found at a difference: it starts start pairs after the
+    // current one, marks cost bytes (its length and the unequal pairs
+    // before it), and the shifted inputs agree for agree pairs from its end
+    // (counted up to kSettle).
+    struct Candidate {
+        bool has = false;
+        bool insertion = false;
+        std::uint64_t start = 0, length = 0, cost = 0, agree = 0;
+    };
+    // Makes the shift of d starting u pairs on the best one if its window
+    // agrees, it marks fewer bytes than best and it is worth taking.
+    void consider(bool insertion, std::uint64_t u, std::uint64_t d, Candidate& best);
+    bool takeShift(const Candidate& c, Batch& out);
+    void shifted();
     void substitute(Batch& out);
     void anchor1(std::uint64_t a);
     void anchor2(std::uint64_t b);
@@ -204,6 +225,7 @@ private:
     void runBatch(Batch& out);
 
     std::size_t bound_;
+    std::size_t horizon_;
     std::size_t lookahead_;
     std::size_t capacity_;
     std::uint64_t tableMask_ = 0;
@@ -218,6 +240,21 @@ private:
         std::uint64_t length = 0;
     } pending_;
     std::uint64_t noGrowBefore_ = 0;
+    std::uint64_t failedAt_ = 0;  // where the last search without a find was
+    // Shifts found not worth taking, not tried again at file 1's offsets
+    // [from, until); and the pairs compared to weigh shifts so far.
+    struct Rejected {
+        bool insertion = false;
+        std::uint64_t length = 0, from = 0, until = 0;
+    };
+    static constexpr std::size_t kRejected = 8;
+    static constexpr std::size_t kSettle = 4096;
+    // Windows compared for the candidates of one search at most.
+    static constexpr std::size_t kTries = 32;
+    std::size_t tries_ = 0;
+    Rejected rejected_[kRejected];
+    std::size_t nextRejected_ = 0;
+    std::uint64_t verifySteps_ = 0;
     // The hash limit of the windows sampled now (see the .cpp), where the
     // current diverged stretch began in file 1, and after how many of its
     // bytes without a find the sparse rate starts.

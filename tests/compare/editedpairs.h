@@ -27,7 +27,7 @@ enum class DataKind { Random, Text, ZeroPadded, Periodic, Runs, Code, SmallAlpha
 enum class EditKind { Substitution, Insertion, Deletion, Replacement, Adjacent, AtEnds };
 
 inline const char* dataKindName(DataKind k) {
-    constexpr const char* names[] = {"random",       "text", "zero-padded",   "periodic",
+    constexpr const char* names[] = {"random",        "text", "zero-padded",   "periodic",
                                      "repeated-runs", "code", "small-alphabet"};
     return names[static_cast<int>(k)];
 }
@@ -36,12 +36,11 @@ inline const char* editKindName(EditKind k) {
                                      "replacement",  "adjacent",  "at-ends"};
     return names[static_cast<int>(k)];
 }
-constexpr DataKind kDataKinds[] = {DataKind::Random,   DataKind::Text, DataKind::ZeroPadded,
-                                   DataKind::Periodic, DataKind::Runs, DataKind::Code,
+constexpr DataKind kDataKinds[] = {DataKind::Random,       DataKind::Text, DataKind::ZeroPadded,
+                                   DataKind::Periodic,     DataKind::Runs, DataKind::Code,
                                    DataKind::SmallAlphabet};
-constexpr EditKind kEditKinds[] = {EditKind::Substitution, EditKind::Insertion,
-                                   EditKind::Deletion,     EditKind::Replacement,
-                                   EditKind::Adjacent,     EditKind::AtEnds};
+constexpr EditKind kEditKinds[] = {EditKind::Substitution, EditKind::Insertion, EditKind::Deletion,
+                                   EditKind::Replacement,  EditKind::Adjacent,  EditKind::AtEnds};
 
 struct EditedPair {
     std::vector<std::uint8_t> a, b;
@@ -117,7 +116,8 @@ public:
                     } else if (pick == 1) {
                         v.resize(v.size() + 1 + gen_() % 64, gen_() % 2 ? 0x90 : 0xCC);
                     } else {
-                        const std::vector<std::uint8_t>& t = kTemplates[gen_() % std::size(kTemplates)];
+                        const std::vector<std::uint8_t>& t =
+                            kTemplates[gen_() % std::size(kTemplates)];
                         for (const std::uint8_t byte : t) {
                             v.push_back(byte == 0xEE ? static_cast<std::uint8_t>(gen_() % 16)
                                                      : byte);
@@ -209,7 +209,9 @@ public:
                         break;
                     default:
                         edits.push_back({front ? 0 : n - std::min<std::size_t>(len, 512),
-                                         std::min<std::size_t>(len, 512), {}, true});
+                                         std::min<std::size_t>(len, 512),
+                                         {},
+                                         true});
                         break;
                 }
                 break;
@@ -223,7 +225,9 @@ public:
         std::vector<Edit> kept;
         for (Edit& e : edits) {
             if (!kept.empty() && e.at < kept.back().at + kept.back().removed) continue;
-            if (!kept.empty() && edit != EditKind::Adjacent && e.at < kept.back().at + kept.back().removed + 64) continue;
+            if (!kept.empty() && edit != EditKind::Adjacent &&
+                e.at < kept.back().at + kept.back().removed + 64)
+                continue;
             kept.push_back(std::move(e));
         }
         for (auto it = kept.rbegin(); it != kept.rend(); ++it) {
@@ -237,7 +241,8 @@ public:
                            "; " + p.script;
                 continue;
             }
-            p.b.erase(p.b.begin() + at, p.b.begin() + at + static_cast<std::ptrdiff_t>(it->removed));
+            p.b.erase(p.b.begin() + at,
+                      p.b.begin() + at + static_cast<std::ptrdiff_t>(it->removed));
             p.b.insert(p.b.begin() + at, it->put.begin(), it->put.end());
             p.changed += std::max(it->removed, it->put.size());
             p.script = "at " + std::to_string(it->at) + " -" + std::to_string(it->removed) + " +" +
@@ -251,14 +256,21 @@ public:
 
 private:
     static constexpr std::size_t kPeriods[] = {1, 2, 3, 4, 7, 16, 100, 256, 1000, 4096};
-    static constexpr const char* kWords[] = {
-        "the",   "of",     "and",    "value", "return", "int",  "if",     "else",
-        "error", "config", "device", "0x00",  "while",  "for",  "status", "buffer",
-        "read",  "write",  "init",   "=",     "{",      "}",    ";",      "//"};
-    inline static const std::vector<std::uint8_t> kTemplates[] = {
-        {0x55},       {0x48, 0x89, 0xE5},       {0x8B, 0x45, 0xEE}, {0x89, 0x45, 0xEE},
-        {0xE8, 0xEE, 0xEE, 0x00, 0x00},         {0xC3},             {0x83, 0xC0, 0xEE},
-        {0x74, 0xEE}, {0x48, 0x83, 0xEC, 0xEE}, {0x5D},             {0x31, 0xC0}};
+    static constexpr const char* kWords[] = {"the",   "of",   "and",    "value",  "return", "int",
+                                             "if",    "else", "error",  "config", "device", "0x00",
+                                             "while", "for",  "status", "buffer", "read",   "write",
+                                             "init",  "=",    "{",      "}",      ";",      "//"};
+    inline static const std::vector<std::uint8_t> kTemplates[] = {{0x55},
+                                                                  {0x48, 0x89, 0xE5},
+                                                                  {0x8B, 0x45, 0xEE},
+                                                                  {0x89, 0x45, 0xEE},
+                                                                  {0xE8, 0xEE, 0xEE, 0x00, 0x00},
+                                                                  {0xC3},
+                                                                  {0x83, 0xC0, 0xEE},
+                                                                  {0x74, 0xEE},
+                                                                  {0x48, 0x83, 0xEC, 0xEE},
+                                                                  {0x5D},
+                                                                  {0x31, 0xC0}};
 
     std::vector<std::uint8_t> randomBytes(std::size_t n) {
         std::vector<std::uint8_t> v(n);
