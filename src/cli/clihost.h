@@ -35,7 +35,7 @@ public:
     // There is no pause; the stop signals ask for a stop.
     bool held() const override { return false; }
     bool stopRequested() const override;
-    void turn() override {}
+    void checkpoint() override {}
 
     // Comparing: from then on the report is no longer the old one. Ended
     // and Failed take the progress line away.

@@ -76,16 +76,18 @@ public:
 
     // The three paths as given (native bytes), asked once, at the start.
     virtual RunPaths paths() const = 0;
-    // The options, asked at the start and again after every turn(), since
-    // only a turn can change them.
+    // The options, asked at the start and again after every checkpoint();
+    // a host may change them at any time (the run reads them there).
     virtual RunOptions options() const = 0;
     // Whether the run is to hold, and whether it is to stop.
     virtual bool held() const = 0;
     virtual bool stopRequested() const = 0;
-    // Lets the world turn: handles what is waiting, then returns. When
-    // held() is true on entry, first blocks until something has come (no
-    // spinning).
-    virtual void turn() = 0;
+    // The run has reached a checkpoint (comparerun.h); held(),
+    // stopRequested() and options() are asked right after it. A host that
+    // holds the run may block here until the hold is lifted or something
+    // else is to be looked at (no spinning); the run calls it again for as
+    // long as held() is true. It is no place to handle a window's events.
+    virtual void checkpoint() = 0;
 
     // ---- What the run tells.
 
@@ -103,7 +105,7 @@ public:
     // Differences found with toPane on, in the order found, with the
     // representations in force; the span lives for the call only. They come
     // in batches: every difference found has been handed over before the
-    // next reportLine(), turn() or stage(), and before the run leaves by an
+    // next reportLine(), checkpoint() or stage(), and before the run leaves by an
     // exception.
     virtual void differences(std::span<const Difference> found, const Representations& rep) = 0;
     // Progress at a checkpoint (comparerun.h), and with a stream before the

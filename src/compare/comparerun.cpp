@@ -355,7 +355,7 @@ private:
 
             if (pump) {
                 handOverFound();
-                host_.turn();
+                host_.checkpoint();
                 host_.progress(RunProgress{end, gaugeLength_, !anyStream_});
                 opt_ = host_.options();
                 lastPump = Clock::now();
@@ -365,7 +365,7 @@ private:
             }
             if (pump || (end == 1 && i == 1)) {
                 while (host_.held()) {
-                    host_.turn();
+                    host_.checkpoint();
                     opt_ = host_.options();
                 }
                 if (host_.stopRequested()) {

@@ -2,10 +2,10 @@
 // One comparison run from start to end: takes and checks the three paths,
 // opens both inputs, writes the report of every differing offset over their
 // common length (or the region asked for), hands the report's lines to the
-// host when asked, lets the world turn at the cadence below, and tells the
+// host when asked, stops at checkpoints at the cadence below, and tells the
 // host every stage (comparehost.h).
 //
-// Cadence: the run turns (host.turn()) only after offsets i with
+// Cadence: the run calls host.checkpoint() only after offsets i with
 // i % 6 == 5 (checkpoints, i counted from the start of the region); there it
 // tells the progress, i + 1 bytes done, and reads the options, held() and
 // stopRequested() again. The run passes over checkpoints until about
@@ -15,7 +15,7 @@
 // nothing to read for pumpInterval has the progress told (the bytes
 // compared so far) before the run waits on. held() and
 // stopRequested() are also looked at after the first offset. While held, the
-// run only turns.
+// run only calls host.checkpoint().
 //
 // Failed checks (empty path, input that cannot be opened, common length 0
 // when that is an error) go to host.checkFailed() as facts, and the run
@@ -50,11 +50,10 @@ namespace kvirlon {
 enum class InputAccess { ReadWrite, ReadOnly };
 
 struct CompareSettings {
-    // Let events through at every checkpoint (the literal cadence).
+    // Call host.checkpoint() at every checkpoint (the literal cadence).
     bool pumpEveryCheckpoint = false;
-    // Otherwise: at the first checkpoint after this much work since the last.
-    // Kept below 20 ms so that, with the pump's own work and the distance to
-    // the next checkpoint, events still get through about every 20 ms.
+    // Otherwise: at the first checkpoint after this much work since the last,
+    // so that progress, held() and a stop are looked at about every 20 ms.
     std::chrono::milliseconds pumpInterval{12};
     // Bytes read from each input at a time (at least 1).
     std::size_t blockSize = std::size_t(256) << 10;

@@ -70,7 +70,7 @@ bool FormRunHost::stopRequested() const {
     return form_.StopRequested;
 }
 
-void FormRunHost::turn() {
+void FormRunHost::checkpoint() {
     if (form_.Paused)
         events_.waitForEvents();
     else

@@ -43,11 +43,11 @@ public:
     // The fields ComboBox1, ComboBox2 and Edit1; CheckBox1..CheckBox6.
     kvirlon::RunPaths paths() const override;
     kvirlon::RunOptions options() const override;
-    // Paused and StopRequested; a turn lets the window's events through
+    // Paused and StopRequested; a checkpoint lets the window's events through
     // (while Paused, it waits for one first).
     bool held() const override;
     bool stopRequested() const override;
-    void turn() override;
+    void checkpoint() override;
 
     // Started: the pane cleared (when CheckBox5 is ticked), the gauge shown
     // at 0. Comparing: the animation shown and playing. Ended: the gauge at

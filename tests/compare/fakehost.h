@@ -1,6 +1,6 @@
 #pragma once
 // A stand-in for the run's host: records every call a run makes and lets a
-// test act inside the run's message pumps (as the window's handlers would).
+// test act at the run's checkpoints (as the window's commands would).
 
 #include <functional>
 #include <ostream>
@@ -29,8 +29,8 @@ public:
     bool isPaused = false;
     bool stop = false;
 
-    // Called inside a turn taken while going / while held, with the 1-based
-    // number of such turns.
+    // Called inside a checkpoint reached while going / while held, with the
+    // 1-based number of such checkpoints.
     std::function<void(FakeHost&, int)> onPump;
     std::function<void(FakeHost&, int)> onWait;
     // Called after each batch of differences has been added to `pane`.
@@ -53,7 +53,7 @@ public:
     RunOptions options() const override { return opts; }
     bool held() const override { return isPaused; }
     bool stopRequested() const override { return stop; }
-    void turn() override {
+    void checkpoint() override {
         if (isPaused) {
             ++waits;
             if (onWait) onWait(*this, waits);
