@@ -2,12 +2,12 @@
 
 #include <fcntl.h>
 #include <poll.h>
-#include <sys/stat.h>
 #include <unistd.h>
 #include <algorithm>
 #include <cerrno>
 #include <utility>
 
+#include "filestatus.h"
 #include "ioerror.h"
 
 namespace kvirlon {
@@ -29,20 +29,16 @@ bool InputFile::adopt(int fd, const std::string& path) {
 }
 
 bool InputFile::take(FileDescriptor fd, bool owned, const std::string& path) {
-    struct stat st {};
-    int err = 0;
-    if (::fstat(fd.get(), &st) != 0)
-        err = errno;
-    else if (S_ISDIR(st.st_mode))
-        err = EISDIR;
+    const auto status = FileStatus::ofDescriptor(fd.get());
+    const int err = !status ? errno : status->kind() == FileKind::Folder ? EISDIR : 0;
     if (err != 0) {
         if (!owned) fd.release();
         errno = err;
         return false;
     }
-    id_ = FileId{st.st_dev, st.st_ino, true};
-    seekable_ = S_ISREG(st.st_mode) || S_ISBLK(st.st_mode);
-    emptyRegular_ = S_ISREG(st.st_mode) && st.st_size == 0;
+    id_ = status->id();
+    seekable_ = status->seekable();
+    emptyRegular_ = status->kind() == FileKind::Regular && status->size() == 0;
     base_ = 0;
     readEnd_ = 0;
     if (seekable_ && !owned) {
@@ -57,13 +53,12 @@ bool InputFile::take(FileDescriptor fd, bool owned, const std::string& path) {
 }
 
 std::uint64_t InputFile::size() const {
-    struct stat st {};
-    if (::fstat(fd_.get(), &st) != 0)
-        throw IoError::fromErrno(errno, RunOperation::Size, which_, path_);
+    const auto status = FileStatus::ofDescriptor(fd_.get());
+    if (!status) throw IoError::fromErrno(errno, RunOperation::Size, which_, path_);
     std::uint64_t end = 0;
-    if (S_ISREG(st.st_mode)) {
-        end = static_cast<std::uint64_t>(st.st_size);
-    } else if (S_ISBLK(st.st_mode)) {
+    if (status->kind() == FileKind::Regular) {
+        end = status->size();
+    } else if (status->kind() == FileKind::BlockDevice) {
         // Taken without moving the position, which an adopted descriptor keeps.
         const off_t at = ::lseek(fd_.get(), 0, SEEK_CUR);
         const off_t last = ::lseek(fd_.get(), 0, SEEK_END);
@@ -108,11 +103,11 @@ std::uint64_t InputFile::dataFrom(std::uint64_t offset) const noexcept {
     if (!owned_) return offset;
     const off_t data = ::lseek(fd_.get(), static_cast<off_t>(offset), SEEK_DATA);
     if (data >= 0) return std::max(offset, static_cast<std::uint64_t>(data));
-    struct stat st {};
+    if (errno != ENXIO) return offset;
     // No data after offset: a hole up to the end of the file, if the end lies further.
-    if (errno == ENXIO && ::fstat(fd_.get(), &st) == 0 && S_ISREG(st.st_mode) &&
-        static_cast<std::uint64_t>(st.st_size) > offset)
-        return static_cast<std::uint64_t>(st.st_size);
+    const auto status = FileStatus::ofDescriptor(fd_.get());
+    if (status && status->kind() == FileKind::Regular && status->size() > offset)
+        return status->size();
     return offset;
 }
 

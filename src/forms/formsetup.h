@@ -31,5 +31,5 @@ struct FormSetup {
     // confirmed, or nothing when cancelled. Empty: the dialog's exec().
     std::function<std::optional<QString>(QFileDialog&)> runDialog;
     // How the comparison runs (cadence of letting events through).
-    kvirlon::CompareSettings compare;
+    kvirlon::CompareSettings compare = kvirlon::CompareSettings::window();
 };
