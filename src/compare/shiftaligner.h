@@ -13,19 +13,27 @@
 // at or past the previous event's end in both files). Pairs at aligned
 // offsets that are not reported are equal.
 //
-// Which explanation wins, where several fit:
-//  - a run of unequal bytes after which the inputs agree again in step
-//    (kWindow bytes) is substitutions; a same-length change never becomes
-//    an insertion plus a deletion unless the inputs disagree in step for
-//    more than kShortRun bytes and one of them holds the other's next
-//    kWindow bytes at most `bound` bytes further on;
-//  - a shift is taken at the first pair at which the shifted inputs agree for
-//    kWindow bytes; at the first difference after agreement the smallest
-//    shift, an insertion before a deletion of the same size; further on the
-//    shift of the nearest window found ahead; where fewer than kWindow bytes
-//    are left in an input,
-//    the shifts of up to kWindow bytes and the one that makes both inputs
-//    end together are tried;
+// Which explanation wins, where several fit: the one marking the fewest
+// bytes (a range marks its length, a substitution one byte).
+//  - a shift of d is taken only if the pairs in step from where it starts
+//    differ more often than d plus the pairs of the shifted inputs do,
+//    within the horizon (bound + bound / 2 + 1024 pairs), or, where both
+//    inputs end inside it, if it marks fewer bytes to their ends (tails
+//    counted); otherwise the bytes stay substitutions. Such weighing is
+//    paid for by the bytes moved (a few pairs compared for each); without
+//    that credit the inputs stay in step;
+//  - at the first difference after agreement, shifts starting there or up
+//    to kShortRun pairs later are compared: the fewest marked bytes (its
+//    length and the unequal pairs before it) win, then the longest
+//    agreement of the shifted inputs after it (up to kSettle pairs), then
+//    the smallest shift, an insertion before a deletion. Where the inputs
+//    agree again in step after at most kShortRun unequal pairs, only shifts
+//    of up to 2 * kShortRun starting within them are looked at; at most
+//    kTries windows are compared for one difference;
+//  - further on, the shift of the first window found ahead that is worth
+//    taking; where fewer than kWindow bytes are left in an input, the shifts
+//    of up to kWindow bytes and the one that makes both inputs end together
+//    are tried;
 //  - a shift larger than `bound` is not looked for: its bytes are compared
 //    in step (substitutions) and the longer input's tail is one range;
 //  - once the inputs have disagreed for more than bound + 2 * kAnchorZone
@@ -38,17 +46,17 @@
 //    starts with all windows again.
 //
 // Memory, fixed at construction, for each input: a buffer of
-// bufferCapacity() bytes (twice the bound and 256 KiB), a ring of 4 bytes
+// bufferCapacity() bytes (five times the bound and 256 KiB), a ring of 4 bytes
 // for each offset of the bound and 512 more, and a hash table of 1 byte for
-// each (both rounded up to a power of two): about 2 MiB in all for the
+// each (both rounded up to a power of two): under 3 MiB in all for the
 // default bound; and 256 KiB for the events of a call of run(). Time: a
 // bounded amount of work for each input byte whatever the input (work()
 // counts it); bytes that agree in step are compared in blocks.
 //
-// How: where the inputs first disagree (unless such a search found nothing
-// less than `bound` bytes before), the windows of both inputs are hashed one offset
-// further at a time and compared with the window at the other input's
-// current offset, up to the first that fits. Past that, the inputs are
+// How: where the inputs first disagree, the windows of both inputs are
+// hashed one offset further at a time and compared with the windows at the
+// other input's current offset and the kShortRun after it, up to the bound
+// (after a search that found nothing, as far as the inputs moved since). Past that, the inputs are
 // walked in step while windows kAnchorZone bytes ahead, chosen by their
 // content (one in 32; one in 256 once the stretch is longer than the bound
 // and two zones), are looked up in the other input's table of windows up
