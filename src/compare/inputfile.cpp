@@ -1,8 +1,5 @@
 #include "inputfile.h"
 
-#include <fcntl.h>
-#include <poll.h>
-#include <unistd.h>
 #include <algorithm>
 #include <cerrno>
 #include <utility>
@@ -18,7 +15,8 @@ InputFile::~InputFile() {
 
 bool InputFile::open(const std::string& path, bool readOnly) {
     closeQuietly();
-    FileDescriptor fd = FileDescriptor::openOnce(path, readOnly ? O_RDONLY : O_RDWR);
+    FileDescriptor fd = FileDescriptor::openOnce(
+        path, readOnly ? FileDescriptor::Access::Read : FileDescriptor::Access::ReadWrite);
     if (!fd.valid()) return false;
     return take(std::move(fd), true, path);
 }
@@ -42,10 +40,9 @@ bool InputFile::take(FileDescriptor fd, bool owned, const std::string& path) {
     base_ = 0;
     readEnd_ = 0;
     if (seekable_ && !owned) {
-        const off_t at = ::lseek(fd.get(), 0, SEEK_CUR);
-        if (at > 0) base_ = static_cast<std::uint64_t>(at);
+        base_ = fd.position().value_or(0);
     }
-    if (seekable_) ::posix_fadvise(fd.get(), 0, 0, POSIX_FADV_SEQUENTIAL);
+    if (seekable_) fd.adviseSequential();
     fd_ = std::move(fd);
     owned_ = owned;
     path_ = path;
@@ -60,11 +57,9 @@ std::uint64_t InputFile::size() const {
         end = status->size();
     } else if (status->kind() == FileKind::BlockDevice) {
         // Taken without moving the position, which an adopted descriptor keeps.
-        const off_t at = ::lseek(fd_.get(), 0, SEEK_CUR);
-        const off_t last = ::lseek(fd_.get(), 0, SEEK_END);
-        if (last < 0) throw IoError::fromErrno(errno, RunOperation::Size, which_, path_);
-        if (at >= 0) ::lseek(fd_.get(), at, SEEK_SET);
-        end = static_cast<std::uint64_t>(last);
+        const auto last = fd_.endOffset();
+        if (!last) throw IoError::fromErrno(errno, RunOperation::Size, which_, path_);
+        end = *last;
     }
     return end > base_ ? end - base_ : 0;
 }
@@ -89,10 +84,7 @@ std::size_t InputFile::readSome(char* buffer, std::size_t count) {
 }
 
 bool InputFile::waitReady(int timeoutMs) const noexcept {
-    struct pollfd p {
-        fd_.get(), POLLIN, 0
-    };
-    const int n = ::poll(&p, 1, timeoutMs);
+    const int n = fd_.waitReadable(timeoutMs);
     if (n < 0) return errno != EINTR;
     return n > 0;
 }
@@ -101,8 +93,7 @@ std::uint64_t InputFile::dataFrom(std::uint64_t offset) const noexcept {
     // An adopted descriptor's position must stay where it is: SEEK_DATA
     // moves it, so it is asked only of files the run opened itself.
     if (!owned_) return offset;
-    const off_t data = ::lseek(fd_.get(), static_cast<off_t>(offset), SEEK_DATA);
-    if (data >= 0) return std::max(offset, static_cast<std::uint64_t>(data));
+    if (const auto data = fd_.nextData(offset)) return std::max(offset, *data);
     if (errno != ENXIO) return offset;
     // No data after offset: a hole up to the end of the file, if the end lies further.
     const auto status = FileStatus::ofDescriptor(fd_.get());
@@ -112,8 +103,7 @@ std::uint64_t InputFile::dataFrom(std::uint64_t offset) const noexcept {
 }
 
 void InputFile::letGo() noexcept {
-    if (seekable_ && fd_.valid())
-        ::lseek(fd_.get(), static_cast<off_t>(base_ + readEnd_), SEEK_SET);
+    if (seekable_ && fd_.valid()) fd_.seekTo(base_ + readEnd_);
     fd_.release();
 }
 

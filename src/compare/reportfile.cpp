@@ -1,9 +1,5 @@
 #include "reportfile.h"
 
-#include <fcntl.h>
-#include <limits.h>
-#include <poll.h>
-#include <unistd.h>
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
@@ -43,13 +39,13 @@ void ReportFile::create(const std::string& path, const std::vector<FileId>& inpu
     if (before && isAnInput(*before, inputs)) throw IoError::reportIsInput(path_);
     // Opened without O_TRUNC: an input reached through this name must be
     // recognised before a single byte of it is cut.
-    fd_ = FileDescriptor::openOnce(path, O_WRONLY | O_CREAT, 0666);
+    fd_ = FileDescriptor::openOnce(path, FileDescriptor::Access::WriteCreate);
     if (!fd_.valid()) throw IoError::fromErrno(errno, RunOperation::Create, RunFile::Report, path_);
     ownsFd_ = true;
     used_ = 0;
     checkNotAnInput(inputs);
     const auto opened = FileStatus::ofDescriptor(fd_.get());
-    if (opened && opened->kind() == FileKind::Regular && ::ftruncate(fd_.get(), 0) != 0)
+    if (opened && opened->kind() == FileKind::Regular && !fd_.truncate())
         fail(errno, RunOperation::Create);
 }
 
@@ -117,14 +113,11 @@ void ReportFile::writeAll(const char* data, std::size_t count) {
     // pipe with room takes whole, so that a report nobody reads any more
     // cannot hold the program.
     constexpr int kStopGraceMs = 50;
-    constexpr std::size_t kPiece = PIPE_BUF;
+    const std::size_t kPiece = FileDescriptor::pipeAtomicWrite();
     for (std::size_t done = 0; done < count;) {
         std::size_t piece = count - done;
         if (stopRequested_()) {
-            struct pollfd p {
-                fd_.get(), POLLOUT, 0
-            };
-            if (::poll(&p, 1, kStopGraceMs) <= 0)
+            if (fd_.waitWritable(kStopGraceMs) <= 0)
                 throw IoError::fromErrno(EINTR, RunOperation::Write, RunFile::Report, path_);
             piece = std::min(piece, kPiece);
         }
