@@ -84,7 +84,8 @@ TEST(ShiftAlignerSubstitutionsTest, EqualLengthPairsGiveExactlyTheInStepDifferen
             const AlignResult r = alignInChunks(p.a, p.b, bound, 65536, 65536);
             std::vector<ShiftEvent> inStep;
             for (std::uint64_t k = 0; k < p.a.size(); ++k) {
-                if (p.a[k] != p.b[k]) inStep.push_back({Kind::Substitution, p.a[k], p.b[k], k, k, 1});
+                if (p.a[k] != p.b[k])
+                    inStep.push_back({Kind::Substitution, p.a[k], p.b[k], k, k, 1});
             }
             EXPECT_EQ(r.events, inStep);
         }
@@ -96,8 +97,8 @@ struct FixtureRow {
     const char* name;
     std::vector<std::uint8_t> a, b;
     std::size_t bound;
-    std::uint64_t changed;   // bytes the edit changed
-    int ranges;              // range events expected
+    std::uint64_t changed;  // bytes the edit changed
+    int ranges;             // range events expected
 };
 
 std::vector<std::uint8_t> periodicBytes(std::size_t n, std::size_t period, std::uint32_t seed) {
@@ -118,8 +119,8 @@ std::vector<std::uint8_t> randomRun(std::size_t n, std::uint32_t seed) {
 
 FixtureRow periodicWithSubstitutions() {
     // Period 1000 and a bound of 1000: a run of 139 changed bytes.
-    FixtureRow row{"PeriodicSubstitutionRunAtTheBound", periodicBytes(200000, 1000, 1), {}, 1000,
-                   139, 0};
+    FixtureRow row{
+        "PeriodicSubstitutionRunAtTheBound", periodicBytes(200000, 1000, 1), {}, 1000, 139, 0};
     row.b = row.a;
     for (std::size_t k = 0; k < 139; ++k) row.b[50000 + k] ^= 0x21;
     return row;
