@@ -1,9 +1,5 @@
 #include "cliapp.h"
 
-#include <sys/stat.h>
-#include <sys/sysmacros.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
@@ -15,9 +11,10 @@
 #include "clitext.h"
 #include "comparerun.h"
 #include "filedescriptor.h"
+#include "filestatus.h"
 #include "ioerror.h"
-#include "shiftcompare.h"
 #include "standarddescriptors.h"
+#include "terminal.h"
 
 #ifndef KVIRLON_VERSION
 #define KVIRLON_VERSION "unknown"
@@ -71,13 +68,12 @@ int printAndClose(const std::string& text) {
 // /dev/stdout, /dev/tty or the terminal's own), where the progress line
 // would be drawn among its lines.
 bool reportOnATerminal(const std::string& report) {
-    if (report == "-") return ::isatty(1) != 0;
-    struct stat st {};
-    if (::stat(report.c_str(), &st) != 0 || !S_ISCHR(st.st_mode)) return false;
-    constexpr unsigned kTtyMajor = 5, kTtyMinor = 0;  // /dev/tty: the controlling terminal
-    if (major(st.st_rdev) == kTtyMajor && minor(st.st_rdev) == kTtyMinor) return true;
-    struct stat err {};
-    return ::fstat(2, &err) == 0 && S_ISCHR(err.st_mode) && err.st_rdev == st.st_rdev;
+    if (report == "-") return Terminal::isTerminal(1);
+    const auto file = FileStatus::ofPath(report);
+    if (!file || file->kind() != FileKind::CharacterDevice) return false;
+    if (file->isControllingTerminal()) return true;
+    const auto err = FileStatus::ofDescriptor(2);
+    return err && file->sameDevice(*err);
 }
 
 std::string bytes(std::uint64_t n) {
@@ -111,86 +107,37 @@ int stoppedEarly(CliHost& host, const CliArguments& args) {
     return 128 + CliSignals::stopSignal();
 }
 
-// Whether standard error gets a progress line.
-bool showProgress(const CliArguments& args) {
-    return !args.quiet && ::isatty(2) && !reportOnATerminal(args.report);
+// The closing message of a run that ended or was stopped: what was found.
+std::string closingMessage(const CliArguments& args, const CompareSummary& s) {
+    const bool aborted = s.outcome == CompareSummary::Outcome::Aborted;
+    if (args.shifts) {
+        return CliText::format(
+            aborted ? tr("interrupted: %1 substituted, %2 inserted, %3 deleted bytes so far")
+                    : tr("%1 substituted, %2 inserted, %3 deleted bytes"),
+            {std::to_string(s.substituted), std::to_string(s.inserted), std::to_string(s.deleted)});
+    }
+    if (aborted)
+        return CliText::format(tr("interrupted: %1 compared, %2 differing so far"),
+                               {bytes(s.compared), std::to_string(s.differences)});
+    return CliText::format(
+        tr("%1 differing byte in %2 compared", "%1 differing bytes in %2 compared", s.differences),
+        {std::to_string(s.differences), bytes(s.compared)});
 }
 
-// --shifts: the shift-aware comparison, with the default mode's exit
-// statuses, messages and signals.
-int compareShifts(const CliArguments& args) {
-    CliHost host(args, 2, showProgress(args));
-    ShiftSettings settings;
-    settings.file1 = args.file1;
-    settings.file2 = args.file2;
-    settings.report = args.report;
-    if (args.file1 == "-") settings.input1Fd = 0;
-    if (args.file2 == "-") settings.input2Fd = 0;
-    if (args.report == "-") settings.reportFd = 1;
-    settings.skip1 = args.skip;
-    settings.skip2 = args.skip2.value_or(args.skip);
-    settings.bound = *args.shifts;
-    settings.rep = args.rep;
-    // Code page 866 acts only together with the character column.
-    settings.dos = args.rep.ascii && args.codepage == CliArguments::Codepage::Cp866;
-    settings.utf8 = args.codepage == CliArguments::Codepage::Utf8;
-
-    ShiftProgress progress;
-    progress.stopRequested = [&host] { return host.stopRequested(); };
-    progress.reportBegun = [&host] { host.stage(RunStage::Comparing); };
-    // A percentage told as the bytes done of a total of 100 (the last of
-    // them being done: percent() gives the percentage back).
-    auto percent = [&host](int p) {
-        host.progress(RunProgress{static_cast<std::uint64_t>(p) + 1, 100, true});
-    };
-    progress.percent = percent;
-    progress.bytes = [&host](std::uint64_t n) { host.progress(RunProgress{n, 0, false}); };
-
-    ShiftSummary summary;
-    percent(0);
-    try {
-        summary = ShiftCompare::run(settings, progress);
-    } catch (const IoError& e) {
-        if (CliSignals::stopSignal() != 0) return stoppedEarly(host, args);
-        host.message(CliHost::describe(e.failure()));
-        return kTrouble;
-    } catch (const std::exception& e) {
-        host.message(e.what());
-        return kTrouble;
-    }
-    host.stage(RunStage::Ended);
-    if (!args.quiet) {
-        host.message(CliText::format(
-            summary.aborted
-                ? tr("interrupted: %1 substituted, %2 inserted, %3 deleted bytes so far")
-                : tr("%1 substituted, %2 inserted, %3 deleted bytes"),
-            {std::to_string(summary.substituted), std::to_string(summary.inserted),
-             std::to_string(summary.deleted)}));
-    }
-    if (summary.aborted) return 128 + CliSignals::stopSignal();
-    if (args.report == "-" && !FileDescriptor::closeFd(1)) {
-        host.message(CliText::format(tr("write error: %1"), {std::strerror(errno)}));
-        return kTrouble;
-    }
-    if (CliSignals::stopSignal() != 0) return 128 + CliSignals::stopSignal();
-    return summary.lines == 0 ? kSame : kDifferent;
+// Whether standard error gets a progress line.
+bool showProgress(const CliArguments& args) {
+    return !args.quiet && Terminal::isTerminal(2) && !reportOnATerminal(args.report);
 }
 
 int compare(const CliArguments& args) {
-    if (args.shifts) return compareShifts(args);
     const bool toStdout = args.report == "-";
     CliHost host(args, 2, showProgress(args));
 
-    CompareSettings settings;
-    settings.inputAccess = InputAccess::ReadOnly;
-    settings.trimPaths = false;
-    settings.zeroCommonLengthIsError = false;
-    settings.streams = true;
-    settings.filesToTheirEnd = true;
-    settings.interruptibleReport = true;
+    CompareSettings settings = CompareSettings::commandLine();
     settings.skip = args.skip;
     settings.skip2 = args.skip2;
     settings.limit = args.limit;
+    settings.shifts = args.shifts;
     settings.reportUtf8 = args.codepage == CliArguments::Codepage::Utf8;
     if (args.file1 == "-") settings.input1Fd = 0;
     if (args.file2 == "-") settings.input2Fd = 0;
@@ -213,20 +160,12 @@ int compare(const CliArguments& args) {
     using Outcome = CompareSummary::Outcome;
     if (summary.outcome == Outcome::CheckFailed || summary.outcome == Outcome::ZeroLength)
         return CliSignals::stopSignal() != 0 ? stopped() : kTrouble;
-    if (summary.outcome == Outcome::Aborted) {
-        if (!args.quiet)
-            host.message(
-                CliText::format(tr("interrupted: %1 compared, %2 differing so far"),
-                                {bytes(summary.compared), std::to_string(summary.differences)}));
-        return 128 + CliSignals::stopSignal();
-    }
+    const bool aborted = summary.outcome == Outcome::Aborted;
     if (!args.quiet) {
-        reportEof(host, summary);
-        host.message(
-            CliText::format(tr("%1 differing byte in %2 compared",
-                               "%1 differing bytes in %2 compared", summary.differences),
-                            {std::to_string(summary.differences), bytes(summary.compared)}));
+        if (!aborted) reportEof(host, summary);
+        host.message(closingMessage(args, summary));
     }
+    if (aborted) return 128 + CliSignals::stopSignal();
     if (toStdout && !FileDescriptor::closeFd(1)) {
         host.message(CliText::format(tr("write error: %1"), {std::strerror(errno)}));
         return kTrouble;

@@ -1,7 +1,6 @@
 #include "clitext.h"
 
 #include <libintl.h>
-#include <unistd.h>
 
 #include <clocale>
 #include <filesystem>

@@ -1,11 +1,11 @@
 #include "progressline.h"
 
-#include <sys/ioctl.h>
 #include <algorithm>
 
 #include "clisignals.h"
 #include "clitext.h"
 #include "filedescriptor.h"
+#include "terminal.h"
 
 namespace kvirlon {
 
@@ -54,8 +54,7 @@ std::string ProgressLine::frame(const std::string& text) {
 
 int ProgressLine::width() {
     if (CliSignals::takeResized()) {
-        struct winsize ws {};
-        width_ = ::ioctl(fd_, TIOCGWINSZ, &ws) == 0 && ws.ws_col > 0 ? ws.ws_col : 80;
+        width_ = Terminal::columns(fd_).value_or(80);
     }
     return width_;
 }

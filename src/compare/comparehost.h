@@ -15,6 +15,7 @@
 
 #include "reportlayout.h"
 #include "runfailure.h"
+#include "shiftevent.h"
 
 namespace kvirlon {
 
@@ -108,6 +109,13 @@ public:
     // next reportLine(), checkpoint() or stage(), and before the run leaves by an
     // exception.
     virtual void differences(std::span<const Difference> found, const Representations& rep) = 0;
+    // The events of a shift-aware run (CompareSettings::shifts) with toPane
+    // on, offsets absolute in each file, handed over in batches as
+    // differences() are; their report lines are
+    // ShiftReportLayout::line(event, rep, false). A host that never runs
+    // that mode can leave this as it is.
+    virtual void shiftEvents(std::span<const ShiftEvent> /*events*/,
+                             const Representations& /*rep*/) {}
     // Progress at a checkpoint (comparerun.h), and with a stream before the
     // run waits for its next bytes; never at the start or the end.
     virtual void progress(const RunProgress& progress) = 0;

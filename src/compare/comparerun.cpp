@@ -1,17 +1,20 @@
 #include "comparerun.h"
 
 #include <algorithm>
-#include <bit>
 #include <cerrno>
 #include <cstring>
 #include <limits>
 #include <memory>
 #include <string>
+#include <vector>
 
+#include "bytescan.h"
 #include "inputfile.h"
 #include "ioerror.h"
 #include "reportfile.h"
 #include "reportlayout.h"
+#include "shiftaligner.h"
+#include "shiftreportlayout.h"
 #include "textutil.h"
 
 namespace kvirlon {
@@ -25,39 +28,6 @@ constexpr std::uint64_t kSlice = std::uint64_t{16} * 1024;
 // Differences handed to the host at a time.
 constexpr std::size_t kBatch = 1024;
 
-// First k in [from, to) with a[k] != b[k], or to.
-inline std::size_t scanWords(const unsigned char* a, const unsigned char* b, std::size_t from,
-                             std::size_t to) {
-    while (to - from >= 8) {
-        std::uint64_t x, y;
-        std::memcpy(&x, a + from, 8);
-        std::memcpy(&y, b + from, 8);
-        if (x != y) {
-            const std::uint64_t d = x ^ y;
-            if constexpr (std::endian::native == std::endian::little)
-                return from + static_cast<std::size_t>(std::countr_zero(d)) / 8;
-            else
-                return from + static_cast<std::size_t>(std::countl_zero(d)) / 8;
-        }
-        from += 8;
-    }
-    while (from < to && a[from] == b[from]) ++from;
-    return from;
-}
-
-// First k in [from, len) with a[k] != b[k], or len. Looks at the next bytes
-// word by word (differences tend to cluster), then skips equal stretches
-// in large memcmp steps.
-inline std::size_t findDiff(const unsigned char* a, const unsigned char* b, std::size_t from,
-                            std::size_t len) {
-    constexpr std::size_t kNear = 64, kChunk = 4096;
-    const std::size_t near = std::min(len, from + kNear);
-    from = scanWords(a, b, from, near);
-    if (from < near) return from;
-    while (len - from >= kChunk && std::memcmp(a + from, b + from, kChunk) == 0) from += kChunk;
-    return scanWords(a, b, from, len);
-}
-
 // One input in the run: the file, what is known of its length, and the
 // bytes read from it that are not yet compared.
 struct Input {
@@ -69,7 +39,8 @@ struct Input {
     bool open = false;        // its end is known only once read (a stream, a file read to its end)
     bool ended = false;       // that end has been read
     std::uint64_t avail = 0;  // bytes from the region's start to the end, once known
-    std::uint64_t consumed = 0;  // a stream's bytes read after the skip
+    std::uint64_t consumed = 0;  // a stream's bytes read after the skip (with shifts: a file's too)
+    std::uint64_t stated = 0;    // a file's size after the skip, as stated at the start
     std::uint64_t size = 0;      // the whole length, once known (a file: as stated, until its end)
     bool sizeKnown = false;
     std::unique_ptr<char[]> buf;
@@ -93,6 +64,7 @@ public:
           blockSize_(std::max<std::size_t>(settings.blockSize, 1)) {
         in1_.skip = settings.skip;
         in2_.skip = settings.skip2.value_or(settings.skip);
+        if (settings.shifts) aligner_ = std::make_unique<ShiftAligner>(*settings.shifts);
     }
 
     CompareSummary run() {
@@ -153,7 +125,7 @@ private:
         }
 
         prepareInputs();
-        if (n_ == 0 && settings_.zeroCommonLengthIsError) {
+        if (n_ == 0 && settings_.zeroCommonLengthIsError && !aligner_) {
             summary_.outcome = CompareSummary::Outcome::ZeroLength;
             const Input* empty = in1_.availKnown() && in1_.avail == 0   ? &in1_
                                  : in2_.availKnown() && in2_.avail == 0 ? &in2_
@@ -180,12 +152,14 @@ private:
     void prepareInputs() {
         std::uint64_t stated = settings_.limit.value_or(std::numeric_limits<std::uint64_t>::max());
         for (Input* in : {&in1_, &in2_}) {
-            in->stream = settings_.streams && (!in->file.seekable() || in->file.emptyRegular());
-            in->open = in->stream || settings_.filesToTheirEnd;
+            in->stream = (settings_.streams || aligner_) &&
+                         (!in->file.seekable() || in->file.emptyRegular());
+            in->open = in->stream || settings_.filesToTheirEnd || aligner_;
             if (in->stream) continue;
             in->size = in->file.size();
             in->sizeKnown = true;
             const std::uint64_t after = in->size > in->skip ? in->size - in->skip : 0;
+            in->stated = after;
             stated = std::min(stated, after);
             if (!in->open) in->avail = after;
         }
@@ -264,7 +238,8 @@ private:
         if (settings_.reportUtf8) report_.convertToUtf8();
 
         RunOptions opt = host_.options();
-        const std::string header = ReportLayout::headerLine(opt.rep);
+        const std::string header = aligner_ ? ShiftReportLayout::headerLine(opt.rep, false)
+                                            : ReportLayout::headerLine(opt.rep);
         if (opt.toPane) host_.reportLine(header);
         std::string fileHeader = header;
         if (opt.rep.ascii && opt.to866) TextUtil::WinToDosStr(fileHeader);
@@ -276,9 +251,13 @@ private:
 
         host_.stage(RunStage::Comparing);
         try {
-            compareAll();
-            handOverFound();
-            if (!aborted_) findEnd();
+            if (aligner_) {
+                alignAll();
+            } else {
+                compareAll();
+                handOverFound();
+                if (!aborted_) findEnd();
+            }
         } catch (const IoError& e) {
             // A stop asked for by a signal that broke off a wait for an
             // input. (One that broke off a write leaves the report as far
@@ -403,7 +382,8 @@ private:
                 reinterpret_cast<const unsigned char*>(in1_.buf.get()) + (i - blockStart_);
             const auto* b = reinterpret_cast<const unsigned char*>(data2_) + (i - blockStart_);
             const auto len = static_cast<std::size_t>(stop - i);
-            for (std::size_t k = findDiff(a, b, 0, len); k < len; k = findDiff(a, b, k + 1, len))
+            for (std::size_t k = ByteScan::firstDifference(a, b, 0, len); k < len;
+                 k = ByteScan::firstDifference(a, b, k + 1, len))
                 writeDiff(in1_.skip + i + k, a[k], b[k]);
             i = stop;
         }
@@ -501,6 +481,109 @@ private:
         host_.progress(RunProgress{i, gaugeLength_, false});
     }
 
+    // The shift-aware loop: both inputs fed to the aligner a block at a
+    // time (the same stream twice: read once, fed to both sides), its
+    // events written as they come; after every block a checkpoint and the
+    // progress, then the hold and the stop are looked at.
+    void alignAll() {
+        ShiftAligner& al = *aligner_;
+        opt_ = host_.options();
+        if (in1_.ended) al.end1();
+        if (in2_.ended) al.end2();
+        while (!al.done()) {
+            while (host_.held()) host_.checkpoint();
+            if (host_.stopRequested()) {
+                aborted_ = true;
+                return;
+            }
+            if (mirror_) {
+                feedMirror();
+            } else {
+                feed(in1_, al.space1(), &ShiftAligner::filled1, &ShiftAligner::end1);
+                feed(in2_, al.space2(), &ShiftAligner::filled2, &ShiftAligner::end2);
+            }
+            for (const ShiftEvent& e : al.run()) writeEvent(e);
+            handOverFound();
+            host_.checkpoint();
+            tellAlignProgress();
+        }
+    }
+
+    // Reads the next bytes of an input into the aligner's room for it and
+    // tells the aligner (filled, and ended at the input's end).
+    void feed(Input& in, std::span<std::uint8_t> space, void (ShiftAligner::*filled)(std::size_t),
+              void (ShiftAligner::*ended)()) {
+        if (in.ended || space.empty()) return;
+        const std::size_t got =
+            readNext(in, reinterpret_cast<char*>(space.data()), std::min(space.size(), blockSize_));
+        (aligner_.get()->*filled)(got);
+        if (got == 0) (aligner_.get()->*ended)();
+    }
+
+    void feedMirror() {
+        ShiftAligner& al = *aligner_;
+        if (in1_.ended) return;
+        const std::size_t room = std::min({al.room1(), al.room2(), blockSize_});
+        if (room == 0) return;
+        const std::size_t got = readNext(in1_, in1_.buf.get(), room);
+        syncMirror();
+        const auto* bytes = reinterpret_cast<const std::uint8_t*>(in1_.buf.get());
+        al.feed1(bytes, got);
+        al.feed2(bytes, got);
+        if (got == 0) {
+            al.end1();
+            al.end2();
+        }
+    }
+
+    // Reads up to count bytes of an input after those read so far: fewer,
+    // at least one, as a stream has them ready; 0 at its end.
+    std::size_t readNext(Input& in, char* to, std::size_t count) {
+        if (in.stream) awaitBytes(in, in1_.consumed);
+        const std::size_t got = in.stream ? in.file.readSome(to, count)
+                                          : in.file.readAt(in.skip + in.consumed, to, count);
+        if (got == 0)
+            in.endAt(in.consumed);
+        else
+            in.consumed += got;
+        return got;
+    }
+
+    // Bytes of file N 1 read, with a stream among the inputs; otherwise the
+    // share read of both files' stated sizes.
+    void tellAlignProgress() {
+        syncMirror();
+        summary_.compared = in1_.consumed;
+        if (anyStream_) return host_.progress(RunProgress{in1_.consumed, 0, false});
+        const std::uint64_t read =
+            std::min(in1_.consumed, in1_.stated) + std::min(in2_.consumed, in2_.stated);
+        if (read > 0) host_.progress(RunProgress{read, in1_.stated + in2_.stated, true});
+    }
+
+    void writeEvent(ShiftEvent e) {
+        switch (e.kind) {
+            case ShiftEvent::Kind::Substitution:
+                ++summary_.substituted;
+                break;
+            case ShiftEvent::Kind::Insertion:
+                summary_.inserted += e.length;
+                break;
+            case ShiftEvent::Kind::Deletion:
+                summary_.deleted += e.length;
+                break;
+        }
+        ++summary_.differences;
+        e.offset1 += in1_.skip;
+        e.offset2 += in2_.skip;
+        if (opt_.toPane) events_.push_back(e);
+        char* out = report_.space(ShiftReportLayout::kMaxLine + 2);
+        std::size_t n =
+            ShiftReportLayout::writeLine(out, e, opt_.rep, opt_.rep.ascii && opt_.to866);
+        out[n++] = '\r';
+        out[n++] = '\n';
+        report_.commit(n);
+    }
+
     void writeDiff(std::uint64_t offset, unsigned char b1, unsigned char b2) {
         ++summary_.differences;
         if (opt_.toPane) {
@@ -523,6 +606,11 @@ private:
         const std::size_t count = foundCount_;
         foundCount_ = 0;
         if (count > 0) host_.differences({found_.get(), count}, opt_.rep);
+        if (!events_.empty()) {
+            const std::vector<ShiftEvent> events = std::move(events_);
+            events_.clear();
+            host_.shiftEvents(events, opt_.rep);
+        }
     }
 
     CompareHost& host_;
@@ -544,7 +632,9 @@ private:
     const char* data2_ =
         nullptr;  // file N 2's block: its buffer, or N 1's for the same stream twice
     std::uint64_t blockStart_ = 0, blockEnd_ = 0;
-    bool blockIsHole_ = false;  // [blockStart_, blockEnd_) is a hole in both inputs
+    bool blockIsHole_ = false;               // [blockStart_, blockEnd_) is a hole in both inputs
+    std::unique_ptr<ShiftAligner> aligner_;  // with shifts only
+    std::vector<ShiftEvent> events_;         // events not yet handed to the host
 };
 
 }  // namespace

@@ -3,7 +3,11 @@
 // opens both inputs, writes the report of every differing offset over their
 // common length (or the region asked for), hands the report's lines to the
 // host when asked, stops at checkpoints at the cadence below, and tells the
-// host every stage (comparehost.h).
+// host every stage (comparehost.h). Two modes share it: the in-step
+// comparison (offset by offset, the default) and the shift-aware one
+// (CompareSettings::shifts), which differ only in what lies between the
+// report's opening and closing lines; the paths, inputs, skips, checks,
+// failures, stages and the report file are the same.
 //
 // Cadence: the run calls host.checkpoint() only after offsets i with
 // i % 6 == 5 (checkpoints, i counted from the start of the region); there it
@@ -49,7 +53,29 @@ namespace kvirlon {
 // ever written) or read-only.
 enum class InputAccess { ReadWrite, ReadOnly };
 
+// How a run goes: the front end's policy, which a preset sets as a whole
+// (window(), the default, or commandLine()), the options a user sets for the
+// run, and the pace of the checkpoints.
 struct CompareSettings {
+    // The window's policy: the values the fields below start with.
+    static CompareSettings window() { return {}; }
+    // The command line's policy: inputs opened read-only, paths taken as
+    // given, a zero common length reported (not a failed check), streams
+    // read as they come, files read to their real end, and a report write
+    // that a stop signal may break off.
+    static CompareSettings commandLine() {
+        CompareSettings s;
+        s.inputAccess = InputAccess::ReadOnly;
+        s.trimPaths = false;
+        s.zeroCommonLengthIsError = false;
+        s.streams = true;
+        s.filesToTheirEnd = true;
+        s.interruptibleReport = true;
+        return s;
+    }
+
+    // ---- The pace.
+
     // Call host.checkpoint() at every checkpoint (the literal cadence).
     bool pumpEveryCheckpoint = false;
     // Otherwise: at the first checkpoint after this much work since the last,
@@ -57,17 +83,8 @@ struct CompareSettings {
     std::chrono::milliseconds pumpInterval{12};
     // Bytes read from each input at a time (at least 1).
     std::size_t blockSize = std::size_t(256) << 10;
-    // When >= 0, the report goes to this open descriptor (left open) instead
-    // of a file created at the report's path.
-    int reportFd = -1;
-    // Write the report in UTF-8: every line converted from code page 1251
-    // (for terminals and editors that expect UTF-8; use with to866 off).
-    bool reportUtf8 = false;
-    // A signal that breaks off a blocked write of the report (into a full
-    // pipe nobody reads) ends the run with IoError EINTR (file Report): the
-    // report keeps what had been written and gets no closing rule line.
-    // false: such writes are retried until they go through.
-    bool interruptibleReport = false;
+
+    // ---- The front end's policy (a preset).
 
     InputAccess inputAccess = InputAccess::ReadWrite;
     // Blanks around the path texts are removed (the window's typed fields);
@@ -92,11 +109,14 @@ struct CompareSettings {
     // the progress. false: the size taken at the start bounds the comparison,
     // and a file that has become shorter fails the run (ShortInput).
     bool filesToTheirEnd = false;
-    // When >= 0, an input already open (standard input, say): used instead
-    // of opening the path, and left open. Its path text is still taken, for
-    // the summary and the failure facts, and is not checked for being empty.
-    int input1Fd = -1;
-    int input2Fd = -1;
+    // A signal that breaks off a blocked write of the report (into a full
+    // pipe nobody reads) ends the run with IoError EINTR (file Report): the
+    // report keeps what had been written and gets no closing rule line.
+    // false: such writes are retried until they go through.
+    bool interruptibleReport = false;
+
+    // ---- The options of the run.
+
     // The region: `skip` leading bytes of both inputs (of file N 2:
     // `skip2`, when given) are passed over (read and dropped in a stream),
     // then at most `limit` bytes are compared. Offsets in the report stay
@@ -104,6 +124,26 @@ struct CompareSettings {
     std::uint64_t skip = 0;
     std::optional<std::uint64_t> skip2{};
     std::optional<std::uint64_t> limit{};
+    // When set, the shift-aware comparison: a ShiftAligner with this bound
+    // (1 to 2^30) finds the bytes inserted into file N 2 or deleted from
+    // file N 1, and the report holds ShiftReportLayout lines under its
+    // header, rule line and closing rule line. Its inputs are read as with
+    // streams and filesToTheirEnd on, each from its own skip to its end
+    // (limit does not apply). Each block read is a checkpoint (the options
+    // are read once, at the start), and a zero common length is no failed
+    // check. The host gets the events through shiftEvents().
+    std::optional<std::size_t> shifts{};
+    // Write the report in UTF-8: every line converted from code page 1251
+    // (for terminals and editors that expect UTF-8; use with to866 off).
+    bool reportUtf8 = false;
+    // When >= 0, an input already open (standard input, say): used instead
+    // of opening the path, and left open. Its path text is still taken, for
+    // the summary and the failure facts, and is not checked for being empty.
+    int input1Fd = -1;
+    int input2Fd = -1;
+    // When >= 0, the report goes to this open descriptor (left open) instead
+    // of a file created at the report's path.
+    int reportFd = -1;
 };
 
 struct CompareSummary {
@@ -125,8 +165,14 @@ struct CompareSummary {
     std::uint64_t size2 = 0;
     bool size1Known = false;
     bool size2Known = false;
-    std::uint64_t compared = 0;     // bytes compared (from the region's start)
-    std::uint64_t differences = 0;  // difference lines written
+    std::uint64_t compared = 0;     // bytes compared (from the region's start; with
+                                    // shifts: of file N 1 read after its skip)
+    std::uint64_t differences = 0;  // difference lines written (with shifts: event lines)
+    // With shifts: substitution lines, and the bytes of the insertion and
+    // the deletion lines.
+    std::uint64_t substituted = 0;
+    std::uint64_t inserted = 0;
+    std::uint64_t deleted = 0;
     // The input that ended before the other, inside the region (Input1 or
     // Input2); None when both ended together, when the region's limit came
     // first, or when the run did not get to an end.

@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "bytescan.h"
+#include "filestatus.h"
 #include "ioerror.h"
 
 namespace kvirlon {
@@ -40,8 +41,8 @@ void DifferenceFinder::openSide(Side& s, const std::string& path) {
     if (flags < 0 || ::fcntl(fd.get(), F_SETFL, flags & ~O_NONBLOCK) != 0) throw failed(errno);
     if (!s.file.own(std::move(fd), path)) throw failed(errno);
     s.size = s.file.size();
-    struct stat st {};
-    s.modified = ::stat(path.c_str(), &st) == 0 ? st.st_mtim : timespec{};
+    const auto status = FileStatus::ofPath(path);
+    s.modified = status ? status->modifiedNs() : 0;
 }
 
 std::uint64_t DifferenceFinder::commonLength() const {
@@ -81,8 +82,14 @@ DifferenceFinder::Result DifferenceFinder::next(std::uint64_t from, std::uint64_
         const auto want = static_cast<std::size_t>(std::min<std::uint64_t>(blockSize_, stop - at));
         const std::size_t got = readBoth(at, want);
         const std::size_t k = ByteScan::firstDifference(buf1_.get(), buf2_.get(), 0, got);
-        // A file cut shorter since it was opened: its tail starts where it ends now.
-        if (k < want) return {Outcome::Found, at + k};
+        if (k < got) return {Outcome::Found, at + k};
+        // A file cut shorter since it was opened: its tail starts where it
+        // ends now and counts once, so a search from past that end finds none.
+        if (got < want) {
+            if (got == 0 && at > std::min(one_.file.size(), two_.file.size()))
+                return {Outcome::End, 0};
+            return {Outcome::Found, at + got};
+        }
         at += want;
     }
     if (stop < common) return {Outcome::Bound, stop};
@@ -121,12 +128,9 @@ std::size_t DifferenceFinder::read(RunFile file, std::uint64_t offset, char* buf
 }
 
 bool DifferenceFinder::changed(const Side& s) {
-    struct stat st {};
-    if (::stat(s.path.c_str(), &st) != 0) return true;
-    const FileId& id = s.file.id();
-    return st.st_dev != id.dev || st.st_ino != id.ino ||
-           static_cast<std::uint64_t>(st.st_size) != s.size ||
-           st.st_mtim.tv_sec != s.modified.tv_sec || st.st_mtim.tv_nsec != s.modified.tv_nsec;
+    const auto now = FileStatus::ofPath(s.path);
+    return !now || !now->id().sameAs(s.file.id()) || now->size() != s.size ||
+           now->modifiedNs() != s.modified;
 }
 
 bool DifferenceFinder::changedOnDisk() const {

@@ -24,7 +24,6 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <ctime>
 #include <memory>
 #include <string>
 
@@ -77,6 +76,10 @@ public:
     // buffer; fewer only where the file ends. Throws IoError.
     std::size_t read(RunFile file, std::uint64_t offset, char* buffer, std::size_t count);
 
+    // The first offset in [from, to) where both files hold data, as far as
+    // their holes are known; to when both are holes all the way.
+    std::uint64_t dataFrom(std::uint64_t from, std::uint64_t to) const;
+
     // True when either file now differs, by its path, from what was opened:
     // another size or modification time, or another file (replaced), or none.
     bool changedOnDisk() const;
@@ -87,15 +90,12 @@ private:
         InputFile file;
         std::string path;
         std::uint64_t size = 0;
-        timespec modified{};
+        std::int64_t modified = 0;  // FileStatus::modifiedNs() when opened
     };
     const Side& side(RunFile file) const { return file == RunFile::Input2 ? two_ : one_; }
     Side& side(RunFile file) { return file == RunFile::Input2 ? two_ : one_; }
     void openSide(Side& s, const std::string& path);
     static bool changed(const Side& s);
-    // The first offset in [from, to) where both files hold data, as far as
-    // their holes are known; to when both are holes all the way.
-    std::uint64_t dataFrom(std::uint64_t from, std::uint64_t to) const;
     // Reads [at, at + count) of both files into the buffers; returns the
     // bytes both have there (fewer when a file has been cut shorter).
     std::size_t readBoth(std::uint64_t at, std::size_t count);

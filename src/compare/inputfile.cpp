@@ -1,13 +1,10 @@
 #include "inputfile.h"
 
-#include <fcntl.h>
-#include <poll.h>
-#include <sys/stat.h>
-#include <unistd.h>
 #include <algorithm>
 #include <cerrno>
 #include <utility>
 
+#include "filestatus.h"
 #include "ioerror.h"
 
 namespace kvirlon {
@@ -18,7 +15,8 @@ InputFile::~InputFile() {
 
 bool InputFile::open(const std::string& path, bool readOnly) {
     closeQuietly();
-    FileDescriptor fd = FileDescriptor::openOnce(path, readOnly ? O_RDONLY : O_RDWR);
+    FileDescriptor fd = FileDescriptor::openOnce(
+        path, readOnly ? FileDescriptor::Access::Read : FileDescriptor::Access::ReadWrite);
     if (!fd.valid()) return false;
     return take(std::move(fd), true, path);
 }
@@ -34,27 +32,22 @@ bool InputFile::adopt(int fd, const std::string& path) {
 }
 
 bool InputFile::take(FileDescriptor fd, bool owned, const std::string& path) {
-    struct stat st {};
-    int err = 0;
-    if (::fstat(fd.get(), &st) != 0)
-        err = errno;
-    else if (S_ISDIR(st.st_mode))
-        err = EISDIR;
+    const auto status = FileStatus::ofDescriptor(fd.get());
+    const int err = !status ? errno : status->kind() == FileKind::Folder ? EISDIR : 0;
     if (err != 0) {
         if (!owned) fd.release();
         errno = err;
         return false;
     }
-    id_ = FileId{st.st_dev, st.st_ino, true};
-    seekable_ = S_ISREG(st.st_mode) || S_ISBLK(st.st_mode);
-    emptyRegular_ = S_ISREG(st.st_mode) && st.st_size == 0;
+    id_ = status->id();
+    seekable_ = status->seekable();
+    emptyRegular_ = status->kind() == FileKind::Regular && status->size() == 0;
     base_ = 0;
     readEnd_ = 0;
     if (seekable_ && !owned) {
-        const off_t at = ::lseek(fd.get(), 0, SEEK_CUR);
-        if (at > 0) base_ = static_cast<std::uint64_t>(at);
+        base_ = fd.position().value_or(0);
     }
-    if (seekable_) ::posix_fadvise(fd.get(), 0, 0, POSIX_FADV_SEQUENTIAL);
+    if (seekable_) fd.adviseSequential();
     fd_ = std::move(fd);
     owned_ = owned;
     path_ = path;
@@ -62,19 +55,16 @@ bool InputFile::take(FileDescriptor fd, bool owned, const std::string& path) {
 }
 
 std::uint64_t InputFile::size() const {
-    struct stat st {};
-    if (::fstat(fd_.get(), &st) != 0)
-        throw IoError::fromErrno(errno, RunOperation::Size, which_, path_);
+    const auto status = FileStatus::ofDescriptor(fd_.get());
+    if (!status) throw IoError::fromErrno(errno, RunOperation::Size, which_, path_);
     std::uint64_t end = 0;
-    if (S_ISREG(st.st_mode)) {
-        end = static_cast<std::uint64_t>(st.st_size);
-    } else if (S_ISBLK(st.st_mode)) {
+    if (status->kind() == FileKind::Regular) {
+        end = status->size();
+    } else if (status->kind() == FileKind::BlockDevice) {
         // Taken without moving the position, which an adopted descriptor keeps.
-        const off_t at = ::lseek(fd_.get(), 0, SEEK_CUR);
-        const off_t last = ::lseek(fd_.get(), 0, SEEK_END);
-        if (last < 0) throw IoError::fromErrno(errno, RunOperation::Size, which_, path_);
-        if (at >= 0) ::lseek(fd_.get(), at, SEEK_SET);
-        end = static_cast<std::uint64_t>(last);
+        const auto last = fd_.endOffset();
+        if (!last) throw IoError::fromErrno(errno, RunOperation::Size, which_, path_);
+        end = *last;
     }
     return end > base_ ? end - base_ : 0;
 }
@@ -99,10 +89,7 @@ std::size_t InputFile::readSome(char* buffer, std::size_t count) {
 }
 
 bool InputFile::waitReady(int timeoutMs) const noexcept {
-    struct pollfd p {
-        fd_.get(), POLLIN, 0
-    };
-    const int n = ::poll(&p, 1, timeoutMs);
+    const int n = fd_.waitReadable(timeoutMs);
     if (n < 0) return errno != EINTR;
     return n > 0;
 }
@@ -111,19 +98,17 @@ std::uint64_t InputFile::dataFrom(std::uint64_t offset) const noexcept {
     // An adopted descriptor's position must stay where it is: SEEK_DATA
     // moves it, so it is asked only of files the run opened itself.
     if (!owned_) return offset;
-    const off_t data = ::lseek(fd_.get(), static_cast<off_t>(offset), SEEK_DATA);
-    if (data >= 0) return std::max(offset, static_cast<std::uint64_t>(data));
-    struct stat st {};
+    if (const auto data = fd_.nextData(offset)) return std::max(offset, *data);
+    if (errno != ENXIO) return offset;
     // No data after offset: a hole up to the end of the file, if the end lies further.
-    if (errno == ENXIO && ::fstat(fd_.get(), &st) == 0 && S_ISREG(st.st_mode) &&
-        static_cast<std::uint64_t>(st.st_size) > offset)
-        return static_cast<std::uint64_t>(st.st_size);
+    const auto status = FileStatus::ofDescriptor(fd_.get());
+    if (status && status->kind() == FileKind::Regular && status->size() > offset)
+        return status->size();
     return offset;
 }
 
 void InputFile::letGo() noexcept {
-    if (seekable_ && fd_.valid())
-        ::lseek(fd_.get(), static_cast<off_t>(base_ + readEnd_), SEEK_SET);
+    if (seekable_ && fd_.valid()) fd_.seekTo(base_ + readEnd_);
     fd_.release();
 }
 

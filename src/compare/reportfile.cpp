@@ -1,15 +1,11 @@
 #include "reportfile.h"
 
-#include <fcntl.h>
-#include <limits.h>
-#include <poll.h>
-#include <sys/stat.h>
-#include <unistd.h>
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
 
 #include "cp1251.h"
+#include "filestatus.h"
 #include "ioerror.h"
 
 namespace kvirlon {
@@ -25,11 +21,10 @@ namespace {
 
 // Whether the file st describes is one of the inputs, and one that could
 // lose data by being written (a character device holds none).
-bool isAnInput(const struct stat& st, const std::vector<FileId>& inputs) {
-    if (S_ISCHR(st.st_mode)) return false;
-    const FileId self{st.st_dev, st.st_ino, true};
+bool isAnInput(const FileStatus& file, const std::vector<FileId>& inputs) {
+    if (file.kind() == FileKind::CharacterDevice) return false;
     for (const FileId& input : inputs)
-        if (self.sameAs(input)) return true;
+        if (file.id().sameAs(input)) return true;
     return false;
 }
 
@@ -40,18 +35,17 @@ void ReportFile::create(const std::string& path, const std::vector<FileId>& inpu
     path_ = path;
     // The name is looked at before it is opened for writing; the check on
     // the opened file below covers a name that changes in between.
-    struct stat before {};
-    if (::stat(path.c_str(), &before) == 0 && isAnInput(before, inputs))
-        throw IoError::reportIsInput(path_);
+    const auto before = FileStatus::ofPath(path);
+    if (before && isAnInput(*before, inputs)) throw IoError::reportIsInput(path_);
     // Opened without O_TRUNC: an input reached through this name must be
     // recognised before a single byte of it is cut.
-    fd_ = FileDescriptor::openOnce(path, O_WRONLY | O_CREAT, 0666);
+    fd_ = FileDescriptor::openOnce(path, FileDescriptor::Access::WriteCreate);
     if (!fd_.valid()) throw IoError::fromErrno(errno, RunOperation::Create, RunFile::Report, path_);
     ownsFd_ = true;
     used_ = 0;
     checkNotAnInput(inputs);
-    struct stat st {};
-    if (::fstat(fd_.get(), &st) == 0 && S_ISREG(st.st_mode) && ::ftruncate(fd_.get(), 0) != 0)
+    const auto opened = FileStatus::ofDescriptor(fd_.get());
+    if (opened && opened->kind() == FileKind::Regular && !fd_.truncate())
         fail(errno, RunOperation::Create);
 }
 
@@ -65,9 +59,9 @@ void ReportFile::attach(int fd, const std::string& path, const std::vector<FileI
 }
 
 void ReportFile::checkNotAnInput(const std::vector<FileId>& inputs) {
-    struct stat st {};
-    if (::fstat(fd_.get(), &st) != 0) return;
-    if (isAnInput(st, inputs)) {
+    const auto status = FileStatus::ofDescriptor(fd_.get());
+    if (!status) return;
+    if (isAnInput(*status, inputs)) {
         closeQuietly();
         throw IoError::reportIsInput(path_);
     }
@@ -119,14 +113,11 @@ void ReportFile::writeAll(const char* data, std::size_t count) {
     // pipe with room takes whole, so that a report nobody reads any more
     // cannot hold the program.
     constexpr int kStopGraceMs = 50;
-    constexpr std::size_t kPiece = PIPE_BUF;
+    const std::size_t kPiece = FileDescriptor::pipeAtomicWrite();
     for (std::size_t done = 0; done < count;) {
         std::size_t piece = count - done;
         if (stopRequested_()) {
-            struct pollfd p {
-                fd_.get(), POLLOUT, 0
-            };
-            if (::poll(&p, 1, kStopGraceMs) <= 0)
+            if (fd_.waitWritable(kStopGraceMs) <= 0)
                 throw IoError::fromErrno(EINTR, RunOperation::Write, RunFile::Report, path_);
             piece = std::min(piece, kPiece);
         }

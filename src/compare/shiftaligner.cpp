@@ -12,6 +12,8 @@
 #include <limits>
 #include <stdexcept>
 
+#include "bytescan.h"
+
 namespace kvirlon {
 
 namespace {
@@ -356,27 +358,8 @@ bool ShiftAligner::fastForward() {
     const auto n = static_cast<std::size_t>(std::min(A.end() - A.pos, B.end() - B.pos));
     const std::uint8_t* p = A.ptr(A.pos);
     const std::uint8_t* q = B.ptr(B.pos);
-    std::size_t k = 0;
-    constexpr std::size_t kBlock = 1024;
-    while (k + kBlock <= n && std::memcmp(p + k, q + k, kBlock) == 0) k += kBlock;
-    bool differ = false;
-    if constexpr (std::endian::native == std::endian::little) {
-        while (k + 8 <= n) {
-            std::uint64_t x, y;
-            std::memcpy(&x, p + k, 8);
-            std::memcpy(&y, q + k, 8);
-            if (x != y) {
-                k += static_cast<std::size_t>(std::countr_zero(x ^ y) / 8);
-                differ = true;
-                break;
-            }
-            k += 8;
-        }
-    }
-    if (!differ) {
-        while (k < n && p[k] == q[k]) ++k;
-        differ = k < n;
-    }
+    const std::size_t k = ByteScan::firstDifference(p, q, 0, n);
+    const bool differ = k < n;
     work_.bytesCompared += k + (differ ? 1 : 0);
     A.pos += k;
     B.pos += k;

@@ -25,7 +25,8 @@ AlignmentMap::AlignmentMap(DifferenceFinder& finder, std::size_t bound, std::siz
       block_(std::max<std::size_t>(blockSize, 1)),
       aligner_(bound),
       buf1_(new unsigned char[block_]),
-      buf2_(new unsigned char[block_]) {}
+      buf2_(new unsigned char[block_]),
+      overview_(finder.size(RunFile::Input1), kBuckets) {}
 
 bool AlignmentMap::step(std::uint64_t bytes) {
     if (state_ != State::Computing) return true;
@@ -79,6 +80,7 @@ void AlignmentMap::take(const ShiftEvent& e) {
     const std::uint64_t slot = decided_.slot + (e.offset1 - decided_.offset1);
     if (e.kind == ShiftEvent::Kind::Substitution) {
         decided_ = {slot + 1, e.offset1 + 1, e.offset2 + 1};
+        overview_.add(e.offset1, 1, OverviewBuckets::kChanged);
         return;
     }
     const bool insertion = e.kind == ShiftEvent::Kind::Insertion;
@@ -91,7 +93,9 @@ void AlignmentMap::take(const ShiftEvent& e) {
         return;
     } else {
         gaps_.push_back({slot, e.offset1, e.offset2, e.length & kLengthMask, insertion ? 1u : 0u});
+        overview_.add(e.offset1, 1, OverviewBuckets::kShifted);
     }
+    if (!insertion) overview_.mark(e.offset1, e.length, OverviewBuckets::kShifted);
     decided_ = {slot + e.length, e.offset1 + (insertion ? 0 : e.length),
                 e.offset2 + (insertion ? e.length : 0)};
 }
@@ -154,6 +158,17 @@ std::uint64_t AlignmentMap::slotOf(std::uint64_t offset1) const {
     const std::uint64_t end1 = g.offset1 + (g.insertion ? 0 : g.length);
     if (offset1 < end1) return g.slot + (offset1 - g.offset1);
     return g.end() + (offset1 - end1);
+}
+
+std::uint64_t AlignmentMap::slotOf2(std::uint64_t offset2) const {
+    const auto after =
+        std::upper_bound(gaps_.begin(), gaps_.end(), offset2,
+                         [](std::uint64_t o, const Gap& g) { return o < g.offset2; });
+    if (after == gaps_.begin()) return offset2;
+    const Gap& g = *(after - 1);
+    const std::uint64_t end2 = g.offset2 + (g.insertion ? g.length : 0);
+    if (offset2 < end2) return g.slot + (offset2 - g.offset2);
+    return g.end() + (offset2 - end2);
 }
 
 std::pair<std::uint64_t, std::uint64_t> AlignmentMap::before(std::uint64_t slot) const {

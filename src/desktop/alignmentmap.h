@@ -38,6 +38,7 @@
 
 #include "differencefinder.h"
 #include "hexrow.h"
+#include "overviewbuckets.h"
 #include "shiftaligner.h"
 #include "shiftevent.h"
 
@@ -81,6 +82,8 @@ public:
     // The slot of byte `offset1` of file 1, as far as the known gaps tell
     // (past the known slots: counted on in step from the last known gap).
     std::uint64_t slotOf(std::uint64_t offset1) const;
+    // The slot of byte `offset2` of file 2, as slotOf for file 1.
+    std::uint64_t slotOf2(std::uint64_t offset2) const;
     // File 1's offset of the byte at `slot` or, where file 1 has none there,
     // of its next byte (file 1's size past its last); slots past knownSlots()
     // count as knownSlots().
@@ -107,6 +110,13 @@ public:
         std::optional<std::uint64_t> offset1, offset2;
     };
     std::vector<Row> rows(std::uint64_t firstRow, std::size_t count);
+
+    // The differences decided so far (as next() counts them: a pair of
+    // unequal bytes, a gap once) by file 1's offset in kBuckets buckets of
+    // file 1's size: substitutions of kind kChanged, gaps of kind kShifted
+    // (a deletion over its bytes, an insertion where it stands).
+    static constexpr std::size_t kBuckets = std::size_t{1} << 16;
+    const OverviewBuckets& overview() const { return overview_; }
 
 private:
     struct Gap {
@@ -154,6 +164,7 @@ private:
     std::uint64_t slots_ = 0;
     std::uint64_t known1_ = 0;  // file 1's bytes whose slots are known
     State state_ = State::Computing;
+    OverviewBuckets overview_;
 };
 
 }  // namespace kvirlon

@@ -32,5 +32,5 @@ struct FormSetup {
     // confirmed, or nothing when cancelled. Empty: the dialog's exec().
     std::function<std::optional<QString>(QFileDialog&)> runDialog;
     // How the comparison runs (cadence of its checkpoints).
-    kvirlon::CompareSettings compare;
+    kvirlon::CompareSettings compare = kvirlon::CompareSettings::window();
 };

@@ -1,6 +1,8 @@
 #include "filedescriptor.h"
 
 #include <fcntl.h>
+#include <limits.h>
+#include <poll.h>
 #include <unistd.h>
 #include <cerrno>
 
@@ -30,6 +32,74 @@ FileDescriptor FileDescriptor::open(const std::string& path, int flags, unsigned
 
 FileDescriptor FileDescriptor::openOnce(const std::string& path, int flags, unsigned mode) {
     return FileDescriptor(::open(path.c_str(), flags | O_CLOEXEC, static_cast<mode_t>(mode)));
+}
+
+FileDescriptor FileDescriptor::openOnce(const std::string& path, Access access) {
+    switch (access) {
+        case Access::Read:
+            return openOnce(path, O_RDONLY);
+        case Access::ReadWrite:
+            return openOnce(path, O_RDWR);
+        case Access::WriteCreate:
+            break;
+    }
+    return openOnce(path, O_WRONLY | O_CREAT, 0666);
+}
+
+std::optional<std::uint64_t> FileDescriptor::position() const {
+    const off_t at = ::lseek(fd_, 0, SEEK_CUR);
+    if (at < 0) return std::nullopt;
+    return static_cast<std::uint64_t>(at);
+}
+
+bool FileDescriptor::seekTo(std::uint64_t offset) {
+    return ::lseek(fd_, static_cast<off_t>(offset), SEEK_SET) >= 0;
+}
+
+std::optional<std::uint64_t> FileDescriptor::endOffset() const {
+    const off_t at = ::lseek(fd_, 0, SEEK_CUR);
+    const off_t end = ::lseek(fd_, 0, SEEK_END);
+    if (end < 0) return std::nullopt;
+    if (at >= 0) ::lseek(fd_, at, SEEK_SET);
+    return static_cast<std::uint64_t>(end);
+}
+
+std::optional<std::uint64_t> FileDescriptor::nextData(std::uint64_t offset) const {
+    const off_t data = ::lseek(fd_, static_cast<off_t>(offset), SEEK_DATA);
+    if (data < 0) return std::nullopt;
+    return static_cast<std::uint64_t>(data);
+}
+
+void FileDescriptor::adviseSequential() {
+    ::posix_fadvise(fd_, 0, 0, POSIX_FADV_SEQUENTIAL);
+}
+
+bool FileDescriptor::truncate() {
+    return ::ftruncate(fd_, 0) == 0;
+}
+
+namespace {
+
+int waitFor(int fd, short events, int timeoutMs) {
+    struct pollfd p {
+        fd, events, 0
+    };
+    const int n = ::poll(&p, 1, timeoutMs);
+    return n < 0 ? -1 : n > 0 ? 1 : 0;
+}
+
+}  // namespace
+
+int FileDescriptor::waitReadable(int timeoutMs) const {
+    return waitFor(fd_, POLLIN, timeoutMs);
+}
+
+int FileDescriptor::waitWritable(int timeoutMs) const {
+    return waitFor(fd_, POLLOUT, timeoutMs);
+}
+
+std::size_t FileDescriptor::pipeAtomicWrite() {
+    return PIPE_BUF;
 }
 
 int FileDescriptor::release() noexcept {

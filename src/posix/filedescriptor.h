@@ -10,6 +10,8 @@
 
 #include <sys/types.h>
 #include <cstddef>
+#include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -32,6 +34,13 @@ public:
     // without a peer, say) makes it fail with EINTR instead of being retried,
     // so that the signal can end the wait.
     static FileDescriptor openOnce(const std::string& path, int flags, unsigned mode = 0);
+
+    // How a file is opened in the program's own terms: to read; to read and
+    // write (nothing is written, but a file that refuses writers fails); to
+    // write, created when missing and not cut (see truncate()).
+    enum class Access { Read, ReadWrite, WriteCreate };
+    // openOnce() with the flags of `access` (mode 0666 when created).
+    static FileDescriptor openOnce(const std::string& path, Access access);
 
     bool valid() const noexcept { return fd_ >= 0; }
     int get() const noexcept { return fd_; }
@@ -67,6 +76,28 @@ public:
     ssize_t writeOnce(const void* data, std::size_t size);
     // The same at file offset `offset` (pwrite).
     bool pwriteAll(const void* data, std::size_t size, off_t offset);
+
+    // The file position; nothing (errno set) when there is none, as in a pipe.
+    std::optional<std::uint64_t> position() const;
+    bool seekTo(std::uint64_t offset);
+    // The offset of the file's end (a block device's capacity), found
+    // without moving the position.
+    std::optional<std::uint64_t> endOffset() const;
+    // The first offset at or after `offset` that may hold data, as far as the
+    // file system tells (it moves the position). Nothing with errno set:
+    // ENXIO when only a hole follows up to the end.
+    std::optional<std::uint64_t> nextData(std::uint64_t offset) const;
+    // Tells the system that the file will be read from its start to its end.
+    void adviseSequential();
+    // Cuts the file to 0 bytes. False with errno set.
+    bool truncate();
+    // Waits at most timeoutMs for a read (a write) to find bytes (room) or
+    // the end at once: 1 when it would, 0 when that did not come in time,
+    // -1 with errno set on failure (EINTR when a signal broke the wait off).
+    int waitReadable(int timeoutMs) const;
+    int waitWritable(int timeoutMs) const;
+    // The most bytes a pipe takes in one write without splitting it.
+    static std::size_t pipeAtomicWrite();
 
     // Closes now and owns nothing afterwards. False when close(2) reports an
     // error other than EINTR (on Linux the descriptor is released even then,

@@ -69,6 +69,8 @@ DifferenceView::DifferenceView(DifferenceFinder& finder, QWidget* parent)
     changeTimer_.setInterval(kChangeCheckMs);
     connect(&changeTimer_, &QTimer::timeout, this, &DifferenceView::checkForChanges);
     changeTimer_.start();
+    countTimer_.setInterval(kCountPollMs);
+    connect(&countTimer_, &QTimer::timeout, this, &DifferenceView::pollCount);
     const auto addCopy = [this](const QString& text, auto&& copy) {
         auto* action = new QAction(text, this);
         connect(action, &QAction::triggered, this, copy);
@@ -78,6 +80,137 @@ DifferenceView::DifferenceView(DifferenceFinder& finder, QWidget* parent)
     addCopy(QStringLiteral("Копировать байты файла N 2 (hex)"), [this] { copyBytes(1); });
     addCopy(QStringLiteral("Копировать строки\tCtrl+Shift+C"), [this] { copyRows(); });
     updateMetrics();
+}
+
+DifferenceView::~DifferenceView() {
+    stopCount();
+}
+
+void DifferenceView::stopCount() {
+    countTimer_.stop();
+    if (countThread_.joinable()) {
+        stopCount_ = true;
+        countThread_.join();
+    }
+    stopCount_ = false;
+    count_.reset();
+    countText_.clear();
+}
+
+void DifferenceView::startCount() {
+    stopCount();
+    if (!finder_.isOpen()) return;
+    count_ = std::make_unique<kvirlon::DifferenceCount>();
+    countThread_ = std::thread([count = count_.get(), one = finder_.path(RunFile::Input1),
+                                two = finder_.path(RunFile::Input2),
+                                stop = &stopCount_] { count->run(one, two, *stop); });
+    countTimer_.start();
+    updateCountText();
+}
+
+bool DifferenceView::countDone() const {
+    if (!count_) return true;
+    const kvirlon::DifferenceCount::Progress p = count_->progress();
+    return p.done || p.failed;
+}
+
+void DifferenceView::pollCount() {
+    if (countDone() && !aligning()) countTimer_.stop();
+    updateCountText();
+    emit overviewChanged();
+    emit statusChanged();
+}
+
+bool DifferenceView::cursorOnDifference() {
+    const std::uint64_t at = cursor();
+    const std::uint64_t common = finder_.commonLength();
+    if (at >= common) return at == common && finder_.longerLength() != common;
+    char one = 0, two = 0;
+    try {
+        if (finder_.read(RunFile::Input1, at, &one, 1) != 1 ||
+            finder_.read(RunFile::Input2, at, &two, 1) != 1)
+            return true;  // a file cut shorter: its tail
+    } catch (const kvirlon::IoError&) {
+        return false;
+    }
+    return one != two;
+}
+
+void DifferenceView::updateCountText() {
+    countText_.clear();
+    if (aligned_) {
+        const std::uint64_t n = map_->overview().total();
+        countText_ = aligning() ? QStringLiteral("Различий найдено: %1…").arg(n)
+                     : n == 0   ? QStringLiteral("Различий нет")
+                                : QStringLiteral("Различий: %1").arg(n);
+        return;
+    }
+    if (!count_ || !finder_.isOpen()) return;
+    const kvirlon::DifferenceCount::Progress p = count_->progress();
+    if (p.failed) return;
+    std::optional<std::uint64_t> before;
+    try {
+        before = count_->countBefore(cursor(), finder_);
+    } catch (const kvirlon::IoError&) {
+        return;
+    }
+    const QString more = p.done ? QString() : QStringLiteral("… (подсчёт %1 %)").arg(p.percent());
+    if (p.done && p.found == 0)
+        countText_ = QStringLiteral("Различий нет");
+    else if (!before)
+        countText_ = QStringLiteral("Различий найдено: %1").arg(p.found) + more;
+    else if (cursorOnDifference())
+        countText_ = QStringLiteral("Различие %1 из %2").arg(*before + 1).arg(p.found) + more;
+    else
+        countText_ =
+            QStringLiteral("Различий до курсора: %1 из %2").arg(*before).arg(p.found) + more;
+}
+
+std::vector<std::uint8_t> DifferenceView::overviewMarks(std::size_t parts) const {
+    if (aligned_) return map_->overview().marks(parts);
+    if (count_) return count_->marks(parts);
+    return std::vector<std::uint8_t>(parts, 0);
+}
+
+std::pair<int, int> DifferenceView::screenParts(int parts) const {
+    if (!finder_.isOpen()) return {0, 0};
+    const std::uint64_t length = std::max<std::uint64_t>(
+        aligned_ ? finder_.size(RunFile::Input1) : finder_.longerLength(), 1);
+    const auto partOf = [&](std::uint64_t offset) {
+        return static_cast<int>(std::min<long double>(
+            static_cast<long double>(offset) * parts / static_cast<long double>(length),
+            parts - 1));
+    };
+    const std::uint64_t first = HexRow::rowStart(top_);
+    const std::uint64_t last = HexRow::rowStart(top_ + static_cast<std::uint64_t>(pageRows()));
+    if (aligned_) return {partOf(map_->offset1From(first)), partOf(map_->offset1From(last))};
+    return {partOf(first), partOf(last)};
+}
+
+void DifferenceView::goToPart(int part, int parts) {
+    if (!finder_.isOpen() || parts <= 0) return;
+    const auto p = static_cast<std::size_t>(std::max(part, 0));
+    const auto n = static_cast<std::size_t>(parts);
+    if (aligned_) {
+        goTo(map_->overview().partStart(p, n));
+    } else if (count_) {
+        goTo(count_->partStart(p, n));
+    }
+    setFocus(Qt::MouseFocusReason);
+}
+
+bool DifferenceView::goToFileOffset(int side, std::uint64_t offset) {
+    if (!finder_.isOpen()) return false;
+    const RunFile file = side == 1 ? RunFile::Input2 : RunFile::Input1;
+    const std::uint64_t size = aligned_ ? finder_.size(file) : finder_.longerLength();
+    const bool inside = offset < size;
+    if (aligned_) {
+        const std::uint64_t at = inside ? offset : std::max<std::uint64_t>(size, 1) - 1;
+        place(side == 1 ? map_->slotOf2(at) : map_->slotOf(at));
+    } else {
+        place(offset);
+    }
+    return inside;
 }
 
 void DifferenceView::reset(std::uint64_t offset) {
@@ -99,6 +232,7 @@ void DifferenceView::reset(std::uint64_t offset) {
     reload();
     goTo(offset);
     placeOnResize_ = true;
+    startCount();
 }
 
 int DifferenceView::pageRows() const {
@@ -106,6 +240,7 @@ int DifferenceView::pageRows() const {
 }
 
 void DifferenceView::setDos866(bool on) {
+    if (on != dos866_) emit dos866Changed(on);
     dos866_ = on;
     viewport()->update();
     announce();
@@ -134,7 +269,13 @@ void DifferenceView::goTo(std::uint64_t offset, bool extend) {
 void DifferenceView::place(std::uint64_t position, bool extend) {
     placeOnResize_ = false;
     pendingOffset1_.reset();
+    const std::uint64_t was = cursor();
     selection_.moveTo(std::min(position, lastOffset()), extend);
+    if (cursor() != was) {
+        message_.clear();
+        emit cursorMoved();
+    }
+    updateCountText();
     const std::uint64_t row = HexRow::rowOf(cursor());
     const auto page = static_cast<std::uint64_t>(pageRows());
     // A row brought into view stands a third down the screen, with its context above.
@@ -246,7 +387,7 @@ void DifferenceView::searchSlice() {
     QElapsedTimer slice;
     slice.start();
     try {
-        while (!search_->step(kStepBytes)) {
+        while (!search_->step(kStepBytes) || awaitAlignment()) {
             if (slice.elapsed() < kSliceMs) continue;
             if (!searchTimer_.isActive()) searchTimer_.start();
             if (searchClock_.elapsed() >= kProgressAfterMs)
@@ -262,13 +403,28 @@ void DifferenceView::searchSlice() {
     }
     searchTimer_.stop();
     const DifferenceFinder::Result result = search_->result();
-    search_.reset();
     if (result.outcome == DifferenceFinder::Outcome::Found) {
         setMessage(QString());
         place(result.offset);
+    } else if (aligned_ && map_->state() == AlignmentMap::State::TooManyGaps &&
+               search_->direction() == DifferenceSearch::Direction::Next) {
+        setMessage(QStringLiteral("В выровненном начале различий больше нет"));
     } else {
         setMessage(QStringLiteral("Различий больше нет"));
     }
+    search_.reset();
+}
+
+bool DifferenceView::awaitAlignment() {
+    if (!aligned_ || !aligning() || search_->direction() != DifferenceSearch::Direction::Next ||
+        search_->result().outcome != DifferenceFinder::Outcome::End)
+        return false;
+    // The slots known so far hold no more: align on, and search on from
+    // where they ended.
+    const std::uint64_t from = map_->knownSlots();
+    map_->step(kStepBytes);
+    search_.emplace(*map_, DifferenceSearch::Direction::Next, from);
+    return true;
 }
 
 void DifferenceView::cancelSearch() {
@@ -294,22 +450,27 @@ void DifferenceView::setAligned(bool on) {
         return;
     }
     const std::uint64_t offset = cursor();
-    if (!map_) {
+    const bool start = !map_;
+    if (start) {
         map_ = std::make_unique<AlignmentMap>(finder_);
         alignTimer_.start();
-        setMessage(QStringLiteral("Выравнивание по сдвигам… 0 % (Esc — прервать)"));
+        countTimer_.start();
     }
     aligned_ = true;
     updateBars();
     goTo(offset);
+    if (start) setMessage(QStringLiteral("Выравнивание по сдвигам… 0 % (Esc — прервать)"));
     // A byte of file 1 whose slot is not known yet: the cursor goes there
     // once it is.
     if (map_->state() == AlignmentMap::State::Computing) pendingOffset1_ = offset;
     reload();
+    updateCountText();
+    emit overviewChanged();
     emit alignedChanged(true);
 }
 
 std::uint64_t DifferenceView::cursorOffset1() const {
+    if (!aligned_) return cursor();
     return pendingOffset1_ ? *pendingOffset1_ : map_->offset1From(cursor());
 }
 
@@ -332,6 +493,8 @@ void DifferenceView::leaveAligned() {
     aligned_ = false;
     updateBars();
     reload();
+    updateCountText();
+    emit overviewChanged();
     emit alignedChanged(false);
 }
 
@@ -349,6 +512,8 @@ void DifferenceView::alignSlice() {
         return;
     }
     updateBars();
+    updateCountText();
+    emit overviewChanged();
     if (pendingOffset1_) {
         const std::uint64_t slot = map_->slotOf(*pendingOffset1_);
         if (slot < map_->knownSlots() || !aligning()) place(slot);
@@ -401,7 +566,7 @@ QString DifferenceView::statusText() const {
                    .arg(finder_.size(RunFile::Input2));
         if (selection_.active())
             text += QStringLiteral("   Выделено: %1 байт").arg(selection_.byteCount());
-        if (changed_) text += QStringLiteral("   Файл изменён на диске");
+        if (changed_) text += QStringLiteral("   Файл изменён на диске (F5 — перечитать)");
     }
     if (!message_.isEmpty())
         text += (text.isEmpty() ? QString() : QStringLiteral("   ")) + message_;

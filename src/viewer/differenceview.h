@@ -41,7 +41,16 @@
 // the share of file 1 aligned; Escape cancels it (and aligned rows go off).
 // The cursor is then a slot, F3 and Shift+F3 find differences among the
 // slots (an inserted or deleted run counts once), and turning the rows on
-// or off keeps the cursor on the same byte of file 1.
+// or off keeps the cursor on the same byte of file 1. A search for the next
+// difference that reaches the end of the slots known so far drives the
+// alignment on and goes on searching until the alignment has reached the end.
+//
+// Once the files are shown, a DifferenceCount counts their differences on a
+// thread of its own; a timer looks at its progress every kCountPollMs, and
+// the status line says which difference the cursor is on ("различие k из N",
+// N growing while the count runs). The same pass gives the overview marks
+// (overviewMarks(); in aligned rows the map's, by file 1's offset). A status
+// message stays until the cursor moves.
 
 #include <QAbstractScrollArea>
 #include <QElapsedTimer>
@@ -49,14 +58,17 @@
 #include <QString>
 #include <QTimer>
 
+#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <thread>
 #include <utility>
 #include <vector>
 
 #include "alignmentmap.h"
 #include "byteselection.h"
+#include "differencecount.h"
 #include "differencefinder.h"
 #include "differencesearch.h"
 #include "hexrow.h"
@@ -73,10 +85,13 @@ public:
     static constexpr int kChangeCheckMs = 1000;
     static constexpr std::uint64_t kStepBytes = 2 << 20;  // searched between looks at the clock
     static constexpr int kTextMargin = 4;
+    static constexpr int kCountPollMs = 100;
 
     // The view shows the files of `finder`, which must be open (or be
     // opened before the next call) and outlive the view.
     explicit DifferenceView(kvirlon::DifferenceFinder& finder, QWidget* parent = nullptr);
+    // Stops the count's thread.
+    ~DifferenceView() override;
 
     // Shows the files from the start again (after the finder was opened),
     // the cursor at `offset` (clamped to the last byte).
@@ -97,6 +112,10 @@ public:
     // scrolls its row into view; with `extend` the selection runs from its
     // anchor to there, otherwise nothing stays selected.
     void goTo(std::uint64_t offset, bool extend = false);
+    // Puts the cursor on byte `offset` of file side + 1 (in offset rows the
+    // same offset either way); false, with the cursor on the last byte, when
+    // the file has no byte there.
+    bool goToFileOffset(int side, std::uint64_t offset);
     void findNext();
     void findPrevious();
     bool searching() const { return search_.has_value(); }
@@ -106,9 +125,23 @@ public:
     bool aligned() const { return aligned_; }
     // The alignment map is being built.
     bool aligning() const;
+    // File 1's byte at the cursor (in aligned rows in a gap: its next one).
+    std::uint64_t cursorOffset1() const;
     // Stops building the map; aligned rows go off.
     void cancelAlignment();
 
+    // The overview of the differences in `parts` (> 0) equal parts of the
+    // files (OverviewBuckets kinds), the parts the screen shows, and going
+    // to a part's first byte.
+    std::vector<std::uint8_t> overviewMarks(std::size_t parts) const;
+    std::pair<int, int> screenParts(int parts) const;
+    void goToPart(int part, int parts);
+    // The background count is over (done, failed or not started).
+    bool countDone() const;
+    // Which difference the cursor is on, of how many: "Различие k из N",
+    // "Различий до курсора: k из N", "Различий нет", with the count's
+    // progress while it runs; empty without a count.
+    QString countText() const { return countText_; }
     // The status line: cursor offset, both sizes, and the last message
     // («Различий больше нет», a search's progress, a change on disk, an error).
     QString statusText() const;
@@ -133,6 +166,11 @@ public:
 
 signals:
     void statusChanged();
+    // The cursor went to another byte or slot.
+    void cursorMoved();
+    // The overview marks or the screen's place among them may have changed.
+    void overviewChanged();
+    void dos866Changed(bool on);
     // Aligned rows went on or off (also when a cancel or a failure ends them).
     void alignedChanged(bool on);
 
@@ -158,8 +196,6 @@ private:
     void place(std::uint64_t position, bool extend = false);
     void alignSlice();
     void leaveAligned();
-    // In aligned rows: file 1's byte at the cursor or, in a gap, its next one.
-    std::uint64_t cursorOffset1() const;
     QString offsetsText() const;
     std::uint64_t lastOffset() const;
     std::uint64_t maxTop() const;
@@ -178,8 +214,17 @@ private:
     void reload();
     void startSearch(kvirlon::DifferenceSearch::Direction direction);
     void searchSlice();
+    // A search for the next difference that found none in the slots known
+    // while they are still being aligned: steps the alignment on and starts
+    // the search again where the known slots ended. True when it did.
+    bool awaitAlignment();
     void checkForChanges();
     void setMessage(const QString& message);
+    void startCount();
+    void stopCount();
+    void pollCount();
+    void updateCountText();
+    bool cursorOnDifference();
     // Tells screen readers of a new screen text (a text update event with
     // the old and the new text) and of the caret.
     void announce();
@@ -208,5 +253,10 @@ private:
     QElapsedTimer searchClock_;
     QTimer changeTimer_;
     QString message_;
+    QString countText_;
+    std::unique_ptr<kvirlon::DifferenceCount> count_;
+    std::thread countThread_;
+    std::atomic<bool> stopCount_{false};
+    QTimer countTimer_;
     QString announced_;  // the screen text screen readers were last told of
 };

@@ -1,9 +1,15 @@
 #pragma once
 // The window «Просмотр различий»: the names of both files, the bytes side by
 // side (DifferenceView), a field to go to an offset (decimal or 0x hex;
-// Ctrl+G puts the focus there), the check box «Учитывать сдвиги» (F7) for
-// rows aligned across inserted and deleted bytes, a line of key hints and a
-// status line. It
+// Ctrl+G puts the focus there; "2:" before it means file N 2's offset, which
+// differs from file N 1's in aligned rows), the check boxes «Учитывать
+// сдвиги» (F7) for rows aligned across inserted and deleted bytes and
+// «Символы 866» (F8), the overview strip of the differences beside the
+// bytes (a click goes there), a line of key hints and a status line with
+// the count of differences at its right. F5
+// opens both files again at the cursor's offset; Escape closes the window
+// when no search or alignment runs (it stops one first), Ctrl+W closes it.
+// A message about the typed offset stays until the cursor moves. It
 // opens its own read-only copies of the files, so a comparison in the main
 // window goes on meanwhile; it deletes itself when closed.
 
@@ -15,6 +21,7 @@
 #include "differencefinder.h"
 
 class DifferenceView;
+class OverviewStrip;
 class QCheckBox;
 class QLabel;
 class QLineEdit;
@@ -39,18 +46,34 @@ public:
     DifferenceView* view() const { return view_; }
     QLineEdit* offsetField() const { return offsetField_; }
     QCheckBox* shiftsBox() const { return shiftsBox_; }
+    QCheckBox* dos866Box() const { return dos866Box_; }
+    OverviewStrip* strip() const { return strip_; }
     QString statusText() const;
+    // The count beside the status line (DifferenceView::countText).
+    QString countText() const;
+    // Opens the same files again, at the cursor's byte of file 1, aligned
+    // again when the rows were.
+    void reload();
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override;
 
 private:
     void goToTypedOffset();
     void showStatus();
+    void showOverview();
+    void updatePlaceholder();
 
     kvirlon::DifferenceFinder finder_;
     DifferenceView* view_;
     QLabel* names_;
     QLineEdit* offsetField_;
     QCheckBox* shiftsBox_;
+    QCheckBox* dos866Box_;
+    OverviewStrip* strip_;
     QLabel* status_;
+    QLabel* count_;
+    std::string path1_, path2_;
     QString openError_;   // a file could not be opened
     QString typedError_;  // the offset field holds no offset
 };

@@ -319,6 +319,11 @@ TEST(FinderChanges, AFileCutShorterEndsWhereItNowEnds) {
     ASSERT_EQ(::truncate(two.c_str(), 37), 0);
     EXPECT_EQ(f.next(0, 1000), (Result{Outcome::Found, 37}));
     EXPECT_EQ(f.previous(100, 1000), (Result{Outcome::Found, 37}));
+    // The missing tail counts once: the next search from past its start
+    // finds nothing instead of each missing byte in turn.
+    EXPECT_EQ(f.next(37, 1000), (Result{Outcome::Found, 37}));
+    EXPECT_EQ(f.next(38, 1000), (Result{Outcome::End, 0}));
+    EXPECT_EQ(f.next(60, 1000), (Result{Outcome::End, 0}));
 }
 
 struct OpenCase {

@@ -9,6 +9,7 @@
 
 #include "comparehost.h"
 #include "reportlayout.h"
+#include "shiftreportlayout.h"
 
 namespace kvirlon {
 
@@ -103,6 +104,9 @@ public:
         for (const Difference& d : found)
             pane.push_back(ReportLayout::diffLine(d.offset, d.b1, d.b2, rep));
         if (onPaneDiffs) onPaneDiffs(*this);
+    }
+    void shiftEvents(std::span<const ShiftEvent> found, const Representations& rep) override {
+        for (const ShiftEvent& e : found) pane.push_back(ShiftReportLayout::line(e, rep, false));
     }
     void progress(const RunProgress& p) override {
         if (p.totalKnown)

@@ -173,7 +173,14 @@ protected:
             if (ref_[s].slot.offset1) {
                 EXPECT_EQ(map.slotOf(*ref_[s].slot.offset1), s);
             }
+            if (ref_[s].slot.offset2) {
+                EXPECT_EQ(map.slotOf2(*ref_[s].slot.offset2), s);
+            }
         }
+        // The overview counts each difference as the searches find them.
+        std::uint64_t differences = 0;
+        for (const RefSlot& r : ref_) differences += r.gapStart || (r.differs && !inGap(r)) ? 1 : 0;
+        EXPECT_EQ(map.overview().total(), differences);
         EXPECT_EQ(map.at(ref_.size()), Slot{});
         // File 1's byte at a slot, or its next one.
         std::uint64_t next1 = c.one.size();

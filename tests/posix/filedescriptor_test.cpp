@@ -9,6 +9,7 @@
 #include <unistd.h>
 #include <cerrno>
 #include <csignal>
+#include <cstdint>
 #include <cstdlib>
 #include <string>
 
@@ -128,6 +129,42 @@ TEST_F(FileDescriptorTest, MoveHandsOverAndReleaseGivesUp) {
     EXPECT_NE(::fcntl(released, F_GETFD), -1) << "release must not close";
     EXPECT_TRUE(FileDescriptor::closeFd(released));
     EXPECT_EQ(::fcntl(released, F_GETFD), -1);
+}
+
+// Positions, the end and the holes of a file: what InputFile builds its
+// offsets and its hole skipping on.
+TEST_F(FileDescriptorTest, PositionEndHolesAndTruncate) {
+    FileDescriptor fd = FileDescriptor::openOnce(path_, FileDescriptor::Access::ReadWrite);
+    ASSERT_TRUE(fd.valid());
+    constexpr std::uint64_t kHoleEnd = std::uint64_t{4} << 20;  // data only after 4 MiB
+    ASSERT_TRUE(fd.pwriteAll("tail", 4, static_cast<off_t>(kHoleEnd)));
+    EXPECT_EQ(fd.position(), std::uint64_t{0});
+    ASSERT_TRUE(fd.seekTo(7));
+    EXPECT_EQ(fd.endOffset(), kHoleEnd + 4);
+    EXPECT_EQ(fd.position(), std::uint64_t{7}) << "endOffset() moved the position";
+    const auto data = fd.nextData(0);
+    ASSERT_TRUE(data);
+    EXPECT_LE(*data, kHoleEnd);  // a file system may not know the hole: then 0
+    errno = 0;
+    EXPECT_FALSE(fd.nextData(kHoleEnd + 4));
+    EXPECT_EQ(errno, ENXIO);
+    ASSERT_TRUE(fd.truncate());
+    EXPECT_EQ(fd.endOffset(), std::uint64_t{0});
+}
+
+// A pipe: no position, and the waits tell when bytes or room are there.
+TEST(FileDescriptorPipeTest, WaitsTellWhenBytesOrRoomAreThere) {
+    int ends[2];
+    ASSERT_EQ(::pipe(ends), 0);
+    FileDescriptor in(ends[0]), out(ends[1]);
+    errno = 0;
+    EXPECT_FALSE(in.position());
+    EXPECT_EQ(errno, ESPIPE);
+    EXPECT_EQ(in.waitReadable(0), 0);
+    EXPECT_EQ(out.waitWritable(0), 1);
+    ASSERT_TRUE(out.writeAll("x", 1));
+    EXPECT_EQ(in.waitReadable(0), 1);
+    EXPECT_GE(FileDescriptor::pipeAtomicWrite(), std::size_t{512});
 }
 
 }  // namespace

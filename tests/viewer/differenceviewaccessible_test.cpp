@@ -178,7 +178,7 @@ TEST(ViewerNames, NoControlIsLeftUnnamed) {
                 << a->text(QAccessible::Name).toStdString();
         }
     }
-    EXPECT_EQ(labels, 3);  // the files, the keys, the status line
+    EXPECT_EQ(labels, 4);  // the files, the keys, the status line, the count
 }
 
 }  // namespace
