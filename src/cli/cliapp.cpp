@@ -7,12 +7,12 @@
 
 #include "cliarguments.h"
 #include "clihost.h"
-#include "clisignals.h"
 #include "clitext.h"
 #include "comparerun.h"
 #include "filedescriptor.h"
 #include "filestatus.h"
 #include "ioerror.h"
+#include "processsignals.h"
 #include "standarddescriptors.h"
 #include "terminal.h"
 
@@ -104,7 +104,7 @@ int stoppedEarly(CliHost& host, const CliArguments& args) {
     else
         host.message(CliText::format(
             tr("%1: interrupted before the report was written; left as it was"), {reportName}));
-    return 128 + CliSignals::stopSignal();
+    return 128 + ProcessSignals::stopSignal();
 }
 
 // The closing message of a run that ended or was stopped: what was found.
@@ -149,7 +149,7 @@ int compare(const CliArguments& args) {
     try {
         summary = CompareFiles(host, settings);
     } catch (const IoError& e) {
-        if (CliSignals::stopSignal() != 0) return stopped();
+        if (ProcessSignals::stopSignal() != 0) return stopped();
         host.message(CliHost::describe(e.failure()));
         return kTrouble;
     } catch (const std::exception& e) {
@@ -159,18 +159,18 @@ int compare(const CliArguments& args) {
 
     using Outcome = CompareSummary::Outcome;
     if (summary.outcome == Outcome::CheckFailed || summary.outcome == Outcome::ZeroLength)
-        return CliSignals::stopSignal() != 0 ? stopped() : kTrouble;
+        return ProcessSignals::stopSignal() != 0 ? stopped() : kTrouble;
     const bool aborted = summary.outcome == Outcome::Aborted;
     if (!args.quiet) {
         if (!aborted) reportEof(host, summary);
         host.message(closingMessage(args, summary));
     }
-    if (aborted) return 128 + CliSignals::stopSignal();
+    if (aborted) return 128 + ProcessSignals::stopSignal();
     if (toStdout && !FileDescriptor::closeFd(1)) {
         host.message(CliText::format(tr("write error: %1"), {std::strerror(errno)}));
         return kTrouble;
     }
-    if (CliSignals::stopSignal() != 0) return 128 + CliSignals::stopSignal();
+    if (ProcessSignals::stopSignal() != 0) return 128 + ProcessSignals::stopSignal();
     return summary.differences == 0 && summary.endedFirst == RunFile::None ? kSame : kDifferent;
 }
 
@@ -195,7 +195,7 @@ int CliApp::main(int argc, char** argv) {
         case CliArguments::Action::Compare:
             break;
     }
-    CliSignals::install();
+    ProcessSignals::install();
     return compare(args);
 }
 

@@ -3,9 +3,9 @@
 #include <cerrno>
 #include <cstring>
 
-#include "clisignals.h"
 #include "clitext.h"
 #include "filedescriptor.h"
+#include "processsignals.h"
 
 namespace kvirlon {
 
@@ -50,7 +50,7 @@ std::string CliHost::describe(const RunFailure& f) {
 }
 
 void CliHost::checkFailed(const RunFailure& failure) {
-    if (failure.err == EINTR && CliSignals::stopSignal() != 0) return;
+    if (failure.err == EINTR && ProcessSignals::stopSignal() != 0) return;
     message(describe(failure));
 }
 
@@ -67,7 +67,7 @@ void CliHost::progress(const RunProgress& p) {
 }
 
 bool CliHost::stopRequested() const {
-    return CliSignals::stopSignal() != 0;
+    return ProcessSignals::stopSignal() != 0;
 }
 
 }  // namespace kvirlon

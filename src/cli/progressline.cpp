@@ -2,9 +2,9 @@
 
 #include <algorithm>
 
-#include "clisignals.h"
 #include "clitext.h"
 #include "filedescriptor.h"
+#include "processsignals.h"
 #include "terminal.h"
 
 namespace kvirlon {
@@ -53,7 +53,7 @@ std::string ProgressLine::frame(const std::string& text) {
 }
 
 int ProgressLine::width() {
-    if (CliSignals::takeResized()) {
+    if (ProcessSignals::takeResized()) {
         width_ = Terminal::columns(fd_).value_or(80);
     }
     return width_;

@@ -3,7 +3,7 @@
 // for inputs of known size, the count of bytes compared for streams.
 //
 // The line always fits the terminal's width (it is redrawn narrower after
-// a resize: CliSignals::takeResized()) and is rewritten in place; clear()
+// a resize: ProcessSignals::takeResized()) and is rewritten in place; clear()
 // removes it before any other text is written. A disabled line (standard
 // error not a terminal, or -s) writes nothing.
 //

@@ -35,10 +35,8 @@ bool DifferenceCount::step(std::uint64_t bytes) {
     std::optional<std::uint64_t> tail;  // a file that ends here (cut shorter since opened)
     while (at_ < stop && !tail) {
         const std::uint64_t data = finder_.dataFrom(at_, stop);
-        // Counted per bucket, so that each block's counts land in the right ones.
-        const std::uint64_t bucketEnd = (data / buckets_.width() + 1) * buckets_.width();
-        const std::uint64_t end = std::min({stop, bucketEnd, data + block_});
-        std::uint64_t found = 0;
+        const std::uint64_t end = std::min(stop, data + block_);
+        found_.clear();  // (offset, differences) for each bucket the block reaches
         if (data < end) {
             const auto want = static_cast<std::size_t>(end - data);
             const std::size_t got1 =
@@ -46,12 +44,20 @@ bool DifferenceCount::step(std::uint64_t bytes) {
             const std::size_t got2 =
                 finder_.read(RunFile::Input2, data, reinterpret_cast<char*>(buf2_.data()), want);
             const std::size_t got = std::min(got1, got2);
-            found = ByteScan::countDifferences(buf1_.data(), buf2_.data(), 0, got);
+            const std::uint64_t width = buckets_.width();  // fixed once opened
+            for (std::uint64_t from = data; from < data + got;) {
+                const std::uint64_t to = std::min(data + got, (from / width + 1) * width);
+                found_.emplace_back(
+                    from, ByteScan::countDifferences(buf1_.data(), buf2_.data(),
+                                                     static_cast<std::size_t>(from - data),
+                                                     static_cast<std::size_t>(to - data)));
+                from = to;
+            }
             if (got < want) tail = data + got;
         }
         const std::uint64_t next = tail ? *tail : std::max(end, data);
         const std::lock_guard lock(mutex_);
-        buckets_.add(data, found, OverviewBuckets::kChanged);
+        for (const auto& [offset, n] : found_) buckets_.add(offset, n, OverviewBuckets::kChanged);
         at_ = next;
         progress_.scanned = next;
         progress_.found = buckets_.total();

@@ -19,6 +19,7 @@
 #include <mutex>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "differencefinder.h"
@@ -71,7 +72,8 @@ private:
     std::size_t bucketsWanted_;
     std::size_t block_;
     std::vector<unsigned char> buf1_, buf2_;
-    std::uint64_t at_ = 0;  // the pass's own copy of scanned
+    std::uint64_t at_ = 0;                                        // the pass's own copy of scanned
+    std::vector<std::pair<std::uint64_t, std::uint64_t>> found_;  // a block's, per bucket
     mutable std::mutex mutex_;
     OverviewBuckets buckets_{0, 1};
     Progress progress_;

@@ -64,6 +64,8 @@ DifferenceView::DifferenceView(DifferenceFinder& finder, QWidget* parent)
     horizontalScrollBar()->setAccessibleName(QStringLiteral("Прокрутка вбок"));
     searchTimer_.setInterval(0);
     connect(&searchTimer_, &QTimer::timeout, this, &DifferenceView::searchSlice);
+    byteTimer_.setInterval(0);
+    connect(&byteTimer_, &QTimer::timeout, this, &DifferenceView::byteSearchSlice);
     alignTimer_.setInterval(0);
     connect(&alignTimer_, &QTimer::timeout, this, &DifferenceView::alignSlice);
     changeTimer_.setInterval(kChangeCheckMs);
@@ -216,6 +218,8 @@ bool DifferenceView::goToFileOffset(int side, std::uint64_t offset) {
 void DifferenceView::reset(std::uint64_t offset) {
     searchTimer_.stop();
     search_.reset();
+    byteTimer_.stop();
+    byteSearch_.reset();
     alignTimer_.stop();
     map_.reset();
     pendingOffset1_.reset();
@@ -372,6 +376,8 @@ void DifferenceView::findPrevious() {
 
 void DifferenceView::startSearch(DifferenceSearch::Direction direction) {
     if (!finder_.isOpen()) return;
+    byteTimer_.stop();
+    byteSearch_.reset();
     const bool next = direction == DifferenceSearch::Direction::Next;
     if (aligned_)
         search_.emplace(*map_, direction, next ? cursor() + 1 : cursor());
@@ -427,10 +433,72 @@ bool DifferenceView::awaitAlignment() {
     return true;
 }
 
-void DifferenceView::cancelSearch() {
-    if (!search_) return;
+std::uint64_t DifferenceView::positionOf(int side, std::uint64_t offset) const {
+    if (!aligned_) return offset;
+    return side == 1 ? map_->slotOf2(offset) : map_->slotOf(offset);
+}
+
+void DifferenceView::findBytes(const std::string& pattern, kvirlon::ByteSearch::Where where,
+                               bool forward) {
+    if (!finder_.isOpen() || pattern.empty()) return;
     searchTimer_.stop();
     search_.reset();
+    std::uint64_t at = cursor();
+    if (aligned_) {
+        const AlignmentMap::Slot slot = map_->at(cursor());
+        at = where == kvirlon::ByteSearch::Where::Two && slot.offset2 ? *slot.offset2
+                                                                      : cursorOffset1();
+    }
+    using Direction = kvirlon::ByteSearch::Direction;
+    byteSearch_.emplace(finder_, pattern, where, forward ? Direction::Forward : Direction::Backward,
+                        forward ? at + 1 : at);
+    searchClock_.start();
+    setMessage(QString());
+    byteSearchSlice();
+}
+
+void DifferenceView::byteSearchSlice() {
+    if (!byteSearch_) return;
+    QElapsedTimer slice;
+    slice.start();
+    try {
+        while (!byteSearch_->step(kStepBytes)) {
+            if (slice.elapsed() < kSliceMs) continue;
+            if (!byteTimer_.isActive()) byteTimer_.start();
+            if (searchClock_.elapsed() >= kProgressAfterMs)
+                setMessage(
+                    QStringLiteral("Поиск… %1 % (Esc — прервать)").arg(byteSearch_->percent()));
+            return;
+        }
+    } catch (const kvirlon::IoError& e) {
+        byteTimer_.stop();
+        byteSearch_.reset();
+        setMessage(readError(e));
+        return;
+    }
+    byteTimer_.stop();
+    const std::optional<kvirlon::ByteSearch::Match> match = byteSearch_->match();
+    const std::uint64_t length = byteSearch_->length();
+    byteSearch_.reset();
+    if (!match) {
+        setMessage(QStringLiteral("Не найдено"));
+        return;
+    }
+    copySide_ = match->side;
+    place(positionOf(match->side, match->offset + length - 1));
+    place(positionOf(match->side, match->offset), true);
+    setMessage(QStringLiteral("Найдено в файле N %1 по смещению 0x%2 (%3)")
+                   .arg(match->side + 1)
+                   .arg(QString::fromStdString(HexRow::offsetText(match->offset, digits_)))
+                   .arg(match->offset));
+}
+
+void DifferenceView::cancelSearch() {
+    if (!searching()) return;
+    searchTimer_.stop();
+    search_.reset();
+    byteTimer_.stop();
+    byteSearch_.reset();
     setMessage(QStringLiteral("Поиск прерван"));
 }
 
@@ -438,6 +506,8 @@ void DifferenceView::setAligned(bool on) {
     if (on == aligned_) return;
     searchTimer_.stop();
     search_.reset();
+    byteTimer_.stop();
+    byteSearch_.reset();
     if (!on) {
         const std::uint64_t offset = cursorOffset1();
         leaveAligned();

@@ -67,6 +67,7 @@
 #include <vector>
 
 #include "alignmentmap.h"
+#include "bytesearch.h"
 #include "byteselection.h"
 #include "differencecount.h"
 #include "differencefinder.h"
@@ -118,7 +119,13 @@ public:
     bool goToFileOffset(int side, std::uint64_t offset);
     void findNext();
     void findPrevious();
-    bool searching() const { return search_.has_value(); }
+    bool searching() const { return search_.has_value() || byteSearch_.has_value(); }
+    // Searches for `pattern` in the files `where` says, forward from the
+    // byte after the cursor or backward from the cursor, in slices as the
+    // difference search; a match is selected, the cursor on its first byte
+    // (and the copy side its file). In aligned rows the offsets are file 1's
+    // (file 2's when searching file 2 only).
+    void findBytes(const std::string& pattern, kvirlon::ByteSearch::Where where, bool forward);
     void cancelSearch();
     // Rows aligned across inserted and deleted bytes, or by offset.
     void setAligned(bool on);
@@ -214,6 +221,9 @@ private:
     void reload();
     void startSearch(kvirlon::DifferenceSearch::Direction direction);
     void searchSlice();
+    void byteSearchSlice();
+    // The slot (aligned rows) or offset of byte `offset` of file side + 1.
+    std::uint64_t positionOf(int side, std::uint64_t offset) const;
     // A search for the next difference that found none in the slots known
     // while they are still being aligned: steps the alignment on and starts
     // the search again where the known slots ended. True when it did.
@@ -250,6 +260,8 @@ private:
     int ascent_ = 12;
     std::optional<kvirlon::DifferenceSearch> search_;
     QTimer searchTimer_;
+    std::optional<kvirlon::ByteSearch> byteSearch_;
+    QTimer byteTimer_;
     QElapsedTimer searchClock_;
     QTimer changeTimer_;
     QString message_;

@@ -30,6 +30,9 @@ void OverviewStrip::setMarks(std::vector<std::uint8_t> marks, int first, int las
 void OverviewStrip::paintEvent(QPaintEvent*) {
     QPainter p(this);
     p.fillRect(rect(), palette().color(QPalette::Base));
+    // The part on screen as a band behind the marks.
+    p.fillRect(0, first_, width(), std::max(1, last_ - first_ + 1),
+               palette().color(QPalette::Midlight));
     const QColor changed(200, 30, 30);
     const QColor shifted(40, 80, 220);
     const int half = width() / 2;
@@ -43,8 +46,6 @@ void OverviewStrip::paintEvent(QPaintEvent*) {
             p.fillRect(half, row, width() - half, 1, shifted);
         }
     }
-    p.setPen(palette().color(QPalette::Text));
-    p.drawRect(0, first_, width() - 1, std::max(1, last_ - first_));
 }
 
 void OverviewStrip::clickAt(int y) {

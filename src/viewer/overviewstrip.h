@@ -2,7 +2,7 @@
 // A narrow strip beside the viewer's vertical scroll bar: the whole length
 // of the files from top to bottom, one part a pixel row, each part marked
 // where it holds a difference (kChanged red, kShifted blue, both side by
-// side), and a frame round the part on screen. A click (or a drag) asks
+// side), and the parts on screen on a band behind the marks. A click (or a drag) asks
 // to go to a part. It only paints what setMarks() gave it; whoever owns
 // the marks calls setMarks() when they change or the strip is resized
 // (partsChanged()).

@@ -1,11 +1,15 @@
 #include "viewerwindow.h"
 
 #include <QCheckBox>
+#include <QComboBox>
 #include <QFrame>
+#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPushButton>
+#include <QScreen>
 #include <QShortcut>
 #include <QSignalBlocker>
 #include <QVBoxLayout>
@@ -19,6 +23,7 @@
 #include "ioerror.h"
 #include "overviewstrip.h"
 #include "pathstring.h"
+#include "searchpattern.h"
 
 namespace {
 
@@ -39,11 +44,23 @@ ViewerWindow::ViewerWindow(QWidget* parent)
       dos866Box_(new QCheckBox(QStringLiteral("Символы 866"), this)),
       strip_(new OverviewStrip(this)),
       status_(new QLabel(this)),
-      count_(new QLabel(this)) {
+      count_(new QLabel(this)),
+      searchBar_(new QWidget(this)),
+      searchField_(new QLineEdit(searchBar_)),
+      searchKind_(new QComboBox(searchBar_)),
+      searchWhere_(new QComboBox(searchBar_)) {
     setAttribute(Qt::WA_DeleteOnClose);
     setWindowTitle(QStringLiteral("Просмотр различий"));
     setMinimumSize(kMinWidth, kMinHeight);
-    resize(1100, 600);
+    // The designed size where the screen has room for it, and within the
+    // screen's available area, in its middle, where it has not.
+    if (const QScreen* screen = QGuiApplication::primaryScreen()) {
+        const QRect area = screen->availableGeometry();
+        resize(std::min(kWidth, area.width()), std::min(kHeight, area.height()));
+        move(area.x() + (area.width() - width()) / 2, area.y() + (area.height() - height()) / 2);
+    } else {
+        resize(kWidth, kHeight);
+    }
 
     names_->setTextFormat(Qt::PlainText);
     names_->setAccessibleName(QStringLiteral("Файлы"));
@@ -60,7 +77,8 @@ ViewerWindow::ViewerWindow(QWidget* parent)
         new QLabel(QStringLiteral("F3, Alt+↓ — следующее различие;  Shift+F3, Alt+↑ — предыдущее;  "
                                   "Shift — выделить;  Ctrl+C — байты, Ctrl+Shift+C — строки;  "
                                   "Ctrl+G — к смещению;  F7 — учитывать сдвиги;  F8 — 1251/866;  "
-                                  "F5 — перечитать файлы;  Esc — прервать или закрыть"),
+                                  "Ctrl+F, F4, Shift+F4 — поиск;  F5 — перечитать файлы;  "
+                                  "Esc — прервать или закрыть"),
                    this);
     // A label's own text is hidden behind its name on the accessibility bus:
     // the labels' texts go to their descriptions, which screen readers read.
@@ -90,6 +108,33 @@ ViewerWindow::ViewerWindow(QWidget* parent)
     layout->addLayout(top);
     layout->addLayout(middle, 1);
     layout->addWidget(hints);
+    auto* findLabel = new QLabel(QStringLiteral("Найти:"), searchBar_);
+    findLabel->setBuddy(searchField_);
+    searchField_->setAccessibleName(QStringLiteral("Что искать"));
+    searchField_->setPlaceholderText(QStringLiteral("4D 5A 90 или текст"));
+    searchField_->installEventFilter(this);
+    searchKind_->setAccessibleName(QStringLiteral("Искать как"));
+    searchKind_->addItems({QStringLiteral("байты hex"), QStringLiteral("текст 1251"),
+                           QStringLiteral("текст 866"), QStringLiteral("текст UTF-8")});
+    searchWhere_->setAccessibleName(QStringLiteral("Где искать"));
+    searchWhere_->addItems({QStringLiteral("в файле N 1"), QStringLiteral("в файле N 2"),
+                            QStringLiteral("в обоих файлах")});
+    searchWhere_->setCurrentIndex(2);
+    auto* back = new QPushButton(QStringLiteral("Назад"), searchBar_);
+    auto* forth = new QPushButton(QStringLiteral("Далее"), searchBar_);
+    connect(back, &QPushButton::clicked, this, [this] { findTyped(false); });
+    connect(forth, &QPushButton::clicked, this, [this] { findTyped(true); });
+    auto* bar = new QHBoxLayout(searchBar_);
+    bar->setContentsMargins(0, 0, 0, 0);
+    bar->addWidget(findLabel);
+    bar->addWidget(searchField_, 1);
+    bar->addWidget(searchKind_);
+    bar->addWidget(searchWhere_);
+    bar->addWidget(back);
+    bar->addWidget(forth);
+    searchBar_->setAccessibleName(QStringLiteral("Поиск"));
+    searchBar_->hide();
+    layout->addWidget(searchBar_);
     auto* bottom = new QHBoxLayout;
     bottom->addWidget(status_, 1);
     bottom->addWidget(count_);
@@ -108,6 +153,12 @@ ViewerWindow::ViewerWindow(QWidget* parent)
         dos866Box_->setChecked(on);
     });
     connect(view_, &DifferenceView::alignedChanged, this, &ViewerWindow::updatePlaceholder);
+    auto* find = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_F), this);
+    connect(find, &QShortcut::activated, this, &ViewerWindow::showSearchBar);
+    auto* nextMatch = new QShortcut(QKeySequence(Qt::Key_F4), this);
+    connect(nextMatch, &QShortcut::activated, this, [this] { findTyped(true); });
+    auto* previousMatch = new QShortcut(QKeySequence(Qt::SHIFT | Qt::Key_F4), this);
+    connect(previousMatch, &QShortcut::activated, this, [this] { findTyped(false); });
     auto* again = new QShortcut(QKeySequence(Qt::Key_F5), this);
     connect(again, &QShortcut::activated, this, &ViewerWindow::reload);
     auto* closeKey = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_W), this);
@@ -184,6 +235,57 @@ void ViewerWindow::keyPressEvent(QKeyEvent* event) {
         return;
     }
     QWidget::keyPressEvent(event);
+}
+
+void ViewerWindow::showSearchBar() {
+    searchBar_->show();
+    searchField_->setFocus(Qt::ShortcutFocusReason);
+    searchField_->selectAll();
+}
+
+void ViewerWindow::findTyped(bool forward) {
+    using kvirlon::SearchPattern::Kind;
+    static constexpr Kind kKinds[] = {Kind::Hex, Kind::Text1251, Kind::Text866, Kind::Utf8};
+    static constexpr kvirlon::ByteSearch::Where kWhere[] = {kvirlon::ByteSearch::Where::One,
+                                                            kvirlon::ByteSearch::Where::Two,
+                                                            kvirlon::ByteSearch::Where::Either};
+    if (searchField_->text().isEmpty()) return showSearchBar();
+    const std::optional<std::string> pattern =
+        kvirlon::SearchPattern::bytes(kKinds[std::clamp(searchKind_->currentIndex(), 0, 3)],
+                                      searchField_->text().toStdU32String());
+    if (!pattern) {
+        typedError_ = searchKind_->currentIndex() == 0
+                          ? QStringLiteral("Не понято: нужны пары hex-цифр, например 4D 5A")
+                          : QStringLiteral(
+                                "Не понято: в этой кодировке нет таких символов "
+                                "(или текст длиннее %1 байт)")
+                                .arg(kvirlon::SearchPattern::kMaxBytes);
+        showStatus();
+        return;
+    }
+    typedError_.clear();
+    view_->findBytes(*pattern, kWhere[std::clamp(searchWhere_->currentIndex(), 0, 2)], forward);
+}
+
+bool ViewerWindow::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == searchField_ && event->type() == QEvent::KeyPress) {
+        const auto* key = static_cast<QKeyEvent*>(event);
+        if (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) {
+            findTyped(!key->modifiers().testFlag(Qt::ShiftModifier));
+            return true;
+        }
+        if (key->key() == Qt::Key_Escape) {
+            if (view_->searching()) {
+                view_->cancelSearch();
+            } else {
+                searchBar_->setAccessibleName(QStringLiteral("Поиск"));
+                searchBar_->hide();
+                view_->setFocus(Qt::OtherFocusReason);
+            }
+            return true;
+        }
+    }
+    return QWidget::eventFilter(watched, event);
 }
 
 void ViewerWindow::showOverview() {

@@ -9,7 +9,11 @@
 // the count of differences at its right. F5
 // opens both files again at the cursor's offset; Escape closes the window
 // when no search or alignment runs (it stops one first), Ctrl+W closes it.
-// A message about the typed offset stays until the cursor moves. It
+// A message about the typed offset stays until the cursor moves. Ctrl+F
+// shows the search bar: bytes in hex or text in 1251, 866 or UTF-8, in file
+// N 1, N 2 or either; Enter (F4) finds the next match, Shift+Enter
+// (Shift+F4) the previous one; Escape there stops a search, or hides the
+// bar. It
 // opens its own read-only copies of the files, so a comparison in the main
 // window goes on meanwhile; it deletes itself when closed.
 
@@ -23,6 +27,7 @@
 class DifferenceView;
 class OverviewStrip;
 class QCheckBox;
+class QComboBox;
 class QLabel;
 class QLineEdit;
 
@@ -32,6 +37,9 @@ class ViewerWindow : public QWidget {
 public:
     static constexpr int kMinWidth = 640;
     static constexpr int kMinHeight = 360;
+    // The size it opens at when the screen has room.
+    static constexpr int kWidth = 1100;
+    static constexpr int kHeight = 600;
     // Room beside the offset field's text for its frame and inner margins.
     static constexpr int kFieldMargins = 24;
 
@@ -48,6 +56,12 @@ public:
     QCheckBox* shiftsBox() const { return shiftsBox_; }
     QCheckBox* dos866Box() const { return dos866Box_; }
     OverviewStrip* strip() const { return strip_; }
+    QWidget* searchBar() const { return searchBar_; }
+    QLineEdit* searchField() const { return searchField_; }
+    QComboBox* searchKind() const { return searchKind_; }
+    QComboBox* searchWhere() const { return searchWhere_; }
+    // The search bar's pattern, searched forward or backward from the cursor.
+    void findTyped(bool forward);
     QString statusText() const;
     // The count beside the status line (DifferenceView::countText).
     QString countText() const;
@@ -63,6 +77,8 @@ private:
     void showStatus();
     void showOverview();
     void updatePlaceholder();
+    void showSearchBar();
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
     kvirlon::DifferenceFinder finder_;
     DifferenceView* view_;
@@ -73,6 +89,10 @@ private:
     OverviewStrip* strip_;
     QLabel* status_;
     QLabel* count_;
+    QWidget* searchBar_;
+    QLineEdit* searchField_;
+    QComboBox* searchKind_;
+    QComboBox* searchWhere_;
     std::string path1_, path2_;
     QString openError_;   // a file could not be opened
     QString typedError_;  // the offset field holds no offset

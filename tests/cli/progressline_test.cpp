@@ -13,8 +13,8 @@
 #include <string>
 #include <vector>
 
-#include "clisignals.h"
 #include "clitext.h"
+#include "processsignals.h"
 
 namespace kvirlon {
 namespace {
@@ -168,8 +168,8 @@ class ProgressResizeTest : public testing::TestWithParam<ResizeCase> {};
 // then, after clear(), the command only.
 TEST_P(ProgressResizeTest, LeavesNothingOfTheOldLine) {
     const ResizeCase& c = GetParam();
-    CliSignals::install();
-    CliSignals::takeResized();
+    ProcessSignals::install();
+    ProcessSignals::takeResized();
     PseudoTerminal tty(c.from);
     ASSERT_TRUE(tty.ok());
     const std::string command = "$ run";  // fits every width below

@@ -859,6 +859,79 @@ class ViewerScreenReader(Scenario):
         self.assertTrue(program.running())
 
 
+class ViewerCountStripSearchReload(Scenario):
+    """`kvirlon --view`: the count of differences beside the status line, the
+    overview strip's marks and a click on one, Ctrl+F, F5 after a file got
+    shorter, and Escape closing the viewer."""
+
+    def control_text(self, program, name, pattern, after=None):
+        """The description of the label `name` once it matches `pattern`
+        (and differs from `after`)."""
+        found = None
+
+        def read():
+            nonlocal found
+            for c in self.display.accessible_controls(program.pid):
+                text = c["description"]
+                if c["name"] == name and text and re.search(pattern, text) and text != after:
+                    found = text
+                    return True
+            return False
+        kd.wait_for(read, kd.BOX_LIMIT, "%s matching %s" % (name, pattern), poll=0.5)
+        return found
+
+    def test_count_strip_search_reload_and_escape(self):
+        one = bytearray((b"ABCDEFGHIJKLMNOP" * 200)[:3000])
+        one[2500:2502] = b"MZ"
+        two = bytearray(one)
+        for offset in (3, 1000, 2000):
+            two[offset] = ord("x")
+        one_path = self.write("one.bin", bytes(one))
+        two_path = self.write("two.bin", bytes(two))
+        self.assertEqual(cmp_offsets(one_path, two_path), [3, 1000, 2000])
+        program = self.start(args=["--view", one_path, two_path, "0"])
+        viewer, _ = program.wait_box(VIEWER_TITLE)
+        self.control_text(program, "Число различий", r"^Различий до курсора: 0 из 3$")
+        self.display.focus(viewer)
+        self.display.key("F3")
+        self.control_text(program, "Число различий", r"^Различие 1 из 3$")
+
+        # The strip at the right edge: one red mark for each difference.
+        _, _, width, height = self.display.geometry(viewer)
+        self.assertLessEqual(width, 1024)  # within the screen
+        x = width - 10
+        picture = self.display.capture(viewer)
+        red = [y for y in range(height)
+               if (lambda p: p[0] > 150 and p[1] < 90 and p[2] < 90)(picture.pixel(x, y))]
+        marks = [y for i, y in enumerate(red) if i == 0 or red[i - 1] != y - 1]
+        self.assertEqual(len(marks), 3, red)
+        # A click on the last mark goes just before the difference at 2000.
+        self.display.click(viewer, x, marks[2])
+        status = self.control_text(program, "Строка состояния", r"^Смещение: 0x([0-9A-F]+)",
+                                   after=None)
+        offset = int(re.match(r"Смещение: 0x([0-9A-F]+)", status).group(1), 16)
+        self.assertTrue(1900 <= offset <= 2000, status)
+
+        # Ctrl+F, hex bytes, Enter: the match in file N 1.
+        self.display.key("ctrl+f")
+        self.display.type_text("4D 5A")
+        self.display.key("Return")
+        self.control_text(program, "Строка состояния",
+                          r"Найдено в файле N 1 по смещению 0x000009C4 \(2500\)$")
+
+        # File N 2 cut shorter: the hint, then F5 opens both again.
+        os.truncate(two_path, 1500)
+        self.control_text(program, "Строка состояния", r"Файл изменён на диске \(F5 — перечитать\)")
+        self.display.key("F5")
+        self.control_text(program, "Строка состояния", r"Файл N 2: 1500 байт")
+        self.control_text(program, "Число различий", r"^Различий до курсора: 3 из 3$")
+
+        # Escape hides the search bar, then closes the viewer.
+        self.display.key("Escape")
+        self.display.key("Escape")
+        self.assertEqual(program.wait_exit(), 0, program.log())
+
+
 class BoxesCentred(Scenario):
     """The done box, an error box and the second-start notice stand in the
     middle of the screen. The

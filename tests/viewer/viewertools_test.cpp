@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <QCheckBox>
+#include <QComboBox>
 #include <QLineEdit>
 #include <QPointer>
 #include <QTest>
@@ -363,6 +364,148 @@ TEST(ViewerCodePage, TheBoxShowsAndSwitchesTheCodePage) {
     box->click();
     EXPECT_FALSE(v.view->dos866());
     EXPECT_FALSE(box->isChecked());
+}
+
+}  // namespace
+
+namespace {
+
+struct FindCase {
+    std::string name;
+    int kind;   // the search bar's "как" item
+    int where;  // its "где" item
+    QString typed;
+    std::vector<std::pair<Qt::Key, Qt::KeyboardModifiers>> keys;  // after Enter
+    std::uint64_t cursor;
+    int copySide;
+    QString message;
+};
+
+class ViewerFind : public testing::TestWithParam<FindCase> {};
+
+// File N 1 has "MZ" at 100 and 3000 and "Жук" in 866 at 500; file N 2 has
+// "MZ" at 2000 and "Жук" in 1251 at 600.
+TEST_P(ViewerFind, CtrlFFindsBytesAndTextInTheFilesAsked) {
+    const FindCase& c = GetParam();
+    std::string one = pattern(4096), two = pattern(4096);
+    one.replace(100, 2, "MZ");
+    one.replace(3000, 2, "MZ");
+    one.replace(500, 3, "\x86\xE3\xAA");
+    two.replace(2000, 2, "MZ");
+    two.replace(600, 3, "\xC6\xF3\xEA");
+    Viewer v(one, two);
+    QTest::keyClick(v.view, Qt::Key_F, Qt::ControlModifier);
+    ASSERT_TRUE(v.window->searchBar()->isVisible());
+    ASSERT_TRUE(v.window->searchField()->hasFocus());
+    v.window->searchKind()->setCurrentIndex(c.kind);
+    v.window->searchWhere()->setCurrentIndex(c.where);
+    v.window->searchField()->setText(c.typed);  // QTest types ASCII only
+    QTest::keyClick(v.window->searchField(), Qt::Key_Return);
+    QTRY_VERIFY_WITH_TIMEOUT(!v.view->searching(), kWait);
+    for (const auto& [key, mods] : c.keys) {
+        QTest::keyClick(v.window->searchField(), key, mods);
+        QTRY_VERIFY_WITH_TIMEOUT(!v.view->searching(), kWait);
+    }
+    EXPECT_EQ(v.view->cursor(), c.cursor);
+    EXPECT_EQ(v.view->copySide(), c.copySide);
+    EXPECT_TRUE(v.window->statusText().endsWith(c.message)) << v.window->statusText().toStdString();
+}
+
+using Keys = std::vector<std::pair<Qt::Key, Qt::KeyboardModifiers>>;
+const Qt::KeyboardModifiers kNone = Qt::NoModifier;
+INSTANTIATE_TEST_SUITE_P(
+    Typed, ViewerFind,
+    testing::Values(
+        FindCase{"HexInEither",
+                 0,
+                 2,
+                 QStringLiteral("4d 5a"),
+                 {},
+                 100,
+                 0,
+                 QStringLiteral("Найдено в файле N 1 по смещению 0x00000064 (100)")},
+        FindCase{"NextMatchIsInFileTwo",
+                 0,
+                 2,
+                 QStringLiteral("4D5A"),
+                 {{Qt::Key_F4, kNone}},
+                 2000,
+                 1,
+                 QStringLiteral("Найдено в файле N 2 по смещению 0x000007D0 (2000)")},
+        FindCase{"ThirdMatch",
+                 0,
+                 2,
+                 QStringLiteral("4D5A"),
+                 {{Qt::Key_F4, kNone}, {Qt::Key_Return, kNone}},
+                 3000,
+                 0,
+                 QStringLiteral("(3000)")},
+        FindCase{"NoneAfterTheLastStays",
+                 0,
+                 2,
+                 QStringLiteral("4D5A"),
+                 {{Qt::Key_F4, kNone}, {Qt::Key_F4, kNone}, {Qt::Key_F4, kNone}},
+                 3000,
+                 0,
+                 QStringLiteral("Не найдено")},
+        FindCase{"BackwardWithShift",
+                 0,
+                 2,
+                 QStringLiteral("4D5A"),
+                 {{Qt::Key_F4, kNone}, {Qt::Key_F4, kNone}, {Qt::Key_Return, Qt::ShiftModifier}},
+                 2000,
+                 1,
+                 QStringLiteral("(2000)")},
+        FindCase{
+            "OnlyFileTwo", 0, 1, QStringLiteral("4D 5A"), {}, 2000, 1, QStringLiteral("(2000)")},
+        FindCase{
+            "Text866InFileOne", 2, 0, QStringLiteral("Жук"), {}, 500, 0, QStringLiteral("(500)")},
+        FindCase{"Text1251NotInFileOne",
+                 1,
+                 0,
+                 QStringLiteral("Жук"),
+                 {},
+                 0,
+                 0,
+                 QStringLiteral("Не найдено")},
+        FindCase{
+            "Text1251InEither", 1, 2, QStringLiteral("Жук"), {}, 600, 1, QStringLiteral("(600)")},
+        FindCase{"HexNotUnderstood",
+                 0,
+                 2,
+                 QStringLiteral("4D5"),
+                 {},
+                 0,
+                 0,
+                 QStringLiteral("Не понято: нужны пары hex-цифр, например 4D 5A")}),
+    kvirlon::test::RowName());
+
+// A search through a 4 GiB sparse pair with no match is still running when
+// Escape stops it; a second Escape hides the bar and the window stays.
+TEST(ViewerFind, EscapeStopsASearchThenHidesTheBar) {
+    TempDir dir;
+    const std::uint64_t size = std::uint64_t{4} << 30;
+    kvirlon::test::sparseFile(dir.file("one"), size, {{size - 1, 'x'}});
+    kvirlon::test::sparseFile(dir.file("two"), size, {{size - 1, 'y'}});
+    auto* window = new ViewerWindow;
+    QPointer<ViewerWindow> guard(window);
+    ASSERT_TRUE(window->open(dir.file("one"), dir.file("two"), 0, false));
+    window->show();
+    window->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window));
+    QTest::keyClick(window->view(), Qt::Key_F, Qt::ControlModifier);
+    ASSERT_TRUE(window->searchBar()->isVisible());
+    QTest::keyClicks(window->searchField(), QStringLiteral("01 02 03"));
+    QTest::keyClick(window->searchField(), Qt::Key_Return);
+    ASSERT_TRUE(window->view()->searching());
+    QTest::keyClick(window->searchField(), Qt::Key_Escape);
+    EXPECT_FALSE(window->view()->searching());
+    EXPECT_TRUE(window->statusText().endsWith(QStringLiteral("Поиск прерван")));
+    EXPECT_TRUE(window->searchBar()->isVisible());
+    QTest::keyClick(window->searchField(), Qt::Key_Escape);
+    EXPECT_FALSE(window->searchBar()->isVisible());
+    ASSERT_FALSE(guard.isNull());
+    delete window;
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
-#include "clisignals.h"
+#include "processsignals.h"
 
+#include <csignal>
 #include <initializer_list>
 
 namespace kvirlon {
@@ -19,7 +20,7 @@ extern "C" void onResize(int) {
 
 }  // namespace
 
-void CliSignals::install() {
+void ProcessSignals::install() {
     struct sigaction stop {};
     stop.sa_handler = onStop;
     sigemptyset(&stop.sa_mask);
@@ -40,11 +41,11 @@ void CliSignals::install() {
     sigaction(SIGWINCH, &resize, nullptr);
 }
 
-int CliSignals::stopSignal() {
+int ProcessSignals::stopSignal() {
     return gStopSignal;
 }
 
-bool CliSignals::takeResized() {
+bool ProcessSignals::takeResized() {
     if (gResized == 0) return false;
     gResized = 0;
     return true;

@@ -1,5 +1,5 @@
 #pragma once
-// The signals kvirlon-cli answers.
+// The signals a command-line program answers (kvirlon-cli).
 //
 // SIGINT (Ctrl+C), SIGTERM and SIGHUP ask the run to stop: the first one is
 // recorded, and since its handler is installed without SA_RESTART it also
@@ -9,11 +9,9 @@
 // started (nohup) stays ignored. SIGWINCH marks the terminal's size as changed;
 // its handler restarts interrupted calls, so a resize never breaks one.
 
-#include <csignal>
-
 namespace kvirlon {
 
-class CliSignals {
+class ProcessSignals {
 public:
     static void install();
 
