@@ -4,7 +4,6 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QContextMenuEvent>
-#include <QFontDatabase>
 #include <QFontMetricsF>
 #include <QKeyEvent>
 #include <QMenu>
@@ -17,6 +16,7 @@
 #include <cmath>
 
 #include "cp1251.h"
+#include "fixedfont.h"
 #include "resultpaneaccessible.h"
 
 namespace {
@@ -40,20 +40,11 @@ void decodeInto(std::string_view bytes, QChar* out) {
 
 }  // namespace
 
-QFont ResultPane::paneFont() {
-    QFont f = QFontDatabase::systemFont(QFontDatabase::FixedFont);
-    f.setFamilies({QStringLiteral("DejaVu Sans Mono"), f.family()});
-    f.setStyleHint(QFont::TypeWriter);
-    f.setFixedPitch(true);
-    f.setPointSize(9);
-    return f;
-}
-
 ResultPane::ResultPane(QWidget* parent) : QAbstractScrollArea(parent) {
     static const bool accessibleInstalled =
         (QAccessible::installFactory(&ResultPaneAccessible::create), true);
     (void)accessibleInstalled;
-    setFont(paneFont());
+    setFont(FixedFont::font());
     setFocusPolicy(Qt::StrongFocus);
     setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);

@@ -25,7 +25,6 @@
 // selection, read piece by piece as they ask.
 
 #include <QAbstractScrollArea>
-#include <QFont>
 #include <QString>
 #include <QTimer>
 #include <compare>
@@ -53,10 +52,6 @@ public:
     static constexpr qsizetype kMaxCopyLength = qsizetype{2} * 1024 * 1024;
 
     explicit ResultPane(QWidget* parent = nullptr);
-
-    // The pane's fixed-pitch font (DejaVu Sans Mono 9 pt where installed),
-    // also used by other views of bytes.
-    static QFont paneFont();
 
     // Removes every line and the selection.
     void clear();

@@ -17,8 +17,8 @@
 #include <cstring>
 
 #include "differenceviewaccessible.h"
+#include "fixedfont.h"
 #include "ioerror.h"
-#include "resultpane.h"
 #include "scrollmap.h"
 
 using kvirlon::AlignmentMap;
@@ -49,7 +49,7 @@ QString charOf(char32_t c) {
 
 DifferenceView::DifferenceView(DifferenceFinder& finder, QWidget* parent)
     : QAbstractScrollArea(parent), finder_(finder) {
-    setFont(ResultPane::paneFont());
+    setFont(FixedFont::font());
     setFocusPolicy(Qt::StrongFocus);
     setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     static const bool accessibleInstalled =
