@@ -928,13 +928,13 @@ TEST_P(StopSignalTest, EndsAWaitForASilentStream) {
 // The same with --shifts, file 1 a stream that sent the start of file 2
 // with a substituted byte, then fell silent: the run ends as in the default
 // mode, its report closed with the shift report's rule line. (A difference
-// is decided once the bound and a few hundred bytes more have come.)
+// is decided once 2.5 times the bound and about 1300 bytes more have come.)
 TEST_P(StopSignalTest, EndsAShiftAwareWaitForASilentStream) {
     TempDir dir;
     Snapshot inputs;
     const std::string two(4096, 'z');
     inputs.add(dir.write("two", two));
-    const std::string sent = std::string(100, 'z') + "Q" + std::string(1000, 'z');
+    const std::string sent = std::string(100, 'z') + "Q" + std::string(3000, 'z');
     int status = 0;
     ASSERT_TRUE(stopWhileStdinSilent(
         {"--shifts=64", "--no-ascii", "--no-dec", "--no-bin", "-", dir.file("two"), dir.file("r")},
