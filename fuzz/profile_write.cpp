@@ -139,16 +139,20 @@ std::u16string unitsOf(std::string_view bytes, Form form) {
 std::u16string nameIn(std::string_view name1251, Form form) {
     const std::string utf8 = kvirlon::Cp1251::toUtf8(name1251);
     std::u16string units;
+    // The payload bits of a continuation byte.
+    const auto tail = [&utf8](std::size_t at) {
+        return static_cast<unsigned char>(utf8[at]) & 0x3Fu;
+    };
     for (std::size_t k = 0; k < utf8.size(); ++k) {
         const unsigned c = static_cast<unsigned char>(utf8[k]);
         if (form == Form::Utf8 || c < 0x80) {
             units.push_back(static_cast<char16_t>(c));
         } else if (c < 0xE0) {
-            units.push_back(static_cast<char16_t>((c & 0x1F) << 6 | (utf8[k + 1] & 0x3F)));
+            units.push_back(static_cast<char16_t>((c & 0x1F) << 6 | tail(k + 1)));
             k += 1;
         } else {
-            units.push_back(static_cast<char16_t>((c & 0x0F) << 12 | (utf8[k + 1] & 0x3F) << 6 |
-                                                  (utf8[k + 2] & 0x3F)));
+            units.push_back(
+                static_cast<char16_t>((c & 0x0F) << 12 | tail(k + 1) << 6 | tail(k + 2)));
             k += 2;
         }
     }

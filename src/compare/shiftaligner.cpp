@@ -204,7 +204,10 @@ ShiftAligner::ShiftAligner(std::size_t bound) : bound_(bound) {
     // From the current pair on: the short-run test reaches
     // kShortRun + kWindow bytes, a shift's window bound + kWindow bytes,
     // and anchors are looked at kAnchorZone bytes further on.
-    lookahead_ = bound + kAnchorZone + kWindow + kShortRun + 1;
+    // A shift is weighed against staying in step over up to horizon_ more
+    // bytes past its end (see worthShift()).
+    horizon_ = bound + bound / 2 + 1024;
+    lookahead_ = bound + kAnchorZone + kWindow + kShortRun + 1 + horizon_;
     capacity_ = 2 * lookahead_ + std::size_t{256} * 1024;
     const std::size_t slots =
         std::bit_ceil(std::max<std::size_t>((bound + kAnchorZone) / 16, 4 * kWays));
@@ -335,21 +338,81 @@ void ShiftAligner::insert(Side& s, std::uint32_t hash, std::uint64_t off, std::u
     if (freeSlot) *freeSlot = Side::Slot{off, tag, 1};
 }
 
-std::uint64_t ShiftAligner::lookup(Side& s, std::uint32_t hash, std::uint64_t from,
-                                   std::uint64_t to) {
+std::size_t ShiftAligner::lookup(Side& s, std::uint32_t hash, std::uint64_t from, std::uint64_t to,
+                                 std::uint64_t* found) {
     const std::uint64_t m = mix(hash);
     const auto tag = static_cast<std::uint32_t>(m);
     const Side::Slot* bucket = &s.table[((m >> 32) & tableMask_) * kWays];
-    std::uint64_t best = 0;
+    std::size_t n = 0;
     for (std::size_t w = 0; w < kWays; ++w) {
         ++work_.tableProbes;
         const Side::Slot& slot = bucket[w];
         if (slot.used && slot.tag == tag && slot.pos >= from && slot.pos <= to &&
-            slot.pos < s.front && slot.pos >= s.lo && (best == 0 || slot.pos < best)) {
-            best = slot.pos;
+            slot.pos < s.front && slot.pos >= s.lo) {
+            found[n++] = slot.pos;
         }
     }
-    return best;
+    std::sort(found, found + n);
+    return n;
+}
+
+bool ShiftAligner::worthShift(bool insertion, std::uint64_t a, std::uint64_t b, std::uint64_t d) {
+    // A shift of d marks d bytes where staying in step marks none; it is
+    // taken only if the pairs in step from a/b on differ more often than
+    // d plus the pairs of the shifted inputs do, within the horizon, or
+    // where both inputs end inside it, if it marks fewer bytes to the end
+    // (the longer input's tail counted).
+    const Side& A = side_[0];
+    const Side& B = side_[1];
+    for (const Rejected& r : rejected_) {
+        if (r.insertion == insertion && r.length == d && a >= r.from && a < r.until) return false;
+    }
+    const std::uint64_t dA = insertion ? 0 : d, dB = insertion ? d : 0;
+    // Its work is paid for by the bytes the inputs have moved: a few
+    // comparisons for each; without credit the inputs stay in step.
+    const std::uint64_t credit = 4 * (A.pos + B.pos) + 2 * horizon_;
+    if (verifySteps_ >= credit) return false;
+    const std::uint64_t most = std::min<std::uint64_t>(horizon_, credit - verifySteps_);
+    const std::uint64_t inStepRoom = std::min(A.end() - a, B.end() - b);
+    const std::uint64_t shiftedRoom = std::min(A.end() - (a + dA), B.end() - (b + dB));
+    const std::uint64_t steps = std::min(most, shiftedRoom);
+    const std::uint8_t* p = A.ptr(a);
+    const std::uint8_t* q = B.ptr(b);
+    const std::uint8_t* ps = A.ptr(a + dA);
+    const std::uint8_t* qs = B.ptr(b + dB);
+    std::uint64_t inStep = 0, shifted = 0, k = 0;
+    bool worth = false, clear = true;
+    for (; k < steps; ++k) {
+        inStep += p[k] != q[k] ? 1 : 0;
+        shifted += ps[k] != qs[k] ? 1 : 0;
+        if (inStep > d + shifted) {
+            worth = true;
+            break;
+        }
+        // Far behind the inputs in step: not worth following further.
+        if (shifted > inStep + 2 * kWindow) break;
+    }
+    verifySteps_ += k;
+    work_.bytesCompared += 2 * k;
+    if (!worth && k == steps && steps == shiftedRoom && A.ended && B.ended &&
+        inStepRoom - steps <= most - steps) {
+        // Both inputs end within the horizon: the rest of the pairs in step,
+        // then the tails.
+        for (; k < inStepRoom; ++k) inStep += p[k] != q[k] ? 1 : 0;
+        verifySteps_ += inStepRoom - steps;
+        work_.bytesCompared += inStepRoom - steps;
+        const auto gap = [](std::uint64_t x, std::uint64_t y) { return x > y ? x - y : y - x; };
+        const std::uint64_t tailInStep = gap(A.end() - a, B.end() - b);
+        const std::uint64_t tailShifted = gap(A.end() - a - dA, B.end() - b - dB);
+        worth = d + shifted + tailShifted < inStep + tailInStep;
+    } else if (!worth && k < most) {
+        clear = k < steps;  // broken off as far behind: a clear verdict
+    }
+    if (!worth && clear) {
+        rejected_[nextRejected_] = {insertion, d, a, a + std::max<std::uint64_t>(k / 2, 1)};
+        nextRejected_ = (nextRejected_ + 1) % kRejected;
+    }
+    return worth;
 }
 
 bool ShiftAligner::fastForward() {
@@ -380,9 +443,11 @@ bool ShiftAligner::tryShift(bool insertion, std::uint64_t d, Batch& out) {
     Side& A = side_[0];
     Side& B = side_[1];
     if (insertion ? !matchAt(A.pos, B.pos + d) : !matchAt(A.pos + d, B.pos)) return false;
+    if (!worthShift(insertion, A.pos, B.pos, d)) return false;
     out.push_back({insertion ? ShiftEvent::Kind::Insertion : ShiftEvent::Kind::Deletion, 0, 0,
                    A.pos, B.pos, d});
     (insertion ? B : A).pos += d;
+    shifted();
     state_ = State::InStep;
     return true;
 }
@@ -411,26 +476,93 @@ bool ShiftAligner::findShift(Batch& out) {
     Side& B = side_[1];
     const std::uint64_t i = A.pos, j = B.pos;
     if (remaining(A, i) < kWindow || remaining(B, j) < kWindow) return endShift(out);
-    // A search that found nothing looked at all of the bound; the next one
-    // waits until that much has been compared again, so that searches cost
-    // at most one hash comparison for each input byte.
-    if (i < noGrowBefore_) return false;
-    // Grow both sides' hashed windows one offset at a time and stop at the
-    // first shift that fits: a shift of d costs O(d), paid for by the d
-    // bytes it skips.
-    extend(A, i + 1);
-    extend(B, j + 1);
-    const std::uint32_t h1 = A.ring[i & ringMask_], h2 = B.ring[j & ringMask_];
-    for (std::uint64_t d = 1; d <= bound_; ++d) {
-        extend(A, i + d + 1);
-        extend(B, j + d + 1);
-        const bool more2 = B.front > j + d, more1 = A.front > i + d;
-        if (more2 && B.ring[(j + d) & ringMask_] == h1 && tryShift(true, d, out)) return true;
-        if (more1 && A.ring[(i + d) & ringMask_] == h2 && tryShift(false, d, out)) return true;
-        if (!more1 && !more2) break;
+    // A search that found nothing looked at all of the bound; until that
+    // much has been compared again, the next one looks only as far as the
+    // inputs have moved since, so that searches cost at most one hash
+    // comparison for each input byte and no stretch is left unsearched.
+    const std::uint64_t reach =
+        i >= noGrowBefore_ ? bound_ : std::min<std::uint64_t>(bound_, i - failedAt_);
+    if (reach == 0) return false;
+    // Grow both sides' hashed windows one offset at a time. A shift may
+    // start at the pair itself or up to kShortRun pairs later (those become
+    // substitutions); of the shifts worth taking, the one marking the
+    // fewest bytes wins, so the search stops once d alone marks as many: a
+    // shift of d costs O(d), paid for by the d bytes it skips.
+    extend(A, i + kShortRun + 1);
+    extend(B, j + kShortRun + 1);
+    std::uint32_t h1[kShortRun + 1], h2[kShortRun + 1];
+    std::uint64_t starts = 0;
+    while (starts <= kShortRun && A.front > i + starts && B.front > j + starts) {
+        h1[starts] = A.ring[(i + starts) & ringMask_];
+        h2[starts] = B.ring[(j + starts) & ringMask_];
+        ++starts;
     }
-    noGrowBefore_ = i + bound_;
+    Candidate best;
+    tries_ = kTries;
+    for (std::uint64_t d = 1; d <= reach && tries_ > 0; ++d) {
+        if (best.has && d > best.cost) break;
+        extend(A, i + d + starts);
+        extend(B, j + d + starts);
+        for (std::uint64_t u = 0; u < starts; ++u) {
+            if (best.has && u + d > best.cost) break;
+            if (B.front > j + u + d && B.ring[(j + u + d) & ringMask_] == h1[u]) {
+                consider(true, u, d, best);
+            }
+            if (A.front > i + u + d && A.ring[(i + u + d) & ringMask_] == h2[u]) {
+                consider(false, u, d, best);
+            }
+        }
+        if (A.front <= i + d && B.front <= j + d) break;
+    }
+    if (best.has) return takeShift(best, out);
+    if (reach == bound_) noGrowBefore_ = i + bound_;
+    failedAt_ = i;
     return false;
+}
+
+void ShiftAligner::consider(bool insertion, std::uint64_t u, std::uint64_t d, Candidate& best) {
+    const Side& A = side_[0];
+    const Side& B = side_[1];
+    const std::uint64_t a = A.pos + u, b = B.pos + u;
+    if (tries_ == 0) return;
+    --tries_;
+    if (insertion ? !matchAt(a, b + d) : !matchAt(a + d, b)) return;
+    std::uint64_t cost = d;
+    for (std::uint64_t k = 0; k < u; ++k) cost += A.at(A.pos + k) != B.at(B.pos + k) ? 1u : 0u;
+    if (best.has && cost > best.cost) return;
+    // Of shifts marking as many bytes, the one that stays in step longer
+    // (up to kSettle pairs).
+    const std::uint64_t a2 = insertion ? a : a + d, b2 = insertion ? b + d : b;
+    const std::uint64_t credit = 4 * (A.pos + B.pos) + 2 * horizon_;
+    const std::uint64_t room = std::min(A.end() - a2, B.end() - b2);
+    const std::uint64_t most =
+        std::min<std::uint64_t>({kSettle, room, credit > verifySteps_ ? credit - verifySteps_ : 0});
+    const std::uint8_t* p = A.ptr(a2);
+    const std::uint8_t* q = B.ptr(b2);
+    std::uint64_t agree = 0;
+    while (agree < most && p[agree] == q[agree]) ++agree;
+    verifySteps_ += agree;
+    work_.bytesCompared += agree;
+    if (best.has && cost == best.cost && agree <= best.agree) return;
+    if (!worthShift(insertion, a, b, d)) return;
+    best = {true, insertion, u, d, cost, agree};
+}
+
+void ShiftAligner::shifted() {
+    // Rejections weighed shifts against the old alignment in step.
+    for (Rejected& r : rejected_) r = Rejected{};
+}
+
+bool ShiftAligner::takeShift(const Candidate& c, Batch& out) {
+    for (std::uint64_t k = 0; k < c.start; ++k) substitute(out);
+    Side& A = side_[0];
+    Side& B = side_[1];
+    out.push_back({c.insertion ? ShiftEvent::Kind::Insertion : ShiftEvent::Kind::Deletion, 0, 0,
+                   A.pos, B.pos, c.length});
+    (c.insertion ? B : A).pos += c.length;
+    shifted();
+    state_ = State::InStep;
+    return true;
 }
 
 void ShiftAligner::onMismatch(Batch& out) {
@@ -440,6 +572,24 @@ void ShiftAligner::onMismatch(Batch& out) {
     for (std::uint64_t t = 1; t <= kShortRun; ++t) {
         if (i + t > A.end() || j + t > B.end()) break;
         if (matchAt(i + t, j + t)) {
+            // The inputs agree again after t pairs. A short shift starting
+            // within them is taken instead where it marks fewer bytes over
+            // the horizon (an insertion at a run's edge shows at every edge
+            // after it when compared in step).
+            Candidate best;
+            tries_ = kTries;
+            const std::uint64_t most = std::min<std::uint64_t>(bound_, 2 * kShortRun);
+            for (std::uint64_t d = 1; d <= most; ++d) {
+                for (std::uint64_t u = 0; u <= t; ++u) {
+                    if (best.has && u + d > best.cost) break;
+                    if (remaining(B, j + u) > d) consider(true, u, d, best);
+                    if (remaining(A, i + u) > d) consider(false, u, d, best);
+                }
+            }
+            if (best.has) {
+                takeShift(best, out);
+                return;
+            }
             for (std::uint64_t k = 0; k < t; ++k) substitute(out);
             return;
         }
@@ -477,15 +627,21 @@ void ShiftAligner::anchor1(std::uint64_t a) {
     const std::uint32_t h = A.ring[a & ringMask_];
     if (!sampled(h, limit_)) return;
     const std::uint64_t inStep = j + (a - i);
-    const std::uint64_t p2 = lookup(B, h, inStep + 1, inStep + bound_);
-    if (p2 == 0 || !matchAt(a, p2)) return;
-    const std::uint64_t delta = p2 - a;
-    std::uint64_t s = a;
-    while (s > i && A.at(s - 1) == B.at(s - 1 + delta)) {
-        ++work_.bytesCompared;
-        --s;
+    std::uint64_t found[kWays];
+    const std::size_t n = lookup(B, h, inStep + 1, inStep + bound_, found);
+    for (std::size_t c = 0; c < n; ++c) {
+        const std::uint64_t p2 = found[c];
+        if (!matchAt(a, p2)) continue;
+        const std::uint64_t delta = p2 - a;
+        std::uint64_t s = a;
+        while (s > i && A.at(s - 1) == B.at(s - 1 + delta)) {
+            ++work_.bytesCompared;
+            --s;
+        }
+        if (!worthShift(true, s, j + (s - i), p2 - inStep)) continue;
+        pending_ = {true, true, s, p2 - inStep};
+        return;
     }
-    pending_ = {true, true, s, p2 - inStep};
 }
 
 void ShiftAligner::anchor2(std::uint64_t b) {
@@ -496,15 +652,21 @@ void ShiftAligner::anchor2(std::uint64_t b) {
     const std::uint32_t h = B.ring[b & ringMask_];
     if (!sampled(h, limit_)) return;
     const std::uint64_t inStep = i + (b - j);
-    const std::uint64_t p1 = lookup(A, h, inStep + 1, inStep + bound_);
-    if (p1 == 0 || !matchAt(p1, b)) return;
-    const std::uint64_t delta = p1 - b;
-    std::uint64_t t = b;
-    while (t > j && B.at(t - 1) == A.at(t - 1 + delta)) {
-        ++work_.bytesCompared;
-        --t;
+    std::uint64_t found[kWays];
+    const std::size_t n = lookup(A, h, inStep + 1, inStep + bound_, found);
+    for (std::size_t c = 0; c < n; ++c) {
+        const std::uint64_t p1 = found[c];
+        if (!matchAt(p1, b)) continue;
+        const std::uint64_t delta = p1 - b;
+        std::uint64_t t = b;
+        while (t > j && B.at(t - 1) == A.at(t - 1 + delta)) {
+            ++work_.bytesCompared;
+            --t;
+        }
+        if (!worthShift(false, i + (t - j), t, p1 - inStep)) continue;
+        pending_ = {true, false, i + (t - j), p1 - inStep};
+        return;
     }
-    pending_ = {true, false, i + (t - j), p1 - inStep};
 }
 
 void ShiftAligner::firePending(Batch& out) {
@@ -513,6 +675,7 @@ void ShiftAligner::firePending(Batch& out) {
     out.push_back({pending_.insertion ? ShiftEvent::Kind::Insertion : ShiftEvent::Kind::Deletion, 0,
                    0, A.pos, B.pos, pending_.length});
     (pending_.insertion ? B : A).pos += pending_.length;
+    shifted();
     pending_.has = false;
     state_ = State::InStep;
 }

@@ -13,19 +13,27 @@
 // at or past the previous event's end in both files). Pairs at aligned
 // offsets that are not reported are equal.
 //
-// Which explanation wins, where several fit:
-//  - a run of unequal bytes after which the inputs agree again in step
-//    (kWindow bytes) is substitutions; a same-length change never becomes
-//    an insertion plus a deletion unless the inputs disagree in step for
-//    more than kShortRun bytes and one of them holds the other's next
-//    kWindow bytes at most `bound` bytes further on;
-//  - a shift is taken at the first pair at which the shifted inputs agree for
-//    kWindow bytes; at the first difference after agreement the smallest
-//    shift, an insertion before a deletion of the same size; further on the
-//    shift of the nearest window found ahead; where fewer than kWindow bytes
-//    are left in an input,
-//    the shifts of up to kWindow bytes and the one that makes both inputs
-//    end together are tried;
+// Which explanation wins, where several fit: the one marking the fewest
+// bytes (a range marks its length, a substitution one byte).
+//  - a shift of d is taken only if the pairs in step from where it starts
+//    differ more often than d plus the pairs of the shifted inputs do,
+//    within the horizon (bound + bound / 2 + 1024 pairs), or, where both
+//    inputs end inside it, if it marks fewer bytes to their ends (tails
+//    counted); otherwise the bytes stay substitutions. Such weighing is
+//    paid for by the bytes moved (a few pairs compared for each); without
+//    that credit the inputs stay in step;
+//  - at the first difference after agreement, shifts starting there or up
+//    to kShortRun pairs later are compared: the fewest marked bytes (its
+//    length and the unequal pairs before it) win, then the longest
+//    agreement of the shifted inputs after it (up to kSettle pairs), then
+//    the smallest shift, an insertion before a deletion. Where the inputs
+//    agree again in step after at most kShortRun unequal pairs, only shifts
+//    of up to 2 * kShortRun starting within them are looked at; at most
+//    kTries windows are compared for one difference;
+//  - further on, the shift of the first window found ahead that is worth
+//    taking; where fewer than kWindow bytes are left in an input, the shifts
+//    of up to kWindow bytes and the one that makes both inputs end together
+//    are tried;
 //  - a shift larger than `bound` is not looked for: its bytes are compared
 //    in step (substitutions) and the longer input's tail is one range;
 //  - once the inputs have disagreed for more than bound + 2 * kAnchorZone
@@ -38,17 +46,17 @@
 //    starts with all windows again.
 //
 // Memory, fixed at construction, for each input: a buffer of
-// bufferCapacity() bytes (twice the bound and 256 KiB), a ring of 4 bytes
+// bufferCapacity() bytes (five times the bound and 256 KiB), a ring of 4 bytes
 // for each offset of the bound and 512 more, and a hash table of 1 byte for
-// each (both rounded up to a power of two): about 2 MiB in all for the
+// each (both rounded up to a power of two): under 3 MiB in all for the
 // default bound; and 256 KiB for the events of a call of run(). Time: a
 // bounded amount of work for each input byte whatever the input (work()
 // counts it); bytes that agree in step are compared in blocks.
 //
-// How: where the inputs first disagree (unless such a search found nothing
-// less than `bound` bytes before), the windows of both inputs are hashed one offset
-// further at a time and compared with the window at the other input's
-// current offset, up to the first that fits. Past that, the inputs are
+// How: where the inputs first disagree, the windows of both inputs are
+// hashed one offset further at a time and compared with the windows at the
+// other input's current offset and the kShortRun after it, up to the bound
+// (after a search that found nothing, as far as the inputs moved since). Past that, the inputs are
 // walked in step while windows kAnchorZone bytes ahead, chosen by their
 // content (one in 32; one in 256 once the stretch is longer than the bound
 // and two zones), are looked up in the other input's table of windows up
@@ -186,7 +194,14 @@ private:
     // Puts a sampled window into s's table; slots of windows at or before
     // now are free.
     void insert(Side& s, std::uint32_t hash, std::uint64_t off, std::uint64_t now);
-    std::uint64_t lookup(Side& s, std::uint32_t hash, std::uint64_t from, std::uint64_t to);
+    // The windows of s in [from, to] with that hash's tag, nearest first,
+    // into found (at most kWays); returns how many.
+    std::size_t lookup(Side& s, std::uint32_t hash, std::uint64_t from, std::uint64_t to,
+                       std::uint64_t* found);
+    // Whether a shift of d bytes (an insertion into file 2, or a deletion
+    // from file 1) starting at the pair a/b marks fewer bytes than staying
+    // in step.
+    bool worthShift(bool insertion, std::uint64_t a, std::uint64_t b, std::uint64_t d);
 
     bool fastForward();
     void onMismatch(Batch& out);
@@ -196,6 +211,20 @@ private:
     bool findShift(Batch& out);
     bool endShift(Batch& out);
     bool tryShift(bool insertion, std::uint64_t d, Batch& out);
+    // A shift found at a difference: it starts start pairs after the
+    // current one, marks cost bytes (its length and the unequal pairs
+    // before it), and the shifted inputs agree for agree pairs from its end
+    // (counted up to kSettle).
+    struct Candidate {
+        bool has = false;
+        bool insertion = false;
+        std::uint64_t start = 0, length = 0, cost = 0, agree = 0;
+    };
+    // Makes the shift of d starting u pairs on the best one if its window
+    // agrees, it marks fewer bytes than best and it is worth taking.
+    void consider(bool insertion, std::uint64_t u, std::uint64_t d, Candidate& best);
+    bool takeShift(const Candidate& c, Batch& out);
+    void shifted();
     void substitute(Batch& out);
     void anchor1(std::uint64_t a);
     void anchor2(std::uint64_t b);
@@ -204,6 +233,7 @@ private:
     void runBatch(Batch& out);
 
     std::size_t bound_;
+    std::size_t horizon_;
     std::size_t lookahead_;
     std::size_t capacity_;
     std::uint64_t tableMask_ = 0;
@@ -218,6 +248,21 @@ private:
         std::uint64_t length = 0;
     } pending_;
     std::uint64_t noGrowBefore_ = 0;
+    std::uint64_t failedAt_ = 0;  // where the last search without a find was
+    // Shifts found not worth taking, not tried again at file 1's offsets
+    // [from, until); and the pairs compared to weigh shifts so far.
+    struct Rejected {
+        bool insertion = false;
+        std::uint64_t length = 0, from = 0, until = 0;
+    };
+    static constexpr std::size_t kRejected = 8;
+    static constexpr std::size_t kSettle = 4096;
+    // Windows compared for the candidates of one search at most.
+    static constexpr std::size_t kTries = 32;
+    std::size_t tries_ = 0;
+    Rejected rejected_[kRejected];
+    std::size_t nextRejected_ = 0;
+    std::uint64_t verifySteps_ = 0;
     // The hash limit of the windows sampled now (see the .cpp), where the
     // current diverged stretch began in file 1, and after how many of its
     // bytes without a find the sparse rate starts.

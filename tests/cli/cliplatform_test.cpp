@@ -928,13 +928,13 @@ TEST_P(StopSignalTest, EndsAWaitForASilentStream) {
 // The same with --shifts, file 1 a stream that sent the start of file 2
 // with a substituted byte, then fell silent: the run ends as in the default
 // mode, its report closed with the shift report's rule line. (A difference
-// is decided once the bound and a few hundred bytes more have come.)
+// is decided once 2.5 times the bound and about 1300 bytes more have come.)
 TEST_P(StopSignalTest, EndsAShiftAwareWaitForASilentStream) {
     TempDir dir;
     Snapshot inputs;
     const std::string two(4096, 'z');
     inputs.add(dir.write("two", two));
-    const std::string sent = std::string(100, 'z') + "Q" + std::string(1000, 'z');
+    const std::string sent = std::string(100, 'z') + "Q" + std::string(3000, 'z');
     int status = 0;
     ASSERT_TRUE(stopWhileStdinSilent(
         {"--shifts=64", "--no-ascii", "--no-dec", "--no-bin", "-", dir.file("two"), dir.file("r")},
@@ -1255,6 +1255,23 @@ TEST(CliTest, MemoryStaysSmallWhateverTheFileSize) {
     const CliResult r = runCli({{dir.file("one"), dir.file("two"), dir.file("report.txt")}});
     EXPECT_EQ(r.status, 1);
     EXPECT_LT(r.maxRssKiB, 32 * 1024);
+}
+
+// The largest bound on two small files takes what those files need: the
+// aligner's tables are sized by the longer file, not by the bound (1 GiB
+// would take several GiB), and the report is the default bound's.
+TEST(CliTest, ShiftBoundBeyondTheFilesCostsWhatTheFilesNeed) {
+    TempDir dir;
+    dir.write("one", "abcdefghijkl");
+    dir.write("two", "abcXdefghijk");
+    const CliResult large =
+        runCli({{"--shifts=1G", dir.file("one"), dir.file("two"), dir.file("large.txt")}});
+    const CliResult usual =
+        runCli({{"--shifts", dir.file("one"), dir.file("two"), dir.file("usual.txt")}});
+    EXPECT_EQ(large.status, 1);
+    EXPECT_EQ(usual.status, 1);
+    EXPECT_LT(large.maxRssKiB, 32 * 1024);
+    EXPECT_EQ(readFile(dir.file("large.txt")), readFile(dir.file("usual.txt")));
 }
 
 }  // namespace
