@@ -79,16 +79,26 @@ void useClassicLook() {
     QApplication::setStyle(QStringLiteral("Windows"));
 }
 
+// The running window was closing and did not take what a second start
+// handed over: said on standard error, and the start fails.
+int refused() {
+    std::cerr << "kvirlon: работающее окно закрывается и не приняло запрос; "
+                 "запустите программу ещё раз\n";
+    return 1;
+}
+
 // `kvirlon --view`: handed to the running window when there is one (it
 // opens the viewer there), otherwise the difference viewer alone, without
 // the main window, its lock or its settings (it only reads the two files).
 int runViewer(int argc, char** argv, const kvirlon::WindowArguments& args) {
     {
         kvirlon::InstanceLock instance;  // only looked at: released at once when free
-        if (instance.tryAcquire() == kvirlon::InstanceLock::Result::HeldElsewhere &&
-            kvirlon::FileHandoff::sendView(instance.folder(), args.files[0], args.files[1],
-                                           args.offset))
-            return 0;
+        if (instance.tryAcquire() == kvirlon::InstanceLock::Result::HeldElsewhere) {
+            const auto answer = kvirlon::FileHandoff::sendView(instance.folder(), args.files[0],
+                                                               args.files[1], args.offset);
+            if (answer == kvirlon::FileHandoff::Answer::Taken) return 0;
+            if (answer == kvirlon::FileHandoff::Answer::Refused) return refused();
+        }
     }
     MessageBoxes boxes;
     keepToolkitStateOutOfUserFolders();
@@ -123,8 +133,11 @@ int main(int argc, char** argv) {
     if (lock == kvirlon::InstanceLock::Result::Unavailable)
         std::cerr << "kvirlon: single-instance check is off: " << instance.problem() << '\n';
     if (lock == kvirlon::InstanceLock::Result::HeldElsewhere) {
-        if (!args.files.empty() && kvirlon::FileHandoff::send(instance.folder(), args.files))
-            return 0;
+        const auto answer = args.files.empty()
+                                ? kvirlon::FileHandoff::Answer::None
+                                : kvirlon::FileHandoff::send(instance.folder(), args.files);
+        if (answer == kvirlon::FileHandoff::Answer::Taken) return 0;
+        if (answer == kvirlon::FileHandoff::Answer::Refused) return refused();
         QApplication app(argc, argv);  // its default title names the caption
         useClassicLook();
         const std::unique_ptr<QTranslator> qtRussian = loadQtRussian();
@@ -205,6 +218,7 @@ int main(int argc, char** argv) {
     QObject::connect(&window, &TForm1::viewRequested, &window, openViewer);
     if (listening) {
         auto* listener = new HandoffListener(handoff, &window);
+        listener->setAccepting([&window] { return window.takesRequests(); });
         QObject::connect(listener, &HandoffListener::filesArrived, &window,
                          &TForm1::takeFilesToFront);
         QObject::connect(

@@ -5,6 +5,8 @@
 #include <cstring>
 #include <limits>
 #include <memory>
+#include <new>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -64,7 +66,6 @@ public:
           blockSize_(std::max<std::size_t>(settings.blockSize, 1)) {
         in1_.skip = settings.skip;
         in2_.skip = settings.skip2.value_or(settings.skip);
-        if (settings.shifts) aligner_ = std::make_unique<ShiftAligner>(*settings.shifts);
     }
 
     CompareSummary run() {
@@ -125,7 +126,7 @@ private:
         }
 
         prepareInputs();
-        if (n_ == 0 && settings_.zeroCommonLengthIsError && !aligner_) {
+        if (n_ == 0 && settings_.zeroCommonLengthIsError && !settings_.shifts) {
             summary_.outcome = CompareSummary::Outcome::ZeroLength;
             const Input* empty = in1_.availKnown() && in1_.avail == 0   ? &in1_
                                  : in2_.availKnown() && in2_.avail == 0 ? &in2_
@@ -152,9 +153,9 @@ private:
     void prepareInputs() {
         std::uint64_t stated = settings_.limit.value_or(std::numeric_limits<std::uint64_t>::max());
         for (Input* in : {&in1_, &in2_}) {
-            in->stream = (settings_.streams || aligner_) &&
+            in->stream = (settings_.streams || settings_.shifts) &&
                          (!in->file.seekable() || in->file.emptyRegular());
-            in->open = in->stream || settings_.filesToTheirEnd || aligner_;
+            in->open = in->stream || settings_.filesToTheirEnd || settings_.shifts;
             if (in->stream) continue;
             in->size = in->file.size();
             in->sizeKnown = true;
@@ -176,6 +177,26 @@ private:
             syncMirror();
         }
         n_ = bound();
+        if (settings_.shifts) makeAligner();
+    }
+
+    // The shift-aware comparison's aligner, its tables sized by the bound or,
+    // when both inputs are files, by the longer one's bytes after the skip (no
+    // shift can be longer). A stop asked for meanwhile ends the run before
+    // the report is begun.
+    void makeAligner() {
+        std::uint64_t bound = *settings_.shifts;
+        if (!in1_.stream && !in2_.stream)
+            bound = std::min(bound, std::max<std::uint64_t>({in1_.stated, in2_.stated, 1}));
+        try {
+            aligner_ = std::make_unique<ShiftAligner>(static_cast<std::size_t>(bound));
+        } catch (const std::bad_alloc&) {
+            throw std::runtime_error("not enough memory for a shift bound of " +
+                                     std::to_string(*settings_.shifts) + " bytes");
+        }
+        if (host_.stopRequested())
+            throw IoError::fromErrno(EINTR, RunOperation::Read, in1_.file.which(),
+                                     in1_.file.path());
     }
 
     void allocateBuffers() {

@@ -1,7 +1,10 @@
 #include "differencefinder.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <algorithm>
 #include <cerrno>
+#include <utility>
 
 #include "bytescan.h"
 #include "filestatus.h"
@@ -23,8 +26,20 @@ void DifferenceFinder::open(const std::string& path1, const std::string& path2) 
 
 void DifferenceFinder::openSide(Side& s, const std::string& path) {
     s.path = path;
-    if (!s.file.open(path, true))
-        throw IoError(RunFailure{s.file.which(), FailureCause::OpenFailed, errno, 0, path});
+    const auto failed = [&](int err) {
+        return IoError(RunFailure{s.file.which(), FailureCause::OpenFailed, err, 0, path});
+    };
+    // O_NONBLOCK: the open of a FIFO returns at once instead of waiting for
+    // a writer; the type is known before anything is read.
+    FileDescriptor fd = FileDescriptor::open(path, O_RDONLY | O_NONBLOCK);
+    if (!fd.valid()) throw failed(errno);
+    struct stat type {};
+    if (::fstat(fd.get(), &type) != 0) throw failed(errno);
+    if (S_ISDIR(type.st_mode)) throw failed(EISDIR);
+    if (!S_ISREG(type.st_mode) && !S_ISBLK(type.st_mode)) throw failed(ESPIPE);
+    const int flags = ::fcntl(fd.get(), F_GETFL);
+    if (flags < 0 || ::fcntl(fd.get(), F_SETFL, flags & ~O_NONBLOCK) != 0) throw failed(errno);
+    if (!s.file.own(std::move(fd), path)) throw failed(errno);
     s.size = s.file.size();
     const auto status = FileStatus::ofPath(path);
     s.modified = status ? status->modifiedNs() : 0;

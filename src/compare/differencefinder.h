@@ -18,7 +18,9 @@
 // file cut shorter ends its bytes where it now ends).
 //
 // Failures throw IoError (ioerror.h) with the file and errno: open() with
-// cause OpenFailed, reads with cause Io.
+// cause OpenFailed, reads with cause Io. open() never waits for a peer: a
+// FIFO, socket or character device (nothing to page through) fails at once
+// with ESPIPE, a folder with EISDIR.
 
 #include <cstddef>
 #include <cstdint>

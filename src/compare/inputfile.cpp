@@ -21,6 +21,11 @@ bool InputFile::open(const std::string& path, bool readOnly) {
     return take(std::move(fd), true, path);
 }
 
+bool InputFile::own(FileDescriptor fd, const std::string& path) {
+    closeQuietly();
+    return take(std::move(fd), true, path);
+}
+
 bool InputFile::adopt(int fd, const std::string& path) {
     closeQuietly();
     return take(FileDescriptor(fd), false, path);

@@ -27,6 +27,9 @@ public:
     // only). Returns false with errno set when that fails; a folder fails
     // with EISDIR.
     bool open(const std::string& path, bool readOnly);
+    // Takes fd, an open descriptor of a file or block device, as its own
+    // (closed with the file); path names it. False with errno set as open().
+    bool own(FileDescriptor fd, const std::string& path);
     // Uses the descriptor fd, already open and left open by close(); path
     // names it in failures. Returns false with errno set when fd cannot be
     // looked at or is a folder. A regular file or block device is taken

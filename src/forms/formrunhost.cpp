@@ -1,9 +1,9 @@
 #include "formrunhost.h"
 
-#include "eventpump.h"
 #include "ioerrortext.h"
 #include "messageboxes.h"
 #include "pathstring.h"
+#include "runchannel.h"
 #include "runsummarytext.h"
 #include "tform1.h"
 #include "ui_tform1.h"
@@ -19,8 +19,13 @@ const char* const kDone = "Проснись! Готово ...";
 
 }  // namespace
 
-FormRunHost::FormRunHost(TForm1& form, MessageBoxes& boxes, EventPump& events)
-    : form_(form), boxes_(boxes), events_(events) {}
+FormRunHost::FormRunHost(TForm1& form, MessageBoxes& boxes) : form_(form), boxes_(boxes) {}
+
+kvirlon::RunPaths FormRunHost::pathsOf(const TForm1& form) {
+    return {PathString::toBytes(form.ui_->ComboBox1->currentText()),
+            PathString::toBytes(form.ui_->ComboBox2->currentText()),
+            PathString::toBytes(form.ui_->Edit1->text())};
+}
 
 kvirlon::RunOptions FormRunHost::optionsOf(const TForm1& form) {
     kvirlon::RunOptions o;
@@ -58,29 +63,25 @@ QString FormRunHost::failureText(const kvirlon::RunFailure& failure) {
     }
 }
 
-kvirlon::RunPaths FormRunHost::paths() const {
-    return {PathString::toBytes(form_.ui_->ComboBox1->currentText()),
-            PathString::toBytes(form_.ui_->ComboBox2->currentText()),
-            PathString::toBytes(form_.ui_->Edit1->text())};
-}
-
-kvirlon::RunOptions FormRunHost::options() const {
-    return optionsOf(form_);
-}
-
-bool FormRunHost::held() const {
-    return form_.Paused;
-}
-
-bool FormRunHost::stopRequested() const {
-    return form_.StopRequested;
-}
-
-void FormRunHost::checkpoint() {
-    if (form_.Paused)
-        events_.waitForEvents();
-    else
-        events_.processEvents();
+void FormRunHost::apply(kvirlon::RunEvent& event) {
+    using Kind = kvirlon::RunEvent::Kind;
+    switch (event.kind) {
+        case Kind::Stage:
+            return stage(event.stage);
+        case Kind::PathTaken:
+            return pathTaken(event.file, event.text);
+        case Kind::CheckFailed:
+            return checkFailed(event.failure);
+        case Kind::ReportLine:
+            return reportLine(event.text);
+        case Kind::Differences:
+            return differences(event.found, event.rep);
+        case Kind::Progress:
+            return progress(event.progress);
+        case Kind::Checkpoint:
+        case Kind::Finished:
+            return;
+    }
 }
 
 void FormRunHost::stage(kvirlon::RunStage stage) {
@@ -97,7 +98,7 @@ void FormRunHost::stage(kvirlon::RunStage stage) {
             break;
         case RunStage::Ended:
             // An aborted run leaves the gauge where it stopped.
-            if (!form_.StopRequested) form_.ui_->Gauge1->setProgress(100);
+            if (!form_.StopRequested()) form_.ui_->Gauge1->setProgress(100);
             [[fallthrough]];
         case RunStage::Failed:
             form_.ui_->Animate1->stop();
@@ -105,7 +106,7 @@ void FormRunHost::stage(kvirlon::RunStage stage) {
             break;
         case RunStage::Done:
             boxes_.beep();
-            doneTold_ = true;
+            form_.runDoneTold_ = true;
             break;
     }
 }
@@ -117,7 +118,7 @@ void FormRunHost::announce(const kvirlon::CompareSummary& summary) {
     }
     // Once the window's close has been granted, the notice closes the
     // moment it would be shown.
-    if (!doneTold_ || form_.closeGranted()) return;
+    if (!form_.runDoneTold_ || form_.closeGranted()) return;
     QString text = QString::fromUtf8(kDone);
     if (summary.outcome == kvirlon::CompareSummary::Outcome::Completed)
         text += QLatin1Char('\n') + QString::fromStdString(kvirlon::RunSummaryText::found(summary));

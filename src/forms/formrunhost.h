@@ -1,13 +1,14 @@
 #pragma once
-// The main window as the host of a comparison run (comparehost.h): the
-// run's questions answered from the window's fields, check boxes and two
-// flags, its stages and progress shown on the gauge, the animation and the
-// result pane, and its facts put into the window's words.
+// The window's side of a comparison run that goes on on its own thread
+// (runchannel.h): the run's paths and options taken from the window's fields
+// and check boxes, what it tells (RunEvents, applied on the window's thread
+// in the order told) shown on the gauge, the animation and the result pane,
+// and its facts put into the window's words.
 //
-// BitBtn4Click makes one for each run; the window, the boxes and the event
-// pump must outlive it. Path texts are the fields' texts as UTF-8; pane
-// lines are 1251 bytes. Each path the run takes is stored in the window's
-// Paths as it is taken.
+// The window makes one for the events it takes; the window and the boxes
+// must outlive it. Path texts are the fields' texts as UTF-8; pane lines are
+// 1251 bytes. Each path the run takes is stored in the window's Paths as it
+// is taken.
 //
 // A failed check plays the error sound, then shows the error box with
 // failureText(). The end of a run plays the default sound, then shows
@@ -19,13 +20,19 @@
 #include "comparehost.h"
 #include "comparerun.h"
 
-class EventPump;
 class MessageBoxes;
 class TForm1;
 
-class FormRunHost : public kvirlon::CompareHost {
+namespace kvirlon {
+struct RunEvent;
+}
+
+class FormRunHost {
 public:
-    FormRunHost(TForm1& form, MessageBoxes& boxes, EventPump& events);
+    FormRunHost(TForm1& form, MessageBoxes& boxes);
+
+    // The fields ComboBox1, ComboBox2 and Edit1.
+    static kvirlon::RunPaths pathsOf(const TForm1& form);
 
     // The window's six options as their check boxes stand.
     static kvirlon::RunOptions optionsOf(const TForm1& form);
@@ -43,14 +50,9 @@ public:
     //               (RunSummaryText::reportIncomplete)
     static QString failureText(const kvirlon::RunFailure& failure);
 
-    // The fields ComboBox1, ComboBox2 and Edit1; CheckBox1..CheckBox6.
-    kvirlon::RunPaths paths() const override;
-    kvirlon::RunOptions options() const override;
-    // Paused and StopRequested; a checkpoint lets the window's events through
-    // (while Paused, it waits for one first).
-    bool held() const override;
-    bool stopRequested() const override;
-    void checkpoint() override;
+    // Applies one event of the run (any but Checkpoint and Finished, which
+    // the window handles) through the calls below.
+    void apply(kvirlon::RunEvent& event);
 
     // Started: the pane cleared (when CheckBox5 is ticked), the gauge shown
     // at 0. Comparing: the animation shown and playing. Ended: the gauge at
@@ -58,22 +60,21 @@ public:
     // animation stopped and hidden; Failed: the animation stopped and
     // hidden. Done: the default sound; the done notice follows from
     // announce() once the run has returned its summary.
-    // announce(): after the run returned, what it found: the done notice
-    // with a line on what was found (RunSummaryText::found) when the run
-    // told Done, the status line after an abort (RunSummaryText::stopped).
-    void announce(const kvirlon::CompareSummary& summary);
-    void stage(kvirlon::RunStage stage) override;
-    void pathTaken(kvirlon::RunFile file, const std::string& path) override;
-    void checkFailed(const kvirlon::RunFailure& failure) override;
-    void reportLine(const std::string& line1251) override;
+    void stage(kvirlon::RunStage stage);
+    void pathTaken(kvirlon::RunFile file, const std::string& path);
+    void checkFailed(const kvirlon::RunFailure& failure);
+    void reportLine(const std::string& line1251);
     void differences(std::span<const kvirlon::Difference> found,
-                     const kvirlon::Representations& rep) override;
+                     const kvirlon::Representations& rep);
     // The gauge at the progress's percent (a stream's bytes are not shown).
-    void progress(const kvirlon::RunProgress& progress) override;
+    void progress(const kvirlon::RunProgress& progress);
+
+    // After the run returned, what it found: the done notice with a line on
+    // what was found (RunSummaryText::found) when the run told Done, the
+    // status line after an abort (RunSummaryText::stopped).
+    void announce(const kvirlon::CompareSummary& summary);
 
 private:
-    bool doneTold_ = false;
     TForm1& form_;
     MessageBoxes& boxes_;
-    EventPump& events_;
 };

@@ -12,7 +12,6 @@
 
 #include "comparerun.h"
 
-class EventPump;
 class MessageBoxes;
 
 struct FormSetup {
@@ -25,14 +24,16 @@ struct FormSetup {
     // The message boxes and the sound; nullptr: the real ones. Must outlive
     // the window.
     MessageBoxes* boxes = nullptr;
-    // How a run lets the window's events through; nullptr: the application's
-    // event loop. Must outlive the window.
-    EventPump* events = nullptr;
+    // When set, a run goes in lockstep with the window: at each checkpoint
+    // this is called on the window's thread once everything the run told
+    // before it is shown (held: the run is held), and the run waits until it
+    // has returned. Unset: the run goes on without waiting.
+    std::function<void(bool held)> atCheckpoint;
     // Size of the primary screen in pixels; empty: asked of the system.
     std::function<QSize()> screenSize;
     // Shows a prepared file dialog modally and gives the full path the user
     // confirmed, or nothing when cancelled. Empty: the dialog's exec().
     std::function<std::optional<QString>(QFileDialog&)> runDialog;
-    // How the comparison runs (cadence of letting events through).
+    // How the comparison runs (cadence of its checkpoints).
     kvirlon::CompareSettings compare = kvirlon::CompareSettings::window();
 };

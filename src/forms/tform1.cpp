@@ -137,4 +137,8 @@ void TForm1::setVisible(bool visible) {
     QWidget::setVisible(visible);
 }
 
-TForm1::~TForm1() = default;
+TForm1::~TForm1() {
+    // A run still going on is stopped and its thread waited for while the
+    // window it tells is whole.
+    run_.reset();
+}

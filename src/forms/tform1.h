@@ -18,11 +18,11 @@
 #include <string>
 
 #include "comparehost.h"
-#include "eventpump.h"
 #include "formsetup.h"
 #include "greetingticker.h"
 #include "messageboxes.h"
 #include "plainfileicons.h"
+#include "runchannel.h"
 #include "settings.h"
 
 class QCloseEvent;
@@ -73,10 +73,13 @@ public:
     // exist. None: the button does nothing.
     void setAboutBox(TAboutBox* box) { AboutBox = box; }
 
-    // A run is held while Paused; it ends after the offset in progress once
-    // StopRequested. Outside a run neither has an effect.
-    bool Paused = true;
-    bool StopRequested = false;
+    // A run is held while Paused; it ends at its next checkpoint once
+    // StopRequested (a held run once it is let go). Outside a run neither has
+    // an effect. Both reach a run at once (its own thread reads them).
+    bool Paused() const { return paused_; }
+    bool StopRequested() const { return stopRequested_; }
+    void setPaused(bool paused);
+    void setStopRequested(bool stop);
 
     // The paths the last run took (trimmed), each stored as it was taken; a
     // path whose turn did not come keeps what it had.
@@ -85,6 +88,11 @@ public:
     // A close was granted while a run went on: the window closes when the
     // run has returned, and the done notice is not shown meanwhile.
     bool closeGranted() const { return closeGranted_; }
+    // False once a close has been granted: paths handed over from now on
+    // would be neither saved nor shown for long, so none are taken.
+    bool takesRequests() const { return !closing_; }
+    // A comparison run is going on (or held).
+    bool running() const { return run_ != nullptr; }
 
     // A save failed at a close that EndRequested started. Its message went
     // to standard error instead of a box (no one may be there to click it:
@@ -149,6 +157,8 @@ protected:
     // the run has returned (held runs included); meanwhile the done notice
     // and the About box are not shown (error reports are), and further close
     // requests only save again. Then the window closes without saving again.
+    // From the moment a close is granted, the window takes no more requests
+    // of a second start (takesRequests).
     void closeEvent(QCloseEvent* event) override;
 
 private:
@@ -185,9 +195,16 @@ private:
     // field's text; the confirmed path, or nothing when cancelled.
     std::optional<QString> pickFile(bool save, const QString& fieldText);
     void pickIntoHistory(QComboBox& field);
+    // The run's own thread tells the window through run_; runEventsWaiting
+    // takes and applies what it told, for at most about 15 ms at a time (a
+    // box shown meanwhile holds the rest until it is closed), and asks for
+    // itself again while more is waiting.
+    void runEventsWaiting();
+    void runFinished(const std::exception_ptr& error, const kvirlon::CompareSummary& summary);
+    // The check boxes as they stand, for the run to read at its checkpoints.
+    void mirrorOptions();
     void endOfRun();
     MessageBoxes& boxes();
-    EventPump& events();
 
     bool placed_ = false;
 
@@ -199,13 +216,17 @@ private:
 
     FormSetup setup_;
     MessageBoxes realBoxes_;
-    EventPump realEvents_;
     kvirlon::GreetingTicker ticker_;
     kvirlon::SettingsSession session_;  // what the start learnt of the settings files
     bool formCreated_ = false;          // FormCreate ran: settings are saved on close
-    bool running_ = false;              // inside BitBtn4Click's run
-    bool closeGranted_ = false;         // a close was granted during the run
-    bool endAfterRun_ = false;          // the run has returned: close without saving
-    bool endRequested_ = false;         // EndRequested started the close
-    bool saveFailedAtEnd_ = false;      // see saveFailedAtEnd()
+    bool paused_ = true;
+    bool stopRequested_ = false;
+    std::unique_ptr<kvirlon::RunChannel> run_;  // the run going on, if any
+    bool takingRunEvents_ = false;              // inside runEventsWaiting
+    bool runDoneTold_ = false;                  // the run going on told Done
+    bool closeGranted_ = false;                 // a close was granted during the run
+    bool endAfterRun_ = false;                  // the run has returned: close without saving
+    bool closing_ = false;                      // a close has been granted
+    bool endRequested_ = false;                 // EndRequested started the close
+    bool saveFailedAtEnd_ = false;              // see saveFailedAtEnd()
 };

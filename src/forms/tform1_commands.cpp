@@ -2,15 +2,18 @@
 // the greeting ticker's tick, the settings and histories. The layout is in
 // tform1.cpp; the window's side of a comparison run is FormRunHost.
 #include <QApplication>
+#include <QCheckBox>
 #include <QCloseEvent>
 #include <QDialog>
 #include <QGuiApplication>
 #include <QLocale>
 #include <QScreen>
 
+#include <chrono>
 #include <exception>
 #include <iostream>
 #include <optional>
+#include <vector>
 
 #include "filedialogs.h"
 #include "formrunhost.h"
@@ -73,6 +76,9 @@ void TForm1::connectHandlers() {
     connect(ui_->SpeedButton1, &QAbstractButton::clicked, this, &TForm1::SpeedButton1Click);
     connect(ui_->CheckBox1, &QCheckBox::toggled, this, &TForm1::CheckBox1Click);
     connect(ui_->CheckBox5, &QCheckBox::toggled, this, &TForm1::CheckBox5Click);
+    for (QCheckBox* box : {ui_->CheckBox1, ui_->CheckBox2, ui_->CheckBox3, ui_->CheckBox4,
+                           ui_->CheckBox5, ui_->CheckBox6})
+        connect(box, &QCheckBox::toggled, this, &TForm1::mirrorOptions);
     connect(Timer1, &QTimer::timeout, this, &TForm1::Timer1Timer);
     connect(ui_->Memo1, &ResultPane::copyRefused, this, &TForm1::Memo1CopyRefused);
     connect(ui_->Memo1, &ResultPane::diffActivated, this, &TForm1::requestView);
@@ -90,15 +96,25 @@ MessageBoxes& TForm1::boxes() {
     return setup_.boxes ? *setup_.boxes : realBoxes_;
 }
 
-EventPump& TForm1::events() {
-    return setup_.events ? *setup_.events : realEvents_;
+void TForm1::setPaused(bool paused) {
+    paused_ = paused;
+    if (run_) run_->setHeld(paused);
+}
+
+void TForm1::setStopRequested(bool stop) {
+    stopRequested_ = stop;
+    if (run_ && stop) run_->requestStop();
+}
+
+void TForm1::mirrorOptions() {
+    if (run_) run_->setOptions(FormRunHost::optionsOf(*this));
 }
 
 // ---- creation and closing ----
 
 void TForm1::FormCreate() {
-    Paused = true;
-    StopRequested = false;
+    setPaused(true);
+    setStopRequested(false);
     if (!setup_.settingsNotice.empty())
         boxes().plainBox(QString::fromStdString(setup_.settingsNotice));
     // A file that could not be read is reported and kept as it is; the
@@ -134,12 +150,17 @@ void TForm1::FormCloseQuery(bool& CanClose) {
 
 void TForm1::closeEvent(QCloseEvent* event) {
     if (!formCreated_ || endAfterRun_) {
+        closing_ = true;
         event->accept();
         return;
     }
+    // Granted before the save starts: a request arriving during the save
+    // would not be saved.
+    closing_ = true;
     bool canClose = false;
     FormCloseQuery(canClose);
-    if (!running_) {
+    closing_ = canClose;
+    if (!run_) {
         event->setAccepted(canClose);
         return;
     }
@@ -163,9 +184,9 @@ void TForm1::closeOpenDialogs() {
 void TForm1::EndRequested() {
     endRequested_ = true;
     closeOpenDialogs();
-    if (running_) {
-        StopRequested = true;
-        Paused = false;
+    if (run_) {
+        setStopRequested(true);
+        setPaused(false);
     }
     close();
 }
@@ -278,7 +299,9 @@ void TForm1::BitBtn3Click() {
 }
 
 void TForm1::BitBtn4Click() {
-    StopRequested = false;
+    if (run_) return;
+    setStopRequested(false);
+    runDoneTold_ = false;
     // The greeting comes back in place of where the last run stopped.
     if (formCreated_ && !Timer1->isActive()) Timer1->start();
     // The focus on «Сравнить» goes to the pause button as the run starts (and
@@ -287,12 +310,65 @@ void TForm1::BitBtn4Click() {
     ui_->SB_Exit->show();
     if (ui_->BitBtn4->hasFocus()) ui_->SBPauseResume->setFocus(Qt::OtherFocusReason);
     ui_->BitBtn4->setEnabled(false);
-    Paused = false;
-    running_ = true;
+    setPaused(false);
+    run_ = std::make_unique<kvirlon::RunChannel>(
+        FormRunHost::pathsOf(*this), FormRunHost::optionsOf(*this), [this] {
+            QMetaObject::invokeMethod(this, &TForm1::runEventsWaiting, Qt::QueuedConnection);
+        });
+    run_->setLockstep(static_cast<bool>(setup_.atCheckpoint));
+    run_->start([settings = setup_.compare](kvirlon::CompareHost& host) {
+        return kvirlon::CompareFiles(host, settings);
+    });
+}
+
+void TForm1::runEventsWaiting() {
+    if (!run_ || takingRunEvents_) return;
+    takingRunEvents_ = true;
+    const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(15);
+    FormRunHost host(*this, boxes());
+    std::exception_ptr error;
+    kvirlon::CompareSummary summary;
+    bool finished = false;
+    bool more = true;
+    try {
+        while (!finished && more && std::chrono::steady_clock::now() < until) {
+            std::vector<kvirlon::RunEvent> events = run_->take(4);
+            more = !events.empty();
+            for (kvirlon::RunEvent& e : events) {
+                if (e.kind == kvirlon::RunEvent::Kind::Finished) {
+                    finished = true;
+                    error = e.error;
+                    summary = std::move(e.summary);
+                } else if (e.kind == kvirlon::RunEvent::Kind::Checkpoint) {
+                    setup_.atCheckpoint(e.held);
+                    run_->checkpointHandled();
+                } else {
+                    host.apply(e);
+                }
+            }
+        }
+    } catch (...) {
+        // What fails in showing the run ends it, as a failure of the run does.
+        takingRunEvents_ = false;
+        run_.reset();
+        host.stage(kvirlon::RunStage::Failed);
+        endOfRun();
+        throw;
+    }
+    takingRunEvents_ = false;
+    if (finished)
+        runFinished(error, summary);
+    else if (more)
+        QMetaObject::invokeMethod(this, &TForm1::runEventsWaiting, Qt::QueuedConnection);
+}
+
+void TForm1::runFinished(const std::exception_ptr& error,
+                         const kvirlon::CompareSummary& summary) {
+    run_.reset();
     std::optional<QString> failure;
     try {
-        FormRunHost host(*this, boxes(), events());
-        host.announce(kvirlon::CompareFiles(host, setup_.compare));
+        if (error) std::rethrow_exception(error);
+        FormRunHost(*this, boxes()).announce(summary);
     } catch (const kvirlon::IoError& e) {
         failure = FormRunHost::failureText(e.failure());
     } catch (const std::exception& e) {
@@ -317,15 +393,14 @@ void TForm1::endOfRun() {
     ui_->SBPauseResume->hide();
     ui_->SBPauseResume->setChecked(false);
     ui_->SB_Exit->hide();
-    Paused = true;
-    StopRequested = true;
-    running_ = false;
+    setPaused(true);
+    setStopRequested(true);
 }
 
 void TForm1::SBPauseResumeClick() {
-    Paused = !Paused;
-    ui_->SBPauseResume->setChecked(Paused);
-    if (Paused) {
+    setPaused(!paused_);
+    ui_->SBPauseResume->setChecked(paused_);
+    if (paused_) {
         ui_->SBPauseResume->setGlyph(ui_->SB_99Play->glyph());
         ui_->Animate1->stop();
     } else {
@@ -335,7 +410,7 @@ void TForm1::SBPauseResumeClick() {
 }
 
 void TForm1::SB_ExitClick() {
-    StopRequested = true;
+    setStopRequested(true);
 }
 
 void TForm1::SB_ClearClick() {

@@ -112,35 +112,38 @@ bool FileHandoff::listen() {
     return true;
 }
 
-bool FileHandoff::send(const std::string& folder, const std::vector<std::string>& paths,
-                       int timeoutMs) {
+FileHandoff::Answer FileHandoff::send(const std::string& folder,
+                                      const std::vector<std::string>& paths, int timeoutMs) {
     return sendMessage(folder, encode(paths), timeoutMs);
 }
 
-bool FileHandoff::sendView(const std::string& folder, const std::string& path1,
-                           const std::string& path2, std::uint64_t offset, int timeoutMs) {
+FileHandoff::Answer FileHandoff::sendView(const std::string& folder, const std::string& path1,
+                                          const std::string& path2, std::uint64_t offset,
+                                          int timeoutMs) {
     return sendMessage(folder, encodeView(path1, path2, offset), timeoutMs);
 }
 
-bool FileHandoff::sendMessage(const std::string& folder, const std::string& message,
-                              int timeoutMs) {
+FileHandoff::Answer FileHandoff::sendMessage(const std::string& folder, const std::string& message,
+                                             int timeoutMs) {
     sockaddr_un address;
-    if (message.empty() || !socketAddress(folder + "/handoff.sock", address)) return false;
+    if (message.empty() || !socketAddress(folder + "/handoff.sock", address)) return Answer::None;
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
     for (;;) {
         FileDescriptor fd(::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0));
-        if (!fd.valid()) return false;
+        if (!fd.valid()) return Answer::None;
         if (::connect(fd.get(), reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0) {
             setTimeouts(fd.get(), timeoutMs);
             const NoSigpipe noSigpipe;
             char ack = 0;
-            return fd.writeAll(message) && ::shutdown(fd.get(), SHUT_WR) == 0 &&
-                   fd.readFully(&ack, 1) == 1 && ack == kAck;
+            if (!fd.writeAll(message) || ::shutdown(fd.get(), SHUT_WR) != 0 ||
+                fd.readFully(&ack, 1) != 1)
+                return Answer::None;
+            return ack == kAck ? Answer::Taken : ack == kRefused ? Answer::Refused : Answer::None;
         }
         // The holder may still be starting and not have made its socket yet.
         if ((errno != ENOENT && errno != ECONNREFUSED) ||
             std::chrono::steady_clock::now() >= deadline)
-            return false;
+            return Answer::None;
         std::this_thread::sleep_for(std::chrono::milliseconds(100));
     }
 }

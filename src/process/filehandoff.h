@@ -4,7 +4,8 @@
 // The instance that holds the single-instance lock (instancelock.h) listens
 // on a Unix-domain stream socket "handoff.sock" in the lock's private 0700
 // folder. A second start connects, sends one message and waits for a
-// one-byte acknowledgement; the holder then fills its fields with the paths.
+// one-byte answer, given once the holder's window has taken the request (or
+// refused it, while closing).
 //
 // Message: the 4 bytes "KVF1", then 1 to 3 paths, each non-empty, absolute
 // (starting with '/') and at most kMaxPath bytes, each followed by one NUL
@@ -32,8 +33,15 @@ public:
     static constexpr std::size_t kMaxPaths = 3;
     static constexpr std::size_t kMaxPath = 4096;
     static constexpr std::size_t kMaxMessage = 4 + kMaxPaths * (kMaxPath + 1);
-    // The holder's answer to a valid message.
+    // The holder's answers to a valid message: taken, or refused (the
+    // holder is closing).
     static constexpr char kAck = 'K';
+    static constexpr char kRefused = 'N';
+    enum class Answer {
+        Taken,
+        Refused,
+        None,  // no holder, no valid message, or no answer in time
+    };
 
     // What a valid message asks for.
     struct Request {
@@ -58,14 +66,14 @@ public:
     int fd() const { return fd_; }
 
     // The second start's side: sends paths (which must form a valid message)
-    // to the holder in folder and waits up to timeoutMs for its
-    // acknowledgement. Retries the connection for up to timeoutMs while the
-    // holder has not yet made its socket. True when the holder acknowledged.
-    static bool send(const std::string& folder, const std::vector<std::string>& paths,
-                     int timeoutMs = 10000);
+    // to the holder in folder and waits up to timeoutMs for its answer.
+    // Retries the connection for up to timeoutMs while the holder has not
+    // yet made its socket.
+    static Answer send(const std::string& folder, const std::vector<std::string>& paths,
+                       int timeoutMs = 10000);
     // The same for a request for the viewer over path1 and path2 at offset.
-    static bool sendView(const std::string& folder, const std::string& path1,
-                         const std::string& path2, std::uint64_t offset, int timeoutMs = 10000);
+    static Answer sendView(const std::string& folder, const std::string& path1,
+                           const std::string& path2, std::uint64_t offset, int timeoutMs = 10000);
 
     // The message for paths; empty when they cannot form a valid one.
     static std::string encode(const std::vector<std::string>& paths);
@@ -78,7 +86,7 @@ public:
     static std::optional<Request> decodeRequest(std::string_view message);
 
 private:
-    static bool sendMessage(const std::string& folder, const std::string& message, int timeoutMs);
+    static Answer sendMessage(const std::string& folder, const std::string& message, int timeoutMs);
 
     std::string path_;
     int fd_ = -1;

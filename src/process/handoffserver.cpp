@@ -8,6 +8,7 @@
 #include <chrono>
 #include <csignal>
 #include <list>
+#include <map>
 #include <system_error>
 #include <utility>
 
@@ -46,14 +47,15 @@ bool readSome(Client& client, std::optional<FileHandoff::Request>& request) {
         client.message.append(buffer, static_cast<std::size_t>(got));
         if (client.message.size() > FileHandoff::kMaxMessage) return false;
     }
-    std::optional<FileHandoff::Request> decoded = FileHandoff::decodeRequest(client.message);
-    if (!decoded) return false;
-    // A fresh socket's buffer always has room for one byte; a client that
-    // has gone meanwhile simply misses it (no SIGPIPE).
-    if (::send(client.fd.get(), &FileHandoff::kAck, 1, MSG_DONTWAIT | MSG_NOSIGNAL) != 1)
-        return false;
-    request = std::move(decoded);
+    request = FileHandoff::decodeRequest(client.message);
     return false;
+}
+
+// A fresh socket's buffer always has room for one byte; a client that has
+// gone meanwhile simply misses it (no SIGPIPE).
+void reply(const FileDescriptor& fd, bool taken) {
+    const char byte = taken ? FileHandoff::kAck : FileHandoff::kRefused;
+    [[maybe_unused]] const ssize_t sent = ::send(fd.get(), &byte, 1, MSG_DONTWAIT | MSG_NOSIGNAL);
 }
 
 }  // namespace
@@ -80,9 +82,20 @@ HandoffServer::HandoffServer(const FileHandoff& handoff, Receiver receiver)
     pthread_sigmask(SIG_SETMASK, &old, nullptr);
 }
 
+void HandoffServer::wake(char why) {
+    while (::write(wakeWrite_, &why, 1) < 0 && errno == EINTR) {}
+}
+
+void HandoffServer::answer(std::uint64_t ticket, bool taken) {
+    {
+        std::lock_guard lock(answersMutex_);
+        answers_.emplace_back(ticket, taken);
+    }
+    wake('a');
+}
+
 HandoffServer::~HandoffServer() {
-    const char stop = 's';
-    while (::write(wakeWrite_, &stop, 1) < 0 && errno == EINTR) {}
+    wake('s');
     thread_.join();
     FileDescriptor::closeFd(wakeRead_);
     FileDescriptor::closeFd(wakeWrite_);
@@ -90,7 +103,12 @@ HandoffServer::~HandoffServer() {
 
 void HandoffServer::serve(int listenFd) {
     std::list<Client> clients;
+    std::map<std::uint64_t, FileDescriptor> waiting;  // requests handed on, not yet answered
+    std::uint64_t tickets = 0;
     std::vector<pollfd> polled;
+    const auto refuseWaiting = [&] {
+        for (const auto& [ticket, fd] : waiting) reply(fd, false);
+    };
     for (;;) {
         const Clock::time_point now = Clock::now();
         // Late clients go; the next deadline bounds the wait.
@@ -107,8 +125,26 @@ void HandoffServer::serve(int listenFd) {
         const bool room = clients.size() < kMaxClients;
         polled.push_back({room ? listenFd : -1, POLLIN, 0});
         for (const Client& c : clients) polled.push_back({c.fd.get(), POLLIN, 0});
-        if (::poll(polled.data(), polled.size(), timeoutMs) < 0 && errno != EINTR) return;
-        if (polled[0].revents != 0) return;  // asked to stop
+        if (::poll(polled.data(), polled.size(), timeoutMs) < 0 && errno != EINTR)
+            return refuseWaiting();
+        if (polled[0].revents != 0) {
+            char why[64];
+            bool stop = false;
+            for (ssize_t got; (got = ::read(wakeRead_, why, sizeof why)) > 0;)
+                stop = stop || std::find(why, why + got, 's') != why + got;
+            std::vector<std::pair<std::uint64_t, bool>> answers;
+            {
+                std::lock_guard lock(answersMutex_);
+                answers.swap(answers_);
+            }
+            for (const auto& [ticket, taken] : answers) {
+                const auto it = waiting.find(ticket);
+                if (it == waiting.end()) continue;
+                reply(it->second, taken);
+                waiting.erase(it);
+            }
+            if (stop) return refuseWaiting();
+        }
 
         std::size_t i = 2;
         for (auto it = clients.begin(); it != clients.end(); ++i) {
@@ -121,8 +157,12 @@ void HandoffServer::serve(int listenFd) {
                 ++it;
                 continue;
             }
+            if (request) {
+                const std::uint64_t ticket = ++tickets;
+                waiting.emplace(ticket, std::move(it->fd));
+                receiver_(ticket, std::move(*request));
+            }
             it = clients.erase(it);
-            if (request) receiver_(std::move(*request));
         }
 
         if (room && polled[1].revents != 0) {

@@ -8,23 +8,26 @@
 
 HandoffListener::HandoffListener(const kvirlon::FileHandoff& handoff, QObject* parent)
     : QObject(parent) {
-    // Runs on the server's thread: the paths travel to ours as a queued call.
+    // Runs on the server's thread: the request travels to ours as a queued
+    // call, and is answered from there.
     server_ = std::make_unique<kvirlon::HandoffServer>(
-        handoff, [this](kvirlon::FileHandoff::Request request) {
-            if (request.viewAt) {
-                QMetaObject::invokeMethod(
-                    this,
-                    [this, paths = std::move(request.paths), offset = *request.viewAt] {
-                        emit viewArrived(paths[0], paths[1], offset);
-                    },
-                    Qt::QueuedConnection);
-                return;
-            }
-            QStringList list;
-            for (const std::string& path : request.paths) list << PathString::fromBytes(path);
+        handoff, [this](std::uint64_t ticket, kvirlon::FileHandoff::Request request) {
             QMetaObject::invokeMethod(
-                this, [this, list] { emit filesArrived(list); }, Qt::QueuedConnection);
+                this, [this, ticket, request = std::move(request)] { arrived(ticket, request); },
+                Qt::QueuedConnection);
         });
 }
 
 HandoffListener::~HandoffListener() = default;
+
+void HandoffListener::arrived(std::uint64_t ticket, const kvirlon::FileHandoff::Request& request) {
+    if (accepting_ && !accepting_()) return server_->answer(ticket, false);
+    if (request.viewAt) {
+        emit viewArrived(request.paths[0], request.paths[1], *request.viewAt);
+    } else {
+        QStringList list;
+        for (const std::string& path : request.paths) list << PathString::fromBytes(path);
+        emit filesArrived(list);
+    }
+    server_->answer(ticket, true);
+}

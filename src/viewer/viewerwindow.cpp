@@ -17,6 +17,7 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstring>
 
 #include "differenceview.h"
@@ -205,9 +206,17 @@ bool ViewerWindow::open(const std::string& path1, const std::string& path2, std:
     try {
         finder_.open(path1, path2);
     } catch (const kvirlon::IoError& e) {
-        openError_ = QStringLiteral("Не удалось открыть файл N %1: %2")
-                         .arg(e.file() == kvirlon::RunFile::Input2 ? 2 : 1)
-                         .arg(QString::fromLocal8Bit(std::strerror(e.err())));
+        const int n = e.file() == kvirlon::RunFile::Input2 ? 2 : 1;
+        // A FIFO, socket or device has no bytes to page through.
+        if (e.err() == ESPIPE || e.err() == ENXIO)
+            openError_ = QStringLiteral(
+                             "Файл N %1 не открыт: это канал, сокет или устройство, "
+                             "а листать можно только обычный файл или диск")
+                             .arg(n);
+        else
+            openError_ = QStringLiteral("Не удалось открыть файл N %1: %2")
+                             .arg(n)
+                             .arg(QString::fromLocal8Bit(std::strerror(e.err())));
         opened = false;
     }
     view_->setDos866(dos866);

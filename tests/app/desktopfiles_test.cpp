@@ -19,6 +19,7 @@
 #include <future>
 #include <iostream>
 
+#include "atomicreplace.h"
 #include "filedrop.h"
 #include "filehandoff.h"
 #include "formcontrols.h"
@@ -170,8 +171,43 @@ TEST_F(FormFixture, ASecondStartsPathsReachTheWindowThroughTheSocket) {
     QTRY_COMPARE_WITH_TIMEOUT(controls(*form).ComboBox2->currentText(), QStringLiteral("/n/2.bin"),
                               10000);
     EXPECT_EQ(controls(*form).ComboBox1->currentText(), QStringLiteral("/n/1.bin"));
-    EXPECT_TRUE(sent.get());
+    EXPECT_EQ(sent.get(), kvirlon::FileHandoff::Answer::Taken);
     EXPECT_TRUE(boxes.events.isEmpty()) << "the paths start no run";
+}
+
+// A second start that arrives while the window saves at its close is
+// refused, not acknowledged and dropped: the window takes nothing once the
+// close is granted, and what is still waiting when the listener goes (the
+// program ending) is refused too.
+TEST_F(FormFixture, ASecondStartDuringTheCloseIsRefusedNotLost) {
+    open();
+    const std::string folder = tmp.path().toStdString();
+    kvirlon::FileHandoff handoff(folder);
+    ASSERT_TRUE(handoff.listen());
+    auto listener = std::make_unique<HandoffListener>(handoff);
+    listener->setAccepting([this] { return form->takesRequests(); });
+    QObject::connect(listener.get(), &HandoffListener::filesArrived, form.get(),
+                     &TForm1::takeFilesToFront);
+    std::future<kvirlon::FileHandoff::Answer> sent;
+    // The save at the close: the second start sends at its first step.
+    kvirlon::AtomicReplace::setFaultHook([&](kvirlon::AtomicReplace::Step, const std::string&) {
+        if (!sent.valid())
+            sent = std::async(std::launch::async,
+                              [&] { return kvirlon::FileHandoff::send(folder, {"/late/1.bin"}); });
+        return 0;
+    });
+    closeWindow();
+    kvirlon::AtomicReplace::setFaultHook(nullptr);
+    ASSERT_TRUE(sent.valid()) << "the close saved nothing";
+    EXPECT_FALSE(form->isVisible());
+    // The window's events go on being handled (a timer wakes the loop) until
+    // the second start has its answer, whatever the moment it arrived.
+    QTimer wake;
+    wake.start(10);
+    while (sent.wait_for(std::chrono::seconds(0)) != std::future_status::ready)
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    EXPECT_EQ(sent.get(), kvirlon::FileHandoff::Answer::Refused);
+    EXPECT_NE(controls(*form).ComboBox1->currentText(), QStringLiteral("/late/1.bin"));
 }
 
 // A second `kvirlon --view` arrives as a viewer request with its paths as
@@ -191,7 +227,7 @@ TEST_F(FormFixture, ASecondStartsViewerRequestArrivesThroughTheSocket) {
     EXPECT_EQ(views[0][0].value<std::string>(), "/v/\xe0.bin");
     EXPECT_EQ(views[0][1].value<std::string>(), "/v/2.bin");
     EXPECT_EQ(views[0][2].toULongLong(), 5368709121u);
-    EXPECT_TRUE(sent.get());
+    EXPECT_EQ(sent.get(), kvirlon::FileHandoff::Answer::Taken);
     EXPECT_EQ(files.count(), 0);
 }
 
@@ -253,7 +289,8 @@ TEST_F(FormFixture, MisbehavingClientsNeitherStallTheWindowNorKeepASecondStartOu
     loop.exec();
     ticks.stop();
     ASSERT_EQ(outcome.wait_for(std::chrono::seconds(0)), std::future_status::ready);
-    EXPECT_TRUE(sent.get()) << "the real second start was kept out";
+    EXPECT_EQ(sent.get(), kvirlon::FileHandoff::Answer::Taken)
+        << "the real second start was kept out";
     EXPECT_EQ(controls(*form).ComboBox1->currentText(), QStringLiteral("/real/1.bin"));
     EXPECT_EQ(controls(*form).ComboBox2->currentText(), QStringLiteral("/real/2.bin"));
     const kvirlon::test::HandoffClients::Outcome crowdSaw = outcome.get();
@@ -297,6 +334,7 @@ TEST_P(FormByteNames, AreOpenedWithTheirBytesShownReadablyAndSavedWithoutLoss) {
     EXPECT_TRUE(controls(*form).ComboBox1->currentText().endsWith(QString(QChar(0xDCFF)) + ".bin"))
         << "the name around the odd byte reads as it is";
     click(controls(*form).BitBtn4);
+    waitForRunEnd();
     EXPECT_TRUE(boxes.events.contains(
         QStringLiteral("plain:Проснись! Готово ...\nРазличается 1 байт из 4.")))
         << "both files were found and compared: " << boxes.events.join(' ').toStdString();

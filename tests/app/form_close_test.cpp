@@ -49,6 +49,7 @@ TEST_F(FormCloseDuringRun, SavesAtOnceRunsToTheEndThenClosesWithoutTheNotice) {
         },
     };
     click(controls(*form).BitBtn4);
+    waitForRunEnd();
 
     EXPECT_EQ(read("r.txt"), fullReport());
     EXPECT_FALSE(boxes.events.join('|').contains(QStringLiteral("plain:Проснись! Готово ...")));
@@ -67,6 +68,7 @@ TEST_F(FormCloseDuringRun, FurtherCloseRequestsOnlySaveAgain) {
         },
     };
     click(controls(*form).BitBtn4);
+    waitForRunEnd();
     EXPECT_EQ(read("r.txt"), fullReport());
     EXPECT_FALSE(form->isVisible());
 }
@@ -77,11 +79,12 @@ TEST_F(FormCloseDuringRun, HeldRunKeepsTheWindowUntilResumed) {
         [&] { closeWindow(); },
         [&] {
             EXPECT_TRUE(form->isVisible());
-            EXPECT_TRUE(form->Paused) << "a close does not release a held run";
+            EXPECT_TRUE(form->Paused()) << "a close does not release a held run";
         },
         [&] { click(controls(*form).SBPauseResume); },
     };
     click(controls(*form).BitBtn4);
+    waitForRunEnd();
     EXPECT_EQ(events.waits, 3);
     EXPECT_EQ(read("r.txt"), fullReport());
     EXPECT_FALSE(form->isVisible());
@@ -102,6 +105,7 @@ TEST_F(FormCloseDuringRun, AboutBoxClosesByItselfOnceTheCloseIsGranted) {
     watchdog.start();
     events.steps = {[&] { closeWindow(); }, [&] { click(controls(*form).SpeedButton1); }};
     click(controls(*form).BitBtn4);
+    waitForRunEnd();
     EXPECT_FALSE(aboutShown);
     EXPECT_FALSE(about.isVisible());
     EXPECT_FALSE(form->isVisible());
@@ -123,6 +127,7 @@ TEST_F(FormCloseDuringRun, ErrorReportStillWaitsBeforeTheWindowCloses) {
         write("b.bin", input2().substr(0, 20));
     }};
     click(controls(*form).BitBtn4);
+    waitForRunEnd();
     EXPECT_EQ(boxes.events, QStringList({QStringLiteral("report:Read beyond end of file.")}));
     EXPECT_TRUE(visibleAtReport);
     EXPECT_FALSE(form->isVisible());
@@ -152,6 +157,7 @@ TEST_P(FormEndRequested, DuringARunEndsItAsAnAbortSavesAndCloses) {
                     },
                     [&] { form->EndRequested(); }};
     click(controls(*form).BitBtn4);
+    waitForRunEnd();
     EXPECT_FALSE(form->isVisible());
     EXPECT_TRUE(settingsSay("FileRes=typed during the run"));
     const std::optional<std::string> report = read("r.txt");

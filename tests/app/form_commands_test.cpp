@@ -228,6 +228,7 @@ TEST_F(FormFixture, EnterOnTheFocusedCompareButtonStartsTheRun) {
     fields("", "", "");
     controls(*form).BitBtn4->setFocus();
     QTest::keyClick(controls(*form).BitBtn4, Qt::Key_Enter, Qt::KeypadModifier);
+    waitForRunEnd();
     ASSERT_FALSE(boxes.events.isEmpty()) << "the run's check of the empty paths shows its box";
     EXPECT_TRUE(boxes.events.last().startsWith(QStringLiteral("error:")))
         << boxes.events.join('|').toStdString();

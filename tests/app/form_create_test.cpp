@@ -92,16 +92,24 @@ TEST_F(FormFixture, TickerMovesWhileARunIsHeld) {
     write("b.bin", std::string(60, 'b'));
     open();
     fields(path("a.bin"), path("b.bin"), path("r.txt"));
-    QString before, after;
+    // While held, the window's events are handled until the ticker has
+    // moved twice; the run is still held and waiting at that moment.
+    QStringList seen;
+    bool heldThroughout = false;
     events.steps = {
         [&] { click(controls(*form).SBPauseResume); },
         [&] {
-            before = controls(*form).Label14->text();
-            QTest::qWait(1300);
-            after = controls(*form).Label14->text();
+            seen << controls(*form).Label14->text();
+            while (seen.size() < 3) {
+                QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+                if (controls(*form).Label14->text() != seen.last())
+                    seen << controls(*form).Label14->text();
+            }
+            heldThroughout = form->Paused() && form->running() && events.waits == 1;
             click(controls(*form).SBPauseResume);
         },
     };
     click(controls(*form).BitBtn4);
-    EXPECT_NE(before, after);
+    waitForRunEnd();
+    EXPECT_TRUE(heldThroughout);
 }

@@ -46,7 +46,7 @@ Look look(const TForm1& f) {
     return {controls(f).BitBtn4->isEnabled(),
             controls(f).SBPauseResume->isVisible(),
             controls(f).SB_Exit->isVisible(),
-            f.Paused,
+            f.Paused(),
             controls(f).SBPauseResume->glyph() == controls(f).SB_99Play->glyph(),
             controls(f).Animate1->isVisible(),
             controls(f).Animate1->active()};
@@ -64,7 +64,10 @@ protected:
         open();
         fields("  " + path("a.bin") + " ", path("b.bin"), " " + path("r.txt") + "  ");
     }
-    void compare() { click(controls(*form).BitBtn4); }
+    void compare() {
+        click(controls(*form).BitBtn4);
+        waitForRunEnd();
+    }
 };
 
 }  // namespace
@@ -78,7 +81,7 @@ TEST_F(FormRun, CompletedRunWritesTheReportAndThePaneAndAnnouncesTheEnd) {
     EXPECT_EQ(paneLines(), pane({{header()}, {rule()}, diffs(0, kLength), {rule()}}));
     EXPECT_EQ(boxes.events, QStringList({QStringLiteral("beep"), kDoneAllDiffer}));
     EXPECT_EQ(look(*form), kIdle);
-    EXPECT_TRUE(form->StopRequested);
+    EXPECT_TRUE(form->StopRequested());
     EXPECT_TRUE(controls(*form).Gauge1->isVisible());
     EXPECT_EQ(controls(*form).Gauge1->progress(), 100);
     EXPECT_EQ(form->Paths.file1, path("a.bin"));
@@ -119,7 +122,7 @@ TEST_F(FormRun, AbortWhileHeldTakesEffectAtResumeWithoutNotice) {
         [&] { click(controls(*form).SB_Exit); },
         [&] {
             EXPECT_EQ(look(*form), kHeld) << "an abort leaves a held run held";
-            EXPECT_TRUE(form->StopRequested);
+            EXPECT_TRUE(form->StopRequested());
             click(controls(*form).SBPauseResume);
         },
     };
@@ -191,7 +194,7 @@ TEST_F(FormRun, IoErrorIsReportedAfterTheControlsAreRestored) {
     EXPECT_EQ(boxes.events, QStringList({QStringLiteral("report:File not found.")}));
     ASSERT_TRUE(atReport);
     EXPECT_EQ(*atReport, kIdle);
-    EXPECT_TRUE(form->StopRequested);
+    EXPECT_TRUE(form->StopRequested());
 }
 
 // An I/O failure of a real run reaches the error report in the words of the
@@ -250,7 +253,7 @@ TEST_F(FormRun, NonStandardExceptionDuringTheRunIsReportedAfterTheControlsAreRes
     EXPECT_EQ(appBoxes().events, QStringList({QStringLiteral("report:Unknown error.")}));
     ASSERT_TRUE(atReport);
     EXPECT_EQ(*atReport, kIdle);
-    EXPECT_TRUE(form->StopRequested);
+    EXPECT_TRUE(form->StopRequested());
 }
 
 TEST_F(FormRun, CompareIsDisabledDuringARunSoNoSecondRunStarts) {
@@ -271,10 +274,17 @@ QString focused() {
 }
 
 // A key as the user presses it on whatever has the focus; a shortcut's
-// button clicks after its pressed look has shown (100 ms).
+// button clicks once its pressed look has shown: the events are handled
+// until no button of the window is down any more.
 void press(int key, Qt::KeyboardModifiers mods = Qt::NoModifier) {
+    QWidget* window = QApplication::focusWidget()->window();
     QTest::keyClick(QApplication::focusWidget(), static_cast<Qt::Key>(key), mods);
-    QTest::qWait(150);
+    const auto anyDown = [window] {
+        for (const QAbstractButton* b : window->findChildren<QAbstractButton*>())
+            if (b->isDown()) return true;
+        return false;
+    };
+    while (anyDown()) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
 }
 
 }  // namespace
@@ -308,6 +318,7 @@ TEST_F(FormRun, KeyboardAloneStartsPausesResumesAndAbortsARun) {
         },
     };
     QTest::keyClick(controls(*form).BitBtn4, Qt::Key_Space);
+    waitForRunEnd();
 
     EXPECT_EQ(seen, QStringList({"SBPauseResume", "SB_Exit", "SB_Clear"}));
     EXPECT_EQ(events.waits, 1);
@@ -324,11 +335,13 @@ TEST_F(FormRun, FocusIsBackOnCompareAfterARunAndAFailedCheck) {
     ASSERT_TRUE(QTest::qWaitForWindowActive(form.get()));
     controls(*form).BitBtn4->setFocus(Qt::TabFocusReason);
     QTest::keyClick(controls(*form).BitBtn4, Qt::Key_Enter, Qt::KeypadModifier);
+    waitForRunEnd();
     EXPECT_EQ(boxes.events, QStringList({QStringLiteral("beep"), kDoneAllDiffer}));
     EXPECT_EQ(focused(), QStringLiteral("BitBtn4"));
 
     fields("", path("b.bin"), path("r.txt"));
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space);
+    waitForRunEnd();
     ASSERT_EQ(boxes.events.size(), 4);
     EXPECT_TRUE(boxes.events.last().startsWith(QStringLiteral("error:")));
     EXPECT_EQ(focused(), QStringLiteral("BitBtn4"));
@@ -344,7 +357,7 @@ TEST_F(FormRun, ClearAndAboutHaveShortcutsRunKeysActOnlyInARun) {
     press(Qt::Key_Escape);
     press(Qt::Key_Pause);
     EXPECT_EQ(look(*form), kIdle);
-    EXPECT_FALSE(form->StopRequested);
+    EXPECT_FALSE(form->StopRequested());
     EXPECT_EQ(controls(*form).Memo1->lineCount(), 0);
 
     press(Qt::Key_L, Qt::ControlModifier);
@@ -353,11 +366,16 @@ TEST_F(FormRun, ClearAndAboutHaveShortcutsRunKeysActOnlyInARun) {
 
     TAboutBox about;
     form->setAboutBox(&about);
+    // The box is closed once it is the modal window, whenever that is.
     bool shown = false;
-    QTimer::singleShot(400, [&] {
-        shown = QApplication::activeModalWidget() == &about;
+    QTimer watch;
+    watch.setInterval(10);
+    QObject::connect(&watch, &QTimer::timeout, [&] {
+        if (QApplication::activeModalWidget() != &about) return;
+        shown = true;
         about.reject();
     });
+    watch.start();
     press(Qt::Key_F1);
     EXPECT_TRUE(shown);
 }

@@ -1,13 +1,14 @@
 #pragma once
 // The program's main window in a temporary settings folder, with recording
-// message boxes, a screen of 1024 x 768, a file dialog the test answers, an
-// event loop the test can act in during a run, and the literal cadence of a
-// run (events let through after every offset whose number leaves remainder 5
-// when divided by 6).
+// message boxes, a screen of 1024 x 768, a file dialog the test answers,
+// runs in lockstep with the window so that a test acts at each checkpoint,
+// and the literal cadence of a run (a checkpoint after every offset whose
+// number leaves remainder 5 when divided by 6).
 
 #include <gtest/gtest.h>
 
 #include <QCheckBox>
+#include <QCoreApplication>
 #include <QFileDialog>
 #include <QTemporaryDir>
 #include <QTest>
@@ -21,43 +22,35 @@
 #include <string>
 #include <vector>
 
-#include "eventpump.h"
 #include "formcontrols.h"
 #include "formsetup.h"
 #include "recordingboxes.h"
 #include "tform1.h"
 
-// The window's event loop with steps that a test wants taken while a run
-// lets events through: at each pump, and at each turn of waiting while held,
-// the next step runs first (a step may click, type, close, or do nothing),
-// then pending events are handled as usual. Held with no step left is a test
-// fault: it is reported and the run released, so a test can never hang.
-class ScriptedEvents : public EventPump {
+// Steps that a test wants taken while a run goes on: at each checkpoint,
+// going or held, the next step runs on the window's thread (a step may
+// click, type, close, or do nothing) before the run goes on. Held with no
+// step left is a test fault: it is reported and the run released, so a
+// test can never hang.
+class ScriptedCheckpoints {
 public:
     std::deque<std::function<void()>> steps;
-    int pumps = 0;
-    int waits = 0;
-    // Releases a held run (sets the window's Paused to false).
+    int pumps = 0;  // checkpoints while going
+    int waits = 0;  // checkpoints while held
+    // Releases a held run.
     std::function<void()> release;
 
-    void processEvents() override {
-        ++pumps;
-        nextStep();
-        EventPump::processEvents();
-    }
-    void waitForEvents() override {
-        ++waits;
-        if (steps.empty()) {
-            ADD_FAILURE() << "the run is held and the test has no step left";
-            release();
-            return;
+    void at(bool held) {
+        if (!held) {
+            ++pumps;
+        } else {
+            ++waits;
+            if (steps.empty()) {
+                ADD_FAILURE() << "the run is held and the test has no step left";
+                release();
+                return;
+            }
         }
-        nextStep();
-        EventPump::processEvents();
-    }
-
-private:
-    void nextStep() {
         if (steps.empty()) return;
         auto step = std::move(steps.front());
         steps.pop_front();
@@ -69,7 +62,7 @@ class FormFixture : public ::testing::Test {
 protected:
     QTemporaryDir tmp;
     RecordingBoxes boxes;
-    ScriptedEvents events;
+    ScriptedCheckpoints events;
     QSize screen{1024, 768};
     // Answers the file dialogs; unset: every dialog is cancelled.
     std::function<std::optional<QString>(QFileDialog&)> dialog;
@@ -82,8 +75,8 @@ protected:
         FormSetup s;
         s.settingsFolder = folder();
         s.boxes = &boxes;
-        s.events = &events;
-        events.release = [this] { form->Paused = false; };
+        s.atCheckpoint = [this](bool held) { events.at(held); };
+        events.release = [this] { form->setPaused(false); };
         s.screenSize = [this] { return screen; };
         s.runDialog = [this](QFileDialog& d) -> std::optional<QString> {
             return dialog ? dialog(d) : std::nullopt;
@@ -97,6 +90,13 @@ protected:
         form = std::make_unique<TForm1>(setup());
         form->show();
         return *form;
+    }
+
+    // Handles the window's events until the run started has ended (the run
+    // tells the window from its own thread); no time limit.
+    void waitForRunEnd() {
+        while (form && form->running())
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
     }
 
     // Closes the window as the user does (the close box).

@@ -1259,5 +1259,22 @@ TEST(CliTest, MemoryStaysSmallWhateverTheFileSize) {
     EXPECT_LT(r.maxRssKiB, 32 * 1024);
 }
 
+// The largest bound on two small files takes what those files need: the
+// aligner's tables are sized by the longer file, not by the bound (1 GiB
+// would take several GiB), and the report is the default bound's.
+TEST(CliTest, ShiftBoundBeyondTheFilesCostsWhatTheFilesNeed) {
+    TempDir dir;
+    dir.write("one", "abcdefghijkl");
+    dir.write("two", "abcXdefghijk");
+    const CliResult large =
+        runCli({{"--shifts=1G", dir.file("one"), dir.file("two"), dir.file("large.txt")}});
+    const CliResult usual =
+        runCli({{"--shifts", dir.file("one"), dir.file("two"), dir.file("usual.txt")}});
+    EXPECT_EQ(large.status, 1);
+    EXPECT_EQ(usual.status, 1);
+    EXPECT_LT(large.maxRssKiB, 32 * 1024);
+    EXPECT_EQ(readFile(dir.file("large.txt")), readFile(dir.file("usual.txt")));
+}
+
 }  // namespace
 }  // namespace kvirlon

@@ -4,7 +4,9 @@
 // ones; holes, offsets past 4 GiB, files changed on disk.
 #include <gtest/gtest.h>
 
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -15,6 +17,7 @@
 #include <vector>
 
 #include "differencefinder.h"
+#include "filedescriptor.h"
 #include "ioerror.h"
 #include "rowname.h"
 #include "sparsefile.h"
@@ -326,9 +329,28 @@ TEST(FinderChanges, AFileCutShorterEndsWhereItNowEnds) {
 struct OpenCase {
     std::string name;
     bool firstBad;
-    std::string bad;  // "missing" or "folder"
+    std::string bad;  // "missing", "folder", "fifo", "socket" or "device"
     int err;
 };
+
+// A path of the kind asked for in dir; a socket stays bound while `bound`
+// is open.
+std::string badPath(const std::string& kind, TempDir& dir, FileDescriptor& bound) {
+    if (kind == "folder") return dir.path();
+    if (kind == "device") return "/dev/null";
+    const std::string path = dir.file(kind);
+    if (kind == "fifo") {
+        EXPECT_EQ(::mkfifo(path.c_str(), 0600), 0);
+    }
+    if (kind == "socket") {
+        bound = FileDescriptor(::socket(AF_UNIX, SOCK_STREAM, 0));
+        sockaddr_un addr{};
+        addr.sun_family = AF_UNIX;
+        path.copy(addr.sun_path, sizeof addr.sun_path - 1);
+        EXPECT_EQ(::bind(bound.get(), reinterpret_cast<sockaddr*>(&addr), sizeof addr), 0);
+    }
+    return path;
+}
 
 class FinderOpenTest : public testing::TestWithParam<OpenCase> {};
 
@@ -336,7 +358,8 @@ TEST_P(FinderOpenTest, AFileThatCannotBeOpenedIsNamed) {
     const OpenCase& c = GetParam();
     TempDir dir;
     const std::string good = dir.write("good", "abc");
-    const std::string bad = c.bad == "folder" ? dir.path() : dir.file("missing");
+    FileDescriptor bound;
+    const std::string bad = badPath(c.bad, dir, bound);
     DifferenceFinder f;
     try {
         f.open(c.firstBad ? bad : good, c.firstBad ? good : bad);
@@ -351,7 +374,13 @@ TEST_P(FinderOpenTest, AFileThatCannotBeOpenedIsNamed) {
 INSTANTIATE_TEST_SUITE_P(Failures, FinderOpenTest,
                          testing::Values(OpenCase{"FirstMissing", true, "missing", ENOENT},
                                          OpenCase{"SecondMissing", false, "missing", ENOENT},
-                                         OpenCase{"SecondIsAFolder", false, "folder", EISDIR}),
+                                         OpenCase{"SecondIsAFolder", false, "folder", EISDIR},
+                                         // Refused at once: nothing waits for a writer.
+                                         OpenCase{"FirstIsAFifo", true, "fifo", ESPIPE},
+                                         OpenCase{"SecondIsAFifo", false, "fifo", ESPIPE},
+                                         OpenCase{"FirstIsACharacterDevice", true, "device",
+                                                  ESPIPE},
+                                         OpenCase{"SecondIsASocket", false, "socket", ENXIO}),
                          RowName());
 
 }  // namespace

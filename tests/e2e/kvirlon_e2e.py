@@ -263,9 +263,9 @@ class BigRunPauseAbortResume(BigPair, Scenario):
         program.click_check_box("CheckBox5")  # pane off
         kd.wait_for(lambda: program.ticks()[4] is False, kd.BOX_LIMIT, "CheckBox5 unticked")
 
-        # Compare and, in the same breath, pause: the pause click waits in the
-        # queue until the run first lets events through, which it does long
-        # before 512 MiB are compared.
+        # Compare and, in the same breath, pause: the window handles the pause
+        # click right after the compare click while the run goes on on its
+        # own thread, long before 512 MiB are compared.
         self.display.clicks(window, [kd.centre("BitBtn4"), kd.centre("SBPauseResume")])
 
         kd.wait_for(lambda: os.path.exists(result), kd.BOX_LIMIT, "the report file")
@@ -1136,25 +1136,24 @@ class LargeWorkingFolder(Scenario):
         self.assertFalse(opens.overflowed)
         self.assertEqual(program.inotify_watches(), 0, "a folder is watched with no dialog open")
 
-        # A change in the folder, then a click: the tick shows within 100 ms.
+        # A change in the folder, then a click: the tick is painted (waited
+        # for; how fast is measured in bench/dialog, not here).
         self.write("file00000", b"changed\n")
         self.write("new file", b"new\n")
         own |= {"file00000", "new file"}  # written here, just now
         time.sleep(0.5)
         before = program.ticks()
         program.click_check_box("CheckBox2")
-        time.sleep(0.1)
-        after = program.ticks()
-        self.assertEqual(after[1], not before[1], "the click had not been painted after 100 ms")
+        after = kd.wait_for(lambda: (lambda t: t if t[1] != before[1] else None)(program.ticks()),
+                            kd.BOX_LIMIT, "the click to be painted")
+        self.assertEqual(after[0], before[0], "only the clicked box changed")
 
-        # The picker: shown within 1 s, listing the folder without opening
-        # its files; nothing watched again once it is closed.
-        start = time.monotonic()
+        # The picker: shown, listing the folder without opening its files;
+        # nothing watched again once it is closed.
         program.click("BitBtn1")
         dialog = kd.wait_for(lambda: next((w for w, t in program.windows()
                                            if t == OPEN_DIALOG_TITLE), None),
                              kd.BOX_LIMIT, "the open dialog")
-        shown = time.monotonic() - start
         program.wait_idle()
         self.assertEqual([n for n in opens.read() if n not in own], [],
                          "the dialog opened files to list them")
@@ -1164,7 +1163,6 @@ class LargeWorkingFolder(Scenario):
                     "the dialog to close")
         kd.wait_for(lambda: program.inotify_watches() == 0, kd.BOX_LIMIT,
                     "the closed dialog's folder watch to end")
-        self.assertLessEqual(shown, 1.0, f"the dialog took {shown:.2f} s to show")
         self.close_and_wait(program)
 
 

@@ -140,7 +140,7 @@ TEST(AccessibleRoles, PauseButtonIsCheckedWhileHeldAndLooksTheSame) {
     form.resize(TForm1::kClientWidth, TForm1::kClientHeight);
     form.show();
     controls(form).SBPauseResume->show();
-    form.Paused = false;
+    form.setPaused(false);
     QAccessibleInterface* pause =
         QAccessible::queryAccessibleInterface(controls(form).SBPauseResume);
     ASSERT_NE(pause, nullptr);
@@ -149,7 +149,7 @@ TEST(AccessibleRoles, PauseButtonIsCheckedWhileHeldAndLooksTheSame) {
     EXPECT_FALSE(pause->state().pressed);
     const QImage going = controls(form).SBPauseResume->grab().toImage();
     form.SBPauseResumeClick();
-    ASSERT_TRUE(form.Paused);
+    ASSERT_TRUE(form.Paused());
     EXPECT_TRUE(pause->state().checked);
     EXPECT_TRUE(pause->state().pressed);
     controls(form).SBPauseResume->setGlyph(controls(form).SB_99Pause->glyph());  // the glyph aside

@@ -8,6 +8,7 @@
 #include <condition_variable>
 #include <csignal>
 #include <filesystem>
+#include <future>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -85,10 +86,12 @@ protected:
     void serve() {
         holder_ = std::make_unique<FileHandoff>(folder_);
         ASSERT_TRUE(holder_->listen());
-        server_ = std::make_unique<HandoffServer>(*holder_, [this](FileHandoff::Request r) {
-            if (r.viewAt) r.paths.push_back("view at " + std::to_string(*r.viewAt));
-            inbox_.take(std::move(r.paths));
-        });
+        server_ = std::make_unique<HandoffServer>(
+            *holder_, [this](std::uint64_t ticket, FileHandoff::Request r) {
+                if (r.viewAt) r.paths.push_back("view at " + std::to_string(*r.viewAt));
+                inbox_.take(std::move(r.paths));
+                if (answer_ != Reply::Wait) server_->answer(ticket, answer_ == Reply::Take);
+            });
     }
 
     // Connects as a raw peer and sends bytes; true when acknowledged.
@@ -116,6 +119,10 @@ protected:
     Inbox inbox_;
     std::unique_ptr<FileHandoff> holder_;
     std::unique_ptr<HandoffServer> server_;
+    // How the receiver answers every request: at once, taken or refused, or
+    // not at all.
+    enum class Reply { Take, Refuse, Wait };
+    Reply answer_ = Reply::Take;
 };
 
 }  // namespace
@@ -207,25 +214,53 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(HandoffSocket, PathsReachTheHolderWhichAcknowledges) {
     serve();
     const Paths paths = {"/x/one", "/y/two", "/z/report.txt"};
-    EXPECT_TRUE(FileHandoff::send(folder_, paths));
+    EXPECT_EQ(FileHandoff::send(folder_, paths), FileHandoff::Answer::Taken);
     EXPECT_EQ(inbox_.waitFor(1), std::vector<Paths>{paths});
 }
 
 TEST_F(HandoffSocket, AViewerRequestReachesTheHolderAfterFiles) {
     serve();
-    EXPECT_TRUE(FileHandoff::send(folder_, {"/f/1"}));
-    EXPECT_TRUE(FileHandoff::sendView(folder_, "/x/\xff one", "/y/two", 5368709121));
-    EXPECT_FALSE(FileHandoff::sendView(folder_, "relative", "/y/two", 1, 500));
+    EXPECT_EQ(FileHandoff::send(folder_, {"/f/1"}), FileHandoff::Answer::Taken);
+    EXPECT_EQ(FileHandoff::sendView(folder_, "/x/\xff one", "/y/two", 5368709121),
+              FileHandoff::Answer::Taken);
+    EXPECT_EQ(FileHandoff::sendView(folder_, "relative", "/y/two", 1, 500),
+              FileHandoff::Answer::None);
     EXPECT_EQ(inbox_.waitFor(2),
               (std::vector<Paths>{{"/f/1"}, {"/x/\xff one", "/y/two", "view at 5368709121"}}));
 }
+
+// The second start hears what the receiver said; a request left unanswered
+// when the server stops (the window closing) is refused, never taken.
+struct AnswerCase {
+    const char* name;
+    int reply;  // HandoffSocket::Reply
+    FileHandoff::Answer heard;
+};
+
+class HandoffAnswer : public HandoffSocket, public ::testing::WithParamInterface<AnswerCase> {};
+
+TEST_P(HandoffAnswer, TheSecondStartHearsWhatTheHolderDid) {
+    answer_ = static_cast<Reply>(GetParam().reply);
+    serve();
+    auto sent = std::async(std::launch::async, [&] { return FileHandoff::send(folder_, {"/a"}); });
+    EXPECT_EQ(inbox_.waitFor(1), std::vector<Paths>{{"/a"}});
+    if (answer_ == Reply::Wait) server_.reset();
+    EXPECT_EQ(sent.get(), GetParam().heard);
+}
+
+INSTANTIATE_TEST_SUITE_P(Answers, HandoffAnswer,
+                         ::testing::Values(AnswerCase{"Taken", 0, FileHandoff::Answer::Taken},
+                                           AnswerCase{"Refused", 1, FileHandoff::Answer::Refused},
+                                           AnswerCase{"UnansweredWhenTheServerStops", 2,
+                                                      FileHandoff::Answer::Refused}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(HandoffSocket, ABadMessageGetsNoAcknowledgementAndTheNextOneIsTaken) {
     serve();
     for (const std::string& bad : {std::string("KVF1relative") + '\0',
                                    message({"/a"}) + std::string(FileHandoff::kMaxMessage, 'x')})
         EXPECT_FALSE(rawSend(bad));
-    EXPECT_TRUE(FileHandoff::send(folder_, {"/ok"}));
+    EXPECT_EQ(FileHandoff::send(folder_, {"/ok"}), FileHandoff::Answer::Taken);
     EXPECT_EQ(inbox_.waitFor(1), std::vector<Paths>{{"/ok"}}) << "nothing of the bad ones";
 }
 
@@ -249,7 +284,8 @@ class HandoffCrowd : public HandoffSocket, public ::testing::WithParamInterface<
 TEST_P(HandoffCrowd, ARealSecondStartIsServedWhileTheyHang) {
     serve();
     HandoffClients crowd(socketPath(), GetParam().kind, 50, FileHandoff::kMaxMessage + 4096);
-    EXPECT_TRUE(FileHandoff::send(folder_, {"/real/1.bin", "/real/2.bin"}, 3000))
+    EXPECT_EQ(FileHandoff::send(folder_, {"/real/1.bin", "/real/2.bin"}, 3000),
+              FileHandoff::Answer::Taken)
         << "the real sender waited past 3 s";
     const HandoffClients::Outcome outcome = crowd.wait();
     EXPECT_EQ(outcome.connected, 50u);
@@ -267,7 +303,7 @@ INSTANTIATE_TEST_SUITE_P(FileHandoff, HandoffCrowd,
                          kvirlon::test::RowName());
 
 TEST_F(HandoffSocket, NoHolderMeansNotSentAndTheSocketGoesWithItsHolder) {
-    EXPECT_FALSE(FileHandoff::send(folder_, {"/a"}, 300));
+    EXPECT_EQ(FileHandoff::send(folder_, {"/a"}, 300), FileHandoff::Answer::None);
     {
         FileHandoff holder(folder_);
         ASSERT_TRUE(holder.listen());
@@ -279,7 +315,7 @@ TEST_F(HandoffSocket, NoHolderMeansNotSentAndTheSocketGoesWithItsHolder) {
     ASSERT_TRUE(crashed.listen());
     ::close(crashed.fd());  // gone without cleaning up, as after a crash
     serve();
-    EXPECT_TRUE(FileHandoff::send(folder_, {"/b"}));
+    EXPECT_EQ(FileHandoff::send(folder_, {"/b"}), FileHandoff::Answer::Taken);
     EXPECT_EQ(inbox_.waitFor(1), std::vector<Paths>{{"/b"}});
 }
 
@@ -294,12 +330,13 @@ TEST_F(HandoffSocket, AnotherUsersPathsAreRefused) {
     ASSERT_GE(child, 0);
     if (child == 0) {
         if (::setgid(65534) != 0 || ::setuid(65534) != 0) _exit(3);
-        _exit(FileHandoff::send(folder_, {"/etc/passwd"}, 3000) ? 1 : 0);
+        _exit(FileHandoff::send(folder_, {"/etc/passwd"}, 3000) == FileHandoff::Answer::Taken ? 1
+                                                                                              : 0);
     }
     int status = 0;
     ::waitpid(child, &status, 0);
     ASSERT_TRUE(WIFEXITED(status));
     EXPECT_EQ(WEXITSTATUS(status), 0) << "1: acknowledged, 3: could not become user 65534";
-    EXPECT_TRUE(FileHandoff::send(folder_, {"/mine"}));
+    EXPECT_EQ(FileHandoff::send(folder_, {"/mine"}), FileHandoff::Answer::Taken);
     EXPECT_EQ(inbox_.waitFor(1), std::vector<Paths>{{"/mine"}}) << "nothing of the other user";
 }

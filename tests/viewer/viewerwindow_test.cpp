@@ -6,6 +6,8 @@
 // be opened.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <QAccessible>
 #include <QAction>
 #include <QApplication>
@@ -529,6 +531,23 @@ TEST(ViewerOpen, AFileThatCannotBeOpenedIsNamed) {
     window.show();
     QTest::keyClick(window.view(), Qt::Key_F3);  // nothing to search, nothing breaks
     EXPECT_FALSE(window.view()->searching());
+}
+
+// A FIFO with no writer (or a device) is refused at once with words that say
+// why; the window does not wait for a writer.
+TEST(ViewerOpen, AFifoOrDeviceIsRefusedAtOnceWithItsReason) {
+    TempDir dir;
+    const std::string fifo = dir.file("fifo");
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    ViewerWindow window;
+    EXPECT_FALSE(window.open(fifo, dir.write("two", "abc"), 0, false));
+    EXPECT_EQ(window.statusText(),
+              QStringLiteral("Файл N 1 не открыт: это канал, сокет или устройство, а листать "
+                             "можно только обычный файл или диск"));
+    EXPECT_FALSE(window.open(dir.file("two"), "/dev/zero", 0, false));
+    EXPECT_TRUE(window.statusText().startsWith(QStringLiteral("Файл N 2 не открыт: это канал")));
+    EXPECT_TRUE(window.open(dir.file("two"), dir.file("two"), 0, false))
+        << "a later open of files works";
 }
 
 }  // namespace
