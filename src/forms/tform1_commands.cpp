@@ -362,8 +362,7 @@ void TForm1::runEventsWaiting() {
         QMetaObject::invokeMethod(this, &TForm1::runEventsWaiting, Qt::QueuedConnection);
 }
 
-void TForm1::runFinished(const std::exception_ptr& error,
-                         const kvirlon::CompareSummary& summary) {
+void TForm1::runFinished(const std::exception_ptr& error, const kvirlon::CompareSummary& summary) {
     run_.reset();
     std::optional<QString> failure;
     try {
