@@ -136,13 +136,17 @@ int main(int argc, char** argv) {
         const auto answer = args.files.empty()
                                 ? kvirlon::FileHandoff::Answer::None
                                 : kvirlon::FileHandoff::send(instance.folder(), args.files);
-        if (answer == kvirlon::FileHandoff::Answer::Taken) return 0;
+        if (answer == kvirlon::FileHandoff::Answer::Taken && args.notTaken.empty()) return 0;
         if (answer == kvirlon::FileHandoff::Answer::Refused) return refused();
         QApplication app(argc, argv);  // its default title names the caption
         useClassicLook();
         const std::unique_ptr<QTranslator> qtRussian = loadQtRussian();
         if (qtRussian) QApplication::installTranslator(qtRussian.get());
-        boxes.plainBox(QStringLiteral("Программа уже загружена !"));
+        // The running window took the first two of the files a desktop
+        // handed over; the others are named here.
+        boxes.plainBox(answer == kvirlon::FileHandoff::Answer::Taken
+                           ? PathString::fromBytes(args.notTakenNotice())
+                           : QStringLiteral("Программа уже загружена !"));
         return 0;
     }
     // From here on SIGTERM, SIGHUP and SIGINT close the window as its close
@@ -205,6 +209,9 @@ int main(int argc, char** argv) {
     // Paths from the command line replace the loaded ones; paths from later
     // starts arrive while the loop runs.
     window.takeFiles(toQStringList(args.files));
+    // Files a desktop handed over beyond the two fields are named in a box;
+    // the window opens with the first two all the same.
+    if (!args.notTaken.empty()) boxes.plainBox(PathString::fromBytes(args.notTakenNotice()));
     // The difference viewer, over the fields' paths or a later start's
     // `--view`; it closes with the main window.
     const auto openViewer = [&window](const std::string& path1, const std::string& path2,

@@ -1,10 +1,12 @@
 #include "formrunhost.h"
 
+#include "existingreport.h"
 #include "ioerrortext.h"
 #include "messageboxes.h"
 #include "pathstring.h"
 #include "runchannel.h"
 #include "runsummarytext.h"
+#include "textutil.h"
 #include "tform1.h"
 #include "ui_tform1.h"
 
@@ -25,6 +27,18 @@ kvirlon::RunPaths FormRunHost::pathsOf(const TForm1& form) {
     return {PathString::toBytes(form.ui_->ComboBox1->currentText()),
             PathString::toBytes(form.ui_->ComboBox2->currentText()),
             PathString::toBytes(form.ui_->Edit1->text())};
+}
+
+bool FormRunHost::reportMayBeWritten(const TForm1& form, MessageBoxes& boxes) {
+    kvirlon::RunPaths paths = pathsOf(form);
+    for (std::string* path : {&paths.file1, &paths.file2, &paths.report})
+        kvirlon::TextUtil::CutSpaces(*path);
+    if (kvirlon::ExistingReport::examine(paths.report, {paths.file1, paths.file2}) !=
+        kvirlon::ExistingReport::Kind::Foreign)
+        return true;
+    return boxes.question(QStringLiteral("Файл \"") + PathString::fromBytes(paths.report) +
+                          QStringLiteral("\" уже существует и не похож на отчёт этой программы. "
+                                         "Заменить его?"));
 }
 
 kvirlon::RunOptions FormRunHost::optionsOf(const TForm1& form) {

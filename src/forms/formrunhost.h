@@ -34,6 +34,15 @@ public:
     // The fields ComboBox1, ComboBox2 and Edit1.
     static kvirlon::RunPaths pathsOf(const TForm1& form);
 
+    // Whether a run may go on to write the report field's path (paths cut
+    // of blanks as the run cuts them): yes when it names nothing yet, a
+    // report of this program, one of the two files, or something else the
+    // run's own checks deal with; an existing file that is not such a report
+    // (kvirlon::ExistingReport) only after the question «Файл "…" уже
+    // существует и не похож на отчёт этой программы. Заменить его?» is
+    // answered «Да». The answer is not remembered.
+    static bool reportMayBeWritten(const TForm1& form, MessageBoxes& boxes);
+
     // The window's six options as their check boxes stand.
     static kvirlon::RunOptions optionsOf(const TForm1& form);
 

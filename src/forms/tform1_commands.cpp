@@ -299,7 +299,7 @@ void TForm1::BitBtn3Click() {
 }
 
 void TForm1::BitBtn4Click() {
-    if (run_) return;
+    if (run_ || !FormRunHost::reportMayBeWritten(*this, boxes())) return;
     setStopRequested(false);
     runDoneTold_ = false;
     // The greeting comes back in place of where the last run stopped.

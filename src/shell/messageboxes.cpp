@@ -1,5 +1,6 @@
 #include "messageboxes.h"
 
+#include <QAbstractButton>
 #include <QApplication>
 
 #include "messagebox.h"
@@ -30,6 +31,21 @@ void MessageBoxes::show(Kind kind, const QString& text) {
     box.setDefaultButton(QMessageBox::Ok);
     box.setEscapeButton(QMessageBox::Ok);
     box.exec();
+}
+
+bool MessageBoxes::question(const QString& text) {
+    return ask(text);
+}
+
+bool MessageBoxes::ask(const QString& text) {
+    MessageBox box(QMessageBox::Question, applicationTitle(), text,
+                   QMessageBox::Yes | QMessageBox::No);
+    box.button(QMessageBox::Yes)->setText(QStringLiteral("Да"));
+    box.button(QMessageBox::No)->setText(QStringLiteral("Нет"));
+    box.setDefaultButton(QMessageBox::No);
+    box.setEscapeButton(QMessageBox::No);
+    box.exec();
+    return box.clickedButton() == box.button(QMessageBox::Yes);
 }
 
 QString MessageBoxes::applicationTitle() {

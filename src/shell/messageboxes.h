@@ -1,11 +1,12 @@
 #pragma once
-// The program's three kinds of message box, and its one sound.
+// The program's three kinds of message box, its one question, and its one
+// sound.
 //
-// Every box is modal for the whole application, centred on the screen, has
-// the one button "OK" (Enter and Esc both press it) and returns when closed.
-// Tests put a recording double in place of the real boxes by overriding
-// beep() and show(). Callers decide about the sound: call beep() first where
-// a box is to be heard.
+// Every box is modal for the whole application, centred on the screen and
+// returns when closed. The message boxes have the one button "OK" (Enter
+// and Esc both press it). Tests put a recording double in place of the real
+// boxes by overriding beep(), show() and ask(). Callers decide about the
+// sound: call beep() first where a box is to be heard.
 
 #include <QString>
 
@@ -25,6 +26,11 @@ public:
     // digits do not: ":" and letters do).
     void errorReport(const QString& text);
 
+    // A yes/no question: question icon, the application title as caption,
+    // the buttons «Да» and «Нет». Enter and Esc press «Нет», and closing the
+    // box any other way counts as «Нет». True only when «Да» was pressed.
+    bool question(const QString& text);
+
     // The application title: the application name, which is the program
     // file's name until start-up sets "Kvirlon".
     static QString applicationTitle();
@@ -35,4 +41,6 @@ protected:
     // Shows one box of the kind with its final text; returns when it is
     // closed.
     virtual void show(Kind kind, const QString& text);
+    // Shows the question box; true when «Да» was pressed.
+    virtual bool ask(const QString& text);
 };

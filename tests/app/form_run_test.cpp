@@ -416,10 +416,19 @@ void truncateFile(const std::string& path) {
 TEST_P(FormCheck, ErrorSoundAndBoxWithTheWindowsText) {
     const CheckCase& c = GetParam();
     write("r.txt", "kept");
+    // r.txt is no report: the question comes first and is answered yes; a
+    // failed check leaves the file as it was all the same.
+    boxes.answer = true;
     c.setup(*form, folder());
     compare();
 
-    QStringList expected{QStringLiteral("beep"), QStringLiteral("error:") + c.message(folder())};
+    QStringList expected;
+    if (!controls(*form).Edit1->text().trimmed().isEmpty())
+        expected << QStringLiteral("question:Файл \"") + QString::fromStdString(path("r.txt")) +
+                        QStringLiteral(
+                            "\" уже существует и не похож на отчёт этой программы. "
+                            "Заменить его?");
+    expected << QStringLiteral("beep") << QStringLiteral("error:") + c.message(folder());
     if (c.zeroLength) expected << QStringLiteral("beep") << kDone;
     EXPECT_EQ(boxes.events, expected);
     EXPECT_EQ(read("r.txt"), "kept");

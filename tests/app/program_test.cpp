@@ -246,6 +246,27 @@ TEST(Program, ASignalDuringAStartBoxClosesItAndSaves) {
     EXPECT_TRUE(std::filesystem::is_directory(dir.file("app/Files1.ini")));
 }
 
+// Files a desktop hands over ("Open with" passes them all) fill the two
+// file fields only: the report field keeps its saved path, the start does
+// not fail on a third or fourth file (a box names them), and the window
+// closes at a signal as usual, saving the two paths.
+TEST(Program, MoreThanTwoOpenedFilesFillOnlyTheTwoFileFields) {
+    TempDir dir;
+    ProgramRun run(dir);
+    const std::string one = dir.file("one.bin"), two = dir.file("two.bin");
+    const std::string three = dir.file("three.txt"), four = dir.file("four.txt");
+    run.start({"--open", one, two, three, four});
+    ASSERT_TRUE(run.waitFor(run.runtime() + "/kvirlon/handoff.sock")) << run.stderrUntil("", 0);
+    run.signal(SIGTERM);
+    EXPECT_EQ(run.wait(20000), 0) << run.stderrUntil("", 0);
+    EXPECT_EQ(run.stderrUntil("", 0).find("extra operand"), std::string::npos);
+    const std::string ini = readFile(dir.file("app/lurven.ini"));
+    EXPECT_NE(ini.find("File1=" + one + "\r\n"), std::string::npos) << ini;
+    EXPECT_NE(ini.find("File2=" + two + "\r\n"), std::string::npos) << ini;
+    EXPECT_EQ(ini.find(three), std::string::npos) << ini;
+    EXPECT_EQ(ini.find(four), std::string::npos) << ini;
+}
+
 // A save that fails at a close a signal started says why on standard error
 // (no box waits for a click), the other files are saved all the same, and
 // the program ends with status 1.

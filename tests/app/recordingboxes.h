@@ -1,7 +1,8 @@
 #pragma once
 // A stand-in for the program's message boxes: records what would have been
-// shown, in order, and returns at once (as if OK had been pressed). A hook
-// may act "while the box is open", as a user or the system could.
+// shown, in order, and returns at once (as if OK had been pressed; a
+// question gets `answer`). A hook may act "while the box is open", as a user
+// or the system could.
 
 #include <QString>
 #include <QStringList>
@@ -12,7 +13,9 @@
 
 class RecordingBoxes : public MessageBoxes {
 public:
-    QStringList events;  // "beep", "plain:<text>", "error:<text>", "report:<text>"
+    // "beep", "plain:<text>", "error:<text>", "report:<text>", "question:<text>"
+    QStringList events;
+    bool answer = false;  // what each question is answered
     std::function<void(const QString& event)> whileShown;
 
     void beep() override { events << QStringLiteral("beep"); }
@@ -25,5 +28,11 @@ private:
                               text;
         events << event;
         if (whileShown) whileShown(event);
+    }
+    bool ask(const QString& text) override {
+        const QString event = QStringLiteral("question:") + text;
+        events << event;
+        if (whileShown) whileShown(event);
+        return answer;
     }
 };

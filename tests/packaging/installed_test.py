@@ -108,7 +108,7 @@ def check_files(files, app_id):
     check(run("desktop-file-validate", desktop), "desktop-file-validate")
     with open(desktop, encoding="utf-8") as f:
         entry = f.read()
-    if '\nExec="/usr/bin/kvirlon" %F\n' not in entry or f"\nIcon={app_id}\n" not in entry:
+    if '\nExec="/usr/bin/kvirlon" --open %F\n' not in entry or f"\nIcon={app_id}\n" not in entry:
         raise AssertionError("desktop entry:\n" + entry)
     check(run("appstreamcli", "validate", "--no-net", f"/usr/share/metainfo/{app_id}.metainfo.xml"),
           "appstreamcli validate")

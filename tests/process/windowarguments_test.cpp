@@ -2,6 +2,8 @@
 // information options, the usage errors, and a failed write of the help.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -26,6 +28,7 @@ struct ArgsCase {
     std::vector<std::string> files;
     const char* error;
     std::uint64_t offset = 0;
+    std::vector<std::string> notTaken = {};
     friend void PrintTo(const ArgsCase& c, std::ostream* os) { *os << c.name; }
 };
 
@@ -43,6 +46,7 @@ TEST_P(WindowArgs, Parse) {
         EXPECT_EQ(out.action, c.action);
         EXPECT_EQ(out.files, c.files);
         EXPECT_EQ(out.offset, c.offset);
+        EXPECT_EQ(out.notTaken, c.notTaken);
     } else {
         EXPECT_EQ(error, c.error);
     }
@@ -78,6 +82,37 @@ INSTANTIATE_TEST_SUITE_P(
                  "unknown option '-style'"},
         ArgsCase{"Empty", {"a", ""}, false, Action::Run, {}, "empty file name"},
         ArgsCase{"FourPaths", {"a", "b", "c", "d"}, false, Action::Run, {}, "extra operand 'd'"},
+        ArgsCase{"FourPathsAfterAnUnknownOption",
+                 {"a", "b", "c", "d", "--nope"},
+                 false,
+                 Action::Run,
+                 {},
+                 "unknown option '--nope'"},
+        ArgsCase{
+            "OpenTwoFiles", {"--open", "a", "/b"}, true, Action::Run, {"/home/u/work/a", "/b"}, ""},
+        ArgsCase{"OpenNoFile", {"--open"}, true, Action::Run, {}, ""},
+        ArgsCase{"OpenThreeFilesLeavesTheReportField",
+                 {"--open", "a", "b", "c"},
+                 true,
+                 Action::Run,
+                 {"/home/u/work/a", "/home/u/work/b"},
+                 "",
+                 0,
+                 {"/home/u/work/c"}},
+        ArgsCase{"OpenFiveFilesAfterThePaths",
+                 {"a", "b", "c", "/d", "e", "--open"},
+                 true,
+                 Action::Run,
+                 {"/home/u/work/a", "/home/u/work/b"},
+                 "",
+                 0,
+                 {"/home/u/work/c", "/d", "/home/u/work/e"}},
+        ArgsCase{"OpenWithView",
+                 {"--open", "--view", "a", "b"},
+                 false,
+                 Action::Run,
+                 {},
+                 "--view and --open cannot be used together"},
         ArgsCase{"View", {"--view", "a", "/b"}, true, Action::View, {"/home/u/work/a", "/b"}, ""},
         ArgsCase{"ViewAtHexOffsetAfterThePaths",
                  {"a", "b", "0x1F", "--view"},
@@ -113,10 +148,53 @@ INSTANTIATE_TEST_SUITE_P(
                  "extra operand '1'"}),
     [](const auto& info) { return std::string(info.param.name); });
 
+struct NoticeCase {
+    const char* name;
+    std::size_t extra;  // files beyond the two taken
+    std::vector<std::string> named;
+    const char* ending;  // what the notice ends with
+};
+
+class WindowArgumentsNotice : public ::testing::TestWithParam<NoticeCase> {};
+
+TEST_P(WindowArgumentsNotice, NamesTheFilesNotTaken) {
+    WindowArguments args;
+    for (std::size_t i = 0; i < GetParam().extra; ++i)
+        args.notTaken.push_back("/f/" + std::to_string(i + 3));
+    const std::string notice = args.notTakenNotice();
+    if (GetParam().extra == 0) {
+        EXPECT_EQ(notice, "");
+        return;
+    }
+    EXPECT_EQ(notice.rfind("Выбрано файлов: " + std::to_string(GetParam().extra + 2) +
+                               ", а сравниваются два. В поля «Файл N 1» и «Файл N 2» взяты "
+                               "первые два, остальные не взяты:\n",
+                           0),
+              0u)
+        << notice;
+    for (const std::string& path : GetParam().named)
+        EXPECT_NE(notice.find("\n" + path), std::string::npos) << path << " in " << notice;
+    EXPECT_EQ(notice.substr(notice.size() - std::strlen(GetParam().ending)), GetParam().ending);
+    // One line for each file named, one more for those left unnamed.
+    const std::size_t named = std::min<std::size_t>(GetParam().extra, 10);
+    EXPECT_EQ(std::count(notice.begin(), notice.end(), '\n'),
+              static_cast<long>(named + (GetParam().extra > named ? 1 : 0)))
+        << notice;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    WindowArguments, WindowArgumentsNotice,
+    ::testing::Values(NoticeCase{"AllTaken", 0, {}, ""},
+                      NoticeCase{"OneLeft", 1, {"/f/3"}, "\n/f/3"},
+                      NoticeCase{"TenLeftAllNamed", 10, {"/f/3", "/f/12"}, "\n/f/12"},
+                      NoticeCase{"TwelveLeftTenNamed", 12, {"/f/3", "/f/12"}, "\n… и ещё 2"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
 TEST(WindowArguments, HelpNamesTheUsageAndTheOptions) {
     const std::string help = WindowArguments::helpText();
     EXPECT_EQ(help.rfind("Usage: kvirlon [FILE1 [FILE2 [REPORT]]]\n", 0), 0u);
     EXPECT_NE(help.find("kvirlon --view FILE1 FILE2 [OFFSET]\n"), std::string::npos);
+    EXPECT_NE(help.find("kvirlon --open [FILE]...\n"), std::string::npos);
     EXPECT_NE(help.find("--help"), std::string::npos);
     EXPECT_NE(help.find("--version"), std::string::npos);
 }
