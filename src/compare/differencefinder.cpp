@@ -1,7 +1,5 @@
 #include "differencefinder.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
 #include <algorithm>
 #include <cerrno>
 #include <utility>
@@ -29,16 +27,15 @@ void DifferenceFinder::openSide(Side& s, const std::string& path) {
     const auto failed = [&](int err) {
         return IoError(RunFailure{s.file.which(), FailureCause::OpenFailed, err, 0, path});
     };
-    // O_NONBLOCK: the open of a FIFO returns at once instead of waiting for
-    // a writer; the type is known before anything is read.
-    FileDescriptor fd = FileDescriptor::open(path, O_RDONLY | O_NONBLOCK);
+    // Opened without waiting, so that a FIFO cannot hold the caller; the
+    // kind is known before anything is read.
+    FileDescriptor fd = FileDescriptor::openNoWait(path);
     if (!fd.valid()) throw failed(errno);
-    struct stat type {};
-    if (::fstat(fd.get(), &type) != 0) throw failed(errno);
-    if (S_ISDIR(type.st_mode)) throw failed(EISDIR);
-    if (!S_ISREG(type.st_mode) && !S_ISBLK(type.st_mode)) throw failed(ESPIPE);
-    const int flags = ::fcntl(fd.get(), F_GETFL);
-    if (flags < 0 || ::fcntl(fd.get(), F_SETFL, flags & ~O_NONBLOCK) != 0) throw failed(errno);
+    const auto type = FileStatus::ofDescriptor(fd.get());
+    if (!type) throw failed(errno);
+    if (type->kind() == FileKind::Folder) throw failed(EISDIR);
+    if (!type->seekable()) throw failed(ESPIPE);
+    if (!fd.setBlocking()) throw failed(errno);
     if (!s.file.own(std::move(fd), path)) throw failed(errno);
     s.size = s.file.size();
     const auto status = FileStatus::ofPath(path);

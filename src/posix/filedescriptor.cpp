@@ -30,6 +30,15 @@ FileDescriptor FileDescriptor::open(const std::string& path, int flags, unsigned
     return FileDescriptor(fd);
 }
 
+FileDescriptor FileDescriptor::openNoWait(const std::string& path) {
+    return open(path, O_RDONLY | O_NONBLOCK);
+}
+
+bool FileDescriptor::setBlocking() {
+    const int flags = ::fcntl(fd_, F_GETFL);
+    return flags >= 0 && ::fcntl(fd_, F_SETFL, flags & ~O_NONBLOCK) == 0;
+}
+
 FileDescriptor FileDescriptor::openOnce(const std::string& path, int flags, unsigned mode) {
     return FileDescriptor(::open(path.c_str(), flags | O_CLOEXEC, static_cast<mode_t>(mode)));
 }

@@ -42,6 +42,14 @@ public:
     // openOnce() with the flags of `access` (mode 0666 when created).
     static FileDescriptor openOnce(const std::string& path, Access access);
 
+    // Opens `path` to read without waiting: a FIFO without a writer opens at
+    // once instead of blocking the caller. Reads do not wait either until
+    // setBlocking() is called.
+    static FileDescriptor openNoWait(const std::string& path);
+    // Makes reads wait for data again (clears O_NONBLOCK). False, errno set,
+    // when the system refuses.
+    bool setBlocking();
+
     bool valid() const noexcept { return fd_ >= 0; }
     int get() const noexcept { return fd_; }
     // Gives up ownership without closing; owns nothing afterwards.

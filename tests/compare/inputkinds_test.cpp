@@ -232,10 +232,20 @@ TEST_F(InputKindTest, SlowStreamTellsProgressAsItsBytesArrive) {
 
     EXPECT_EQ(s.compared, 10u);
     EXPECT_EQ(s.differences, 2u);
-    EXPECT_EQ(host.pumps, 0);
+    // On a busy machine pumpInterval can pass before the first checkpoint
+    // (6 bytes): the run then stops there too, and tells that progress with
+    // the stop. Such stops are set apart; what the waits told stays exact.
+    std::vector<std::uint64_t> told;
+    int checkpointStops = 0;
+    for (const std::uint64_t done : host.streamed) {
+        if (done == 6)
+            ++checkpointStops;
+        else
+            told.push_back(done);
+    }
+    EXPECT_EQ(host.pumps, checkpointStops);
     // 7 bytes compared while the next ones were on their way, then all 10
     // while the end was (0 first when the writer was late to start).
-    std::vector<std::uint64_t> told = host.streamed;
     if (!told.empty() && told.front() == 0) told.erase(told.begin());
     EXPECT_EQ(told, (std::vector<std::uint64_t>{7, 10}));
     EXPECT_EQ(host.gauge, (std::vector<int>{0, 100}));
