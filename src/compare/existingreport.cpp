@@ -1,7 +1,6 @@
 #include "existingreport.h"
 
 #include <cerrno>
-#include <fcntl.h>
 
 #include <vector>
 
@@ -45,8 +44,8 @@ bool ExistingReport::isHeader(std::string_view line) {
 
 ExistingReport::Kind ExistingReport::examine(const std::string& path,
                                              const std::vector<std::string>& inputs) {
-    // O_NONBLOCK: a pipe without a writer must not hold the window.
-    FileDescriptor fd = FileDescriptor::open(path, O_RDONLY | O_NONBLOCK | O_NOCTTY);
+    // Opened without waiting: a pipe without a writer must not hold the window.
+    FileDescriptor fd = FileDescriptor::openNoWait(path);
     if (!fd.valid() && errno == ENOENT) return Kind::Absent;
     const auto status = fd.valid() ? FileStatus::ofDescriptor(fd.get()) : FileStatus::ofPath(path);
     if (!status) return errno == ENOENT ? Kind::Absent : Kind::Other;

@@ -20,8 +20,9 @@ std::string fullReport() {
 
 QString question(const std::string& path) {
     return QStringLiteral("question:Файл \"") + QString::fromStdString(path) +
-           QStringLiteral("\" уже существует и не похож на отчёт этой программы. "
-                          "Заменить его?");
+           QStringLiteral(
+               "\" уже существует и не похож на отчёт этой программы. "
+               "Заменить его?");
 }
 
 struct ReplaceRow {
@@ -47,7 +48,8 @@ TEST_P(FormReplace, AsksOnlyBeforeReplacingAFileThatIsNoReport) {
     click(controls(*form).BitBtn4);
     waitForRunEnd();
 
-    EXPECT_EQ(boxes.events.contains(question(path("r.txt"))), row.asked) << boxes.events.join('|').toStdString();
+    EXPECT_EQ(boxes.events.contains(question(path("r.txt"))), row.asked)
+        << boxes.events.join('|').toStdString();
     if (row.replaced) {
         EXPECT_EQ(read("r.txt"), fullReport());
         EXPECT_TRUE(boxes.events.last().startsWith(QStringLiteral("plain:Проснись! Готово ...")))
@@ -64,15 +66,15 @@ TEST_P(FormReplace, AsksOnlyBeforeReplacingAFileThatIsNoReport) {
 
 INSTANTIATE_TEST_SUITE_P(
     Reports, FormReplace,
-    testing::Values(
-        ReplaceRow{"OtherFileKeptOnNo", std::string("my notes\n"), false, true, false},
-        ReplaceRow{"OtherFileReplacedOnYes", std::string("my notes\n"), true, true, true},
-        ReplaceRow{"EmptyFileKeptOnNo", std::string(), false, true, false},
-        ReplaceRow{"OldReportReplacedUnasked",
-                   file({{dos(header())}, {rule()}, {"old line"}}), false, false, true},
-        ReplaceRow{"OldReport1251ReplacedUnasked", file({{header()}, {rule()}}), false, false,
-                   true},
-        ReplaceRow{"AbsentFileWrittenUnasked", std::nullopt, false, false, true}),
+    testing::Values(ReplaceRow{"OtherFileKeptOnNo", std::string("my notes\n"), false, true, false},
+                    ReplaceRow{"OtherFileReplacedOnYes", std::string("my notes\n"), true, true,
+                               true},
+                    ReplaceRow{"EmptyFileKeptOnNo", std::string(), false, true, false},
+                    ReplaceRow{"OldReportReplacedUnasked",
+                               file({{dos(header())}, {rule()}, {"old line"}}), false, false, true},
+                    ReplaceRow{"OldReport1251ReplacedUnasked", file({{header()}, {rule()}}), false,
+                               false, true},
+                    ReplaceRow{"AbsentFileWrittenUnasked", std::nullopt, false, false, true}),
     kvirlon::test::RowName{});
 
 TEST_F(FormFixture, TheAnswerIsNotRemembered) {

@@ -44,11 +44,14 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(
         ContentRow{"PlainText", "Dear diary,\r\ntoday\r\n", Kind::Foreign},
         ContentRow{"Empty", "", Kind::Foreign},
-        ContentRow{"BinaryBytes", std::string("\x7f" "ELF\x02\x01\x01\0\0\0", 10), Kind::Foreign},
+        ContentRow{"BinaryBytes",
+                   std::string("\x7f"
+                               "ELF\x02\x01\x01\0\0\0",
+                               10),
+                   Kind::Foreign},
         ContentRow{"HeaderNotOnTheFirstLine", "notes\r\n" + kHeader1251 + "\r\n", Kind::Foreign},
         ContentRow{"HeaderWithMoreOnItsLine", kHeader1251 + " mine\r\n", Kind::Foreign},
-        ContentRow{"HeaderCutShort", kHeader1251.substr(0, kHeader1251.size() - 1),
-                   Kind::Foreign},
+        ContentRow{"HeaderCutShort", kHeader1251.substr(0, kHeader1251.size() - 1), Kind::Foreign},
         ContentRow{"RuleFirst", kRule + "\r\n", Kind::Foreign},
         ContentRow{"LongLineWithoutEnd", std::string(4096, 'x'), Kind::Foreign},
         ContentRow{"Report1251", kHeader1251 + "\r\n" + kRule + "\r\n", Kind::Report},
@@ -88,7 +91,8 @@ INSTANTIATE_TEST_SUITE_P(
     Runs, ExistingReportOfARun,
     testing::Values(RunRow{"Windows1251", {}, false, false, false},
                     RunRow{"CodePage866", {}, true, false, false},
-                    RunRow{"CodePage866WithoutAscii", {false, true, true, true}, true, false, false},
+                    RunRow{
+                        "CodePage866WithoutAscii", {false, true, true, true}, true, false, false},
                     RunRow{"DecimalOnly", {false, false, true, false}, false, false, false},
                     RunRow{"ShiftAware866", {}, true, true, false},
                     RunRow{"ShiftAware1251", {}, false, true, false},
