@@ -4,6 +4,7 @@
 
 #include "rowname.h"
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QFontMetrics>
 #include <QGuiApplication>
@@ -119,6 +120,71 @@ TEST(MessageBoxes, ErrorBoxAndErrorReport) {
     EXPECT_EQ(seen.icon, QMessageBox::Critical);
     EXPECT_EQ(seen.text, QStringLiteral("Disk full."));
 }
+
+namespace {
+
+// How a question is answered, and what it then returns.
+struct AnswerCase {
+    const char* name;
+    std::function<void(QMessageBox&)> act;
+    bool yes;
+};
+
+class QuestionAnswer : public ::testing::TestWithParam<AnswerCase> {};
+
+}  // namespace
+
+// The real question box: its caption, icon and Russian buttons; only «Да»
+// says yes, whatever else closes it (Enter on the default button, Esc, a
+// stop signal's reject) says no.
+TEST_P(QuestionAnswer, OnlyYesSaysYes) {
+    QCoreApplication::setApplicationName(QStringLiteral("Kvirlon"));
+    MessageBoxes boxes;
+    SeenBox seen;
+    QStringList buttons;
+    bool acted = false;
+    QTimer poll;
+    poll.setInterval(10);
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        if (!box || acted) return;
+        acted = true;
+        seen = {box->windowTitle(),       box->text(), box->icon(), box->isModal(),
+                box->geometry().center(), box->width()};
+        for (QAbstractButton* b : box->buttons()) buttons << b->text();
+        GetParam().act(*box);
+    });
+    poll.start();
+    const bool answer = boxes.question(QStringLiteral("Заменить его?"));
+    poll.stop();
+    ASSERT_TRUE(acted);
+    EXPECT_EQ(answer, GetParam().yes);
+    EXPECT_EQ(seen.title, QStringLiteral("Kvirlon"));
+    EXPECT_EQ(seen.text, QStringLiteral("Заменить его?"));
+    EXPECT_EQ(seen.icon, QMessageBox::Question);
+    EXPECT_TRUE(seen.modal);
+    buttons.sort();
+    EXPECT_EQ(buttons, QStringList({QStringLiteral("Да"), QStringLiteral("Нет")}));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    MessageBoxes, QuestionAnswer,
+    ::testing::Values(
+        AnswerCase{"YesClicked",
+                   [](QMessageBox& box) {
+                       QTest::mouseClick(box.button(QMessageBox::Yes), Qt::LeftButton);
+                   },
+                   true},
+        AnswerCase{"NoClicked",
+                   [](QMessageBox& box) {
+                       QTest::mouseClick(box.button(QMessageBox::No), Qt::LeftButton);
+                   },
+                   false},
+        AnswerCase{"Enter", [](QMessageBox& box) { QTest::keyClick(&box, Qt::Key_Return); }, false},
+        AnswerCase{"Escape", [](QMessageBox& box) { QTest::keyClick(&box, Qt::Key_Escape); },
+                   false},
+        AnswerCase{"Rejected", [](QMessageBox& box) { box.reject(); }, false}),
+    kvirlon::test::RowName());
 
 TEST(MessageBoxes, NarrowBoxesAreWideEnoughForTheirCaptionAndStayCentred) {
     QCoreApplication::setApplicationName(QStringLiteral("Kvirlon"));
