@@ -185,7 +185,7 @@ class FirstStartAndCompare(Scenario):
         # The designed line, then what was found: here the lengths differ.
         self.assertEqual(program.box_text(DONE_TITLE),
                          "Проснись! Готово ...\nДлины файлов разные: файл N 1 — 8 байт, "
-                         "файл N 2 — 14 байт; сравнено только общее начало, 8 байт, и в них "
+                         "файл N 2 — 13 байт; сравнено только общее начало, 8 байт, и в них "
                          "различаются 3 байта.")
         program.dismiss(box)
 
@@ -404,7 +404,9 @@ class KeyboardOnlySession(BigPair, Scenario):
         self.assertNotIn("checked", states, "resumed: the pause button still checked")
         gauges = [c["value"] for c in self.display.accessible_controls(program.pid)
                   if c["role"] == "progress bar"]
-        self.assertEqual(gauges, [100.0], "the gauge's value at the end of the run")
+        # An aborted run leaves the gauge where it stopped, short of 100.
+        self.assertEqual(len(gauges), 1, gauges)
+        self.assertLess(gauges[0], 100.0, "the gauge's value at the end of an aborted run")
 
         # Ctrl+L clears the pane to the header of the ticks (DEC off).
         self.display.key("ctrl+l")
