@@ -45,7 +45,7 @@ std::string CliHost::describe(const RunFailure& f) {
         case FailureCause::Io:
             break;
     }
-    const std::string reason = f.err != 0 ? std::strerror(f.err) : CliText::tr("I/O error");
+    std::string reason = f.err != 0 ? std::strerror(f.err) : CliText::tr("I/O error");
     if (f.file == RunFile::None) return reason;
     // A report cut short by a failed write or close says so.
     if (f.file == RunFile::Report &&
